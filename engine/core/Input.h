@@ -1,0 +1,87 @@
+#pragma once
+// Touch and key input. Touches are dispatched one by one: on began, listeners are asked from
+// the topmost owner node down; a listener that claims the touch (onTouchBegan returns true)
+// gets its moves and its end; a claiming listener that swallows hides the touch from the rest.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Node;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;         // screen points, origin bottom left
+    Vec2 previousLocation; // location of the previous event of this touch
+    Vec2 startLocation;    // location at began
+
+    Vec2 getLocation() const { return location; }
+    Vec2 getPreviousLocation() const { return previousLocation; }
+    Vec2 getStartLocation() const { return startLocation; }
+    Vec2 getDelta() const { return location - previousLocation; }
+};
+
+struct TouchListener {
+    std::function<bool(Touch&)> onTouchBegan;
+    std::function<void(Touch&)> onTouchMoved;
+    std::function<void(Touch&)> onTouchEnded;
+    std::function<void(Touch&)> onTouchCancelled;
+    bool swallowTouches = false;
+};
+
+enum class KeyCode { Unknown, Back, Enter, Space, Up, Down, Left, Right, Escape, Backspace };
+
+struct KeyListener {
+    std::function<void(KeyCode)> onKeyPressed;
+    std::function<void(KeyCode)> onKeyReleased;
+};
+
+class EventDispatcher {
+public:
+    /// The listener lives as long as owner (removed with it). Returns a handle for removal.
+    TouchListener* addTouchListener(Node* owner, TouchListener listener);
+    KeyListener* addKeyListener(Node* owner, KeyListener listener);
+    void removeListenersFor(Node* owner);
+    void removeTouchListener(TouchListener* listener);
+
+    /// Entry points used by backends. Only listeners whose owner is in the running scene and
+    /// not paused take part.
+    void touchBegan(int id, Vec2 location);
+    void touchMoved(int id, Vec2 location);
+    void touchEnded(int id, Vec2 location);
+    void touchCancelled(int id, Vec2 location);
+    void keyPressed(KeyCode key);
+    void keyReleased(KeyCode key);
+    /// Drops every listener and touch in flight (engine reset).
+    void clear();
+
+private:
+    void purgeDead();
+    int dispatching_ = 0;
+    struct TouchEntry {
+        Node* owner;
+        std::unique_ptr<TouchListener> listener;
+    };
+    struct KeyEntry {
+        Node* owner;
+        std::unique_ptr<KeyListener> listener;
+    };
+    struct ActiveTouch {
+        Touch touch;
+        std::vector<TouchListener*> claimedBy;
+    };
+    std::vector<TouchListener*> orderedTouchListeners();
+    bool listenerAlive(const TouchListener* listener) const;
+    void finishTouch(int id, Vec2 location, bool cancelled);
+    ActiveTouch* findActive(int id);
+
+    std::vector<TouchEntry> touchListeners_;
+    std::vector<KeyEntry> keyListeners_;
+    std::vector<ActiveTouch> active_;
+};
+
+} // namespace engine
