@@ -1,0 +1,80 @@
+#pragma once
+// Games services kept on this machine: unlocked achievements and best scores live in their
+// own store file in the data folder, and every call is recorded in order (the simulator
+// dumps the record). Listener callbacks are made directly, inside the call that causes
+// them: everything here runs on the main thread, so no queueing is needed.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/services/GamesServices.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace engine {
+
+struct GamesServicesCall {
+    enum class Kind { Init, SignIn, UnlockAchievement, SubmitScore, ShowAchievements, ShowAllLeaderboards };
+    Kind kind;
+    /// Achievement or leaderboard name; empty for the other kinds.
+    std::string name;
+    /// The submitted score (SubmitScore only).
+    int64_t score = 0;
+    /// Whether the player was signed in when the call was made; signed-out unlocks and
+    /// scores are recorded here but not kept, as a real service would drop them.
+    bool signedIn = false;
+};
+
+/// "init", "signIn", "unlockAchievement", "submitScore", "showAchievements", "showAllLeaderboards".
+const char* gamesServicesCallName(GamesServicesCall::Kind kind);
+
+class LocalGamesServices : public GamesServices {
+public:
+    enum class Screen { Achievements, AllLeaderboards };
+    /// Shows one of the plug-in's screens (the desktop front-end sets one that opens a dialog).
+    using Presenter = std::function<void(Screen screen, const LocalGamesServices& services)>;
+
+    /// File name of the records inside the data folder.
+    static constexpr const char* fileName = "games-services.store";
+
+    /// Loads the records kept in `folder`. Without it, init() uses the engine's writable path
+    /// (FileUtils), and with no path at all the records are kept in memory only.
+    void openInFolder(const std::string& folder);
+    /// When set, sign-in fails: it reports gamesServicesDisconnected and stays signed out.
+    void setSignInFails(bool fails) { signInFails_ = fails; }
+    void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+
+    void init() override;
+    void setListener(GamesServicesListener* listener) override { listener_ = listener; }
+    void signIn() override;
+    bool isSignedIn() const override { return signedIn_; }
+    void unlockAchievement(const std::string& name) override;
+    void submitScore(const std::string& leaderboard, int64_t score) override;
+    void showAchievements() override;
+    void showAllLeaderboards() override;
+
+    bool isAchievementUnlocked(const std::string& name) const;
+    /// Unlocked achievement names, sorted.
+    std::vector<std::string> unlockedAchievements() const;
+    /// Best accepted score per leaderboard.
+    std::map<std::string, int64_t> bestScores() const;
+    /// Every call since construction (or clearCalls), in order.
+    const std::vector<GamesServicesCall>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+
+private:
+    void record(GamesServicesCall::Kind kind, const std::string& name = {}, int64_t score = 0);
+    void present(Screen screen);
+
+    SettingsStore store_;
+    bool opened_ = false;
+    bool signedIn_ = false;
+    bool signInFails_ = false;
+    bool presenterMissingLogged_ = false;
+    GamesServicesListener* listener_ = nullptr;
+    Presenter presenter_;
+    std::vector<GamesServicesCall> calls_;
+};
+
+} // namespace engine

@@ -1,0 +1,208 @@
+#include "engine/services/LocalGamesServices.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/services/Analytics.h"
+
+using engine::GamesServicesCall;
+using engine::LocalGamesServices;
+using Kind = engine::GamesServicesCall::Kind;
+
+namespace {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/numbrel-services-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct StatusRecorder : engine::GamesServicesListener {
+    void onConnectionStatusChanged(int status) override { statuses.push_back(status); }
+    std::vector<int> statuses;
+};
+
+class LocalGamesServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services.openInFolder(folder.path());
+        services.init();
+        services.setListener(&listener);
+    }
+    void signIn() {
+        services.signIn();
+        ASSERT_TRUE(services.isSignedIn());
+    }
+    ScratchFolder folder;
+    StatusRecorder listener;
+    LocalGamesServices services;
+};
+
+TEST_F(LocalGamesServicesTest, SignInReportsConnectedOrDisconnected) {
+    EXPECT_FALSE(services.isSignedIn());
+    services.signIn();
+    EXPECT_TRUE(services.isSignedIn());
+    services.setSignInFails(true);
+    services.signIn();
+    EXPECT_FALSE(services.isSignedIn());
+    services.setSignInFails(false);
+    services.signIn();
+    EXPECT_EQ(listener.statuses, (std::vector<int>{1000, 1001, 1000}));
+
+    // A sign-in without a listener is still made.
+    services.setListener(nullptr);
+    services.setSignInFails(true);
+    services.signIn();
+    EXPECT_FALSE(services.isSignedIn());
+    EXPECT_EQ(listener.statuses.size(), 3u);
+}
+
+TEST_F(LocalGamesServicesTest, UnlockTwiceKeepsOneAchievementAndLogsBothCalls) {
+    signIn();
+    services.unlockAchievement("basics");
+    services.unlockAchievement("level10");
+    services.unlockAchievement("basics");
+    EXPECT_EQ(services.unlockedAchievements(), (std::vector<std::string>{"basics", "level10"}));
+    EXPECT_TRUE(services.isAchievementUnlocked("basics"));
+    EXPECT_FALSE(services.isAchievementUnlocked("level20"));
+
+    std::vector<std::string> unlocks;
+    for (const GamesServicesCall& call : services.calls())
+        if (call.kind == Kind::UnlockAchievement) unlocks.push_back(call.name);
+    EXPECT_EQ(unlocks, (std::vector<std::string>{"basics", "level10", "basics"}));
+}
+
+TEST_F(LocalGamesServicesTest, CallsAreLoggedInOrderAndBestScoresKept) {
+    signIn();
+    services.submitScore("classic", 100);
+    services.unlockAchievement("classicGood");
+    services.submitScore("classic", 50);
+    services.submitScore("rebound", 5'000'000'000); // beyond 32 bits
+    services.submitScore("classic", 200);
+    services.showAchievements();
+    services.showAllLeaderboards();
+
+    const std::vector<GamesServicesCall>& calls = services.calls();
+    std::vector<std::string> described;
+    for (const GamesServicesCall& call : calls)
+        described.push_back(std::string(engine::gamesServicesCallName(call.kind)) + " " + call.name + " " +
+                            std::to_string(call.score));
+    EXPECT_EQ(described,
+              (std::vector<std::string>{"init  0", "signIn  0", "submitScore classic 100",
+                                        "unlockAchievement classicGood 0", "submitScore classic 50",
+                                        "submitScore rebound 5000000000", "submitScore classic 200",
+                                        "showAchievements  0", "showAllLeaderboards  0"}));
+    EXPECT_EQ(services.bestScores(),
+              (std::map<std::string, int64_t>{{"classic", 200}, {"rebound", 5'000'000'000}}));
+}
+
+TEST_F(LocalGamesServicesTest, RecordsSurviveReopen) {
+    signIn();
+    services.unlockAchievement("level99");
+    services.submitScore("detonator", 123456);
+    services.submitScore("detonator", 99);
+
+    LocalGamesServices later;
+    later.openInFolder(folder.path());
+    EXPECT_TRUE(later.calls().empty());
+    EXPECT_FALSE(later.isSignedIn());
+    EXPECT_EQ(later.unlockedAchievements(), (std::vector<std::string>{"level99"}));
+    EXPECT_EQ(later.bestScores(), (std::map<std::string, int64_t>{{"detonator", 123456}}));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/" + LocalGamesServices::fileName));
+}
+
+TEST_F(LocalGamesServicesTest, SignedOutCallsAreLoggedButNotKept) {
+    services.unlockAchievement("basics");
+    services.submitScore("classic", 10);
+    services.setSignInFails(true);
+    services.signIn();
+    services.unlockAchievement("level10");
+    EXPECT_TRUE(services.unlockedAchievements().empty());
+    EXPECT_TRUE(services.bestScores().empty());
+    ASSERT_EQ(services.calls().size(), 5u);
+    EXPECT_FALSE(services.calls()[1].signedIn);
+    EXPECT_EQ(services.calls()[2].score, 10);
+}
+
+TEST_F(LocalGamesServicesTest, ScreensGoToThePresenter) {
+    std::vector<LocalGamesServices::Screen> shown;
+    std::vector<size_t> unlockedSeen;
+    services.setPresenter([&](LocalGamesServices::Screen screen, const LocalGamesServices& from) {
+        shown.push_back(screen);
+        unlockedSeen.push_back(from.unlockedAchievements().size());
+    });
+    signIn();
+    services.unlockAchievement("basics");
+    services.showAchievements();
+    services.showAllLeaderboards();
+    EXPECT_EQ(shown, (std::vector<LocalGamesServices::Screen>{LocalGamesServices::Screen::Achievements,
+                                                              LocalGamesServices::Screen::AllLeaderboards}));
+    EXPECT_EQ(unlockedSeen, (std::vector<size_t>{1, 1}));
+}
+
+TEST(LocalGamesServicesSetup, InitUsesTheEngineDataFolder) {
+    ScratchFolder folder;
+    const std::string previousPath = engine::FileUtils::get().getWritablePath();
+    engine::FileUtils::get().setWritablePath(folder.path());
+    {
+        LocalGamesServices services;
+        services.init();
+        services.signIn();
+        services.unlockAchievement("basics");
+    }
+    engine::FileUtils::get().setWritablePath(previousPath);
+    LocalGamesServices reopened;
+    reopened.openInFolder(folder.path());
+    EXPECT_TRUE(reopened.isAchievementUnlocked("basics"));
+}
+
+struct FakeServices : engine::GamesServices {
+    void init() override {}
+    void setListener(engine::GamesServicesListener*) override {}
+    void signIn() override {}
+    bool isSignedIn() const override { return true; }
+    void unlockAchievement(const std::string&) override {}
+    void submitScore(const std::string&, int64_t) override {}
+    void showAchievements() override {}
+    void showAllLeaderboards() override {}
+};
+
+TEST(GamesServicesAccessor, TheAppCanReplaceTheSharedInstance) {
+    engine::GamesServices* local = &engine::gamesServices();
+    EXPECT_NE(dynamic_cast<LocalGamesServices*>(local), nullptr);
+    auto fake = std::make_unique<FakeServices>();
+    FakeServices* installed = fake.get();
+    std::unique_ptr<engine::GamesServices> previous = engine::replaceGamesServices(std::move(fake));
+    EXPECT_EQ(previous.get(), local);
+    EXPECT_EQ(&engine::gamesServices(), installed);
+    engine::replaceGamesServices(std::move(previous));
+    EXPECT_EQ(&engine::gamesServices(), local);
+}
+
+TEST(AnalyticsStub, InitLogsOnce) {
+    std::vector<std::string> lines;
+    engine::LogSink previous =
+        engine::setLogSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    engine::Analytics::init();
+    engine::Analytics::init();
+    engine::setLogSink(previous);
+    EXPECT_TRUE(engine::Analytics::isInitialised());
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// A scratch data folder per test and a capture of the engine log.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace storetest {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/numbrel-store-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        path_ = buffer.data();
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Collects log lines for the life of the object.
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+            lines.push_back(line);
+            levels.push_back(level);
+        });
+    }
+    ~LogCapture() { engine::setLogSink(previous_); }
+    std::vector<std::string> lines;
+    std::vector<engine::LogLevel> levels;
+
+private:
+    engine::LogSink previous_;
+};
+
+} // namespace storetest
