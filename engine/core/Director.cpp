@@ -34,7 +34,7 @@ void Director::reset() {
     d.animationInterval_ = 1.0 / 60.0;
     d.displayStats_ = false;
     d.animating_ = true;
-    d.endRequested_ = false;
+    d.endRequested_.store(false);
     d.contentScaleFactor_ = 1.0f;
 }
 

@@ -2,6 +2,7 @@
 // The director: the running scene, the clock and the services of the main loop.
 // One instance per process (Director::get()); tests reset it between cases.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,9 +52,10 @@ public:
     void replaceScene(std::unique_ptr<Scene> scene);
     /// The running scene; after replaceScene the new one once the frame ends.
     Scene* getRunningScene() const { return running_.get(); }
-    /// Asks the main loop to end; backends stop after the current frame.
-    void end() { endRequested_ = true; }
-    bool isEndRequested() const { return endRequested_; }
+    /// Asks the main loop to end; backends stop after the current frame. Thread-safe (the
+    /// host's quit answer arrives on its own thread).
+    void end() { endRequested_.store(true); }
+    bool isEndRequested() const { return endRequested_.load(); }
 
     // Time --------------------------------------------------------------------------------
     /// One frame: (1) run the task queue, (2) advance actions and schedules by dt seconds,
@@ -132,7 +134,7 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     bool displayStats_ = false;
     bool animating_ = true;
-    bool endRequested_ = false;
+    std::atomic<bool> endRequested_{false};
     float contentScaleFactor_ = 1.0f;
     int maxTextureSize_ = 8192;
 };
