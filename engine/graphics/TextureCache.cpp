@@ -1,0 +1,86 @@
+#include "engine/graphics/TextureCache.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/PngImage.h"
+
+namespace engine {
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The name to read for a texture: itself, or for a compressed-atlas name the PNG beside it
+// (we only ever generate PNGs).
+std::string resolveTextureName(const std::string& name) {
+    const FileUtils& files = FileUtils::get();
+    if (files.isFileExist(name)) return name;
+    for (const char* suffix : {".pvr.ccz", ".pvr", ".ccz"}) {
+        if (endsWith(name, suffix)) {
+            const std::string png =
+                name.substr(0, name.size() - std::char_traits<char>::length(suffix)) + ".png";
+            if (files.isFileExist(png)) return png;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TextureCache& TextureCache::get() {
+    static TextureCache instance;
+    return instance;
+}
+
+Texture* TextureCache::addImage(const std::string& file) {
+    return addImageShared(file).get();
+}
+
+std::shared_ptr<Texture> TextureCache::addImageShared(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (failed_.count(file)) {
+        reportMissingAsset("texture", file);
+        return nullptr;
+    }
+    const std::string name = resolveTextureName(file);
+    std::optional<std::string> bytes;
+    if (!name.empty()) bytes = FileUtils::get().getContents(name);
+    if (!bytes) {
+        failed_.insert(file);
+        reportMissingAsset("texture", file);
+        return nullptr;
+    }
+    DecodedImage image;
+    if (!decodePng(*bytes, name, image)) {
+        failed_.insert(file);
+        reportMissingAsset("texture", file);
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture>(file, image.width, image.height, std::move(image.rgba));
+    textures_[file] = texture;
+    return texture;
+}
+
+Texture* TextureCache::addTexture(const std::string& name, std::shared_ptr<Texture> texture) {
+    Texture* raw = texture.get();
+    failed_.erase(name);
+    if (texture)
+        textures_[name] = std::move(texture);
+    else
+        textures_.erase(name);
+    return raw;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    failed_.clear();
+}
+
+} // namespace engine

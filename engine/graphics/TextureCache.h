@@ -1,0 +1,42 @@
+#pragma once
+// Textures by file name, loaded once through the resource search folders and kept until
+// removeAllTextures(). Only PNG files are decoded; a name ending in ".pvr.ccz" (a compressed
+// atlas format other platforms use) is looked up as the ".png" of the same stem.
+//
+// A missing or unreadable texture is counted with reportMissingAsset on every lookup (the log
+// line appears once per name) and yields null; callers draw nothing for it.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/graphics/Texture.h"
+
+namespace engine {
+
+class TextureCache {
+public:
+    static TextureCache& get();
+
+    /// The texture of a file found through FileUtils, loaded on first use; null when missing or
+    /// broken. The cache owns it; the pointer stays valid until removeAllTextures().
+    Texture* addImage(const std::string& file);
+    /// Same, sharing ownership (sprite frames hold their texture this way, so clearing the cache
+    /// never leaves a frame pointing at freed pixels).
+    std::shared_ptr<Texture> addImageShared(const std::string& file);
+    /// Adds a texture made in memory under a name (replacing one of that name).
+    Texture* addTexture(const std::string& name, std::shared_ptr<Texture> texture);
+    /// The cached texture of a name, or null; never loads and never reports.
+    Texture* getTextureForKey(const std::string& name) const;
+    /// Drops the cache's references (and the memory of failed names).
+    void removeAllTextures();
+    size_t size() const { return textures_.size(); }
+
+private:
+    TextureCache() = default;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+    std::unordered_set<std::string> failed_;
+};
+
+} // namespace engine
