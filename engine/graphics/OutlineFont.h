@@ -1,0 +1,55 @@
+#pragma once
+// An outline font (TrueType/OpenType through FreeType) at one size. Glyphs are rasterised the
+// first time a label asks for them into shared glyph pages, so all labels of one font and size
+// batch onto the same textures. Pages are fixed once made: a glyph's texture rectangle never
+// moves, so labels laid out earlier stay valid when new glyphs arrive.
+
+#include <memory>
+#include <string>
+
+#include "engine/graphics/LabelGlyph.h"
+
+namespace engine {
+
+class OutlineFont {
+public:
+    /// The font file fontFile at size points (the em size), shared per file and size. The file is
+    /// looked up through FileUtils (also under "fonts/"), then in the system's font folders.
+    /// "Neris-Black.otf" falls back to DejaVu Sans Bold with one log line. Null when no file is
+    /// found or it cannot be opened (counted as a missing "font" asset) or size is not usable.
+    static std::shared_ptr<OutlineFont> load(const std::string& fontFile, float size);
+    /// Forgets every cached font and path lookup (labels keep the fonts they hold). For tests.
+    static void clearCache();
+
+    ~OutlineFont();
+    OutlineFont(const OutlineFont&) = delete;
+    OutlineFont& operator=(const OutlineFont&) = delete;
+
+    /// The glyph for code, rasterised on first use. A code point the font lacks shows the font's
+    /// own "missing" box. Never null.
+    const LabelGlyph* findGlyph(char32_t code);
+    /// Extra pen movement between the pair, points.
+    float getKerning(char32_t first, char32_t second);
+    bool hasKerning() const;
+    /// Hands glyphs rasterised since the last call to their page textures (one copy per page
+    /// touched). Labels call it after each layout.
+    void commitPages();
+
+    const std::string& getName() const;
+    /// The file actually opened.
+    const std::string& getPath() const;
+    float getSize() const;
+    /// Distance between baselines, points.
+    float getLineHeight() const;
+    /// Baseline below the line's top, points.
+    float getAscender() const;
+    /// Number of glyph page textures made so far.
+    int getPageCount() const;
+
+private:
+    struct Impl;
+    explicit OutlineFont(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine
