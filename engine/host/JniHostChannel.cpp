@@ -84,13 +84,17 @@ std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, c
         return std::nullopt;
     }
     std::optional<HostValue> answer;
+    // Clear before testing the result: a failed lookup leaves NoClassDefFoundError or
+    // NoSuchMethodError pending, and the VM must not see it once we return.
     jclass cls = env->FindClass(classPath_.c_str());
-    if (!cls || clearPendingException(env)) {
+    bool threw = clearPendingException(env);
+    if (!cls || threw) {
         env->PopLocalFrame(nullptr);
         return std::nullopt;
     }
     jmethodID id = env->GetStaticMethodID(cls, method.c_str(), signature.c_str());
-    if (!id || clearPendingException(env)) {
+    threw = clearPendingException(env);
+    if (!id || threw) {
         env->PopLocalFrame(nullptr);
         return std::nullopt;
     }
@@ -102,6 +106,11 @@ std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, c
         } else {
             const std::string* v = std::get_if<std::string>(&args[i]);
             values[i].l = toJava(env, v ? *v : std::string());
+            if (!values[i].l || clearPendingException(env)) {
+                logAt(LogLevel::Warning, "host call %s: could not make a Java string", method.c_str());
+                env->PopLocalFrame(nullptr);
+                return std::nullopt;
+            }
         }
     }
     const jvalue* argv = values.empty() ? nullptr : values.data();

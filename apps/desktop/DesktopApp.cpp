@@ -1,0 +1,412 @@
+#include "DesktopApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "DataPaths.h"
+#include "KeyboardSwipe.h"
+#include "SceneProbe.h"
+#include "SdlDialogs.h"
+#include "StateDump.h"
+#include "app/GameApp.h"
+#include "board/GameScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessAudio.h"
+#include "engine/backends/sdl/SdlAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/host/HostChannel.h"
+#include "engine/services/LocalGamesServices.h"
+#include "engine/storage/SettingsStore.h"
+#include "hosts/desktop/DesktopHost.h"
+
+namespace desktop {
+namespace {
+
+constexpr double kLongestScriptStep = 0.1;  // seconds; the script's clock, like the game's, never leaps
+constexpr double kFinishGraceSeconds = 3.0; // how long the end waits for an asked-for screenshot
+constexpr float kSwipeLengthFactor = 1.5f;  // a swipe goes this far past nothing but the threshold
+
+std::string describeRecords(engine::LocalGamesServices::Screen screen,
+                            const engine::LocalGamesServices& services) {
+    std::ostringstream text;
+    if (screen == engine::LocalGamesServices::Screen::Achievements) {
+        auto unlocked = services.unlockedAchievements();
+        if (unlocked.empty()) text << "No achievements yet.";
+        for (const std::string& name : unlocked)
+            text << name << "\n";
+    } else {
+        auto scores = services.bestScores();
+        if (scores.empty()) text << "No scores yet.";
+        for (const auto& [board, score] : scores)
+            text << board << ": " << score << "\n";
+    }
+    return text.str();
+}
+
+bool replaceWithPlayScene() {
+    auto scene = GameScene::create();
+    if (!scene) return false;
+    engine::Director::get().replaceScene(std::move(scene));
+    return true;
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
+
+DesktopApp::~DesktopApp() = default;
+
+bool DesktopApp::loadScript() {
+    if (options_.scriptPath.empty()) return true;
+    std::ifstream in(options_.scriptPath, std::ios::binary);
+    if (!in) {
+        std::cerr << "numbrel: cannot read the script " << options_.scriptPath << "\n";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    sim::ScriptError error;
+    auto commands = sim::parseScript(text.str(), error);
+    if (!commands) {
+        std::cerr << "numbrel: " << options_.scriptPath << ": line " << error.line << ": " << error.message
+                  << "\n";
+        return false;
+    }
+    std::vector<sim::Command> run;
+    std::string why;
+    if (!planScript(*commands, scriptSetup_, run, why)) {
+        std::cerr << "numbrel: " << options_.scriptPath << ": " << why << "\n";
+        return false;
+    }
+    if (!scriptSetup_.language.empty() && !isLanguageCode(scriptSetup_.language)) {
+        std::cerr << "numbrel: " << options_.scriptPath << ": '" << scriptSetup_.language
+                  << "' is not a language code\n";
+        return false;
+    }
+    // The command line has the last word over the script's set-up.
+    if (scriptSetup_.seed && !options_.seed) options_.seed = scriptSetup_.seed;
+    if (scriptSetup_.size && !options_.windowSizeGiven) options_.windowSize = *scriptSetup_.size;
+    if (!scriptSetup_.language.empty() && options_.language.empty())
+        options_.language = scriptSetup_.language;
+    if (!scriptSetup_.dataDir.empty() && options_.dataDir.empty()) options_.dataDir = scriptSetup_.dataDir;
+    script_ = std::make_unique<ScriptPlayer>(std::move(run));
+    return true;
+}
+
+void DesktopApp::prepareFolders() {
+    bool found = false;
+    const std::string root =
+        chooseAssetRoot(std::getenv("NUMBREL_ASSETS"), installedShareFolder(executableFolder(), "assets"),
+                        NUMBREL_DEFAULT_ASSET_DIR, found);
+    engine::FileUtils::get().setResourceRoot(root);
+    if (!found)
+        engine::logAt(engine::LogLevel::Error,
+                      "assets: no folder at %s; set NUMBREL_ASSETS to the generated assets", root.c_str());
+
+    std::string folder = options_.dataDir.empty() ? defaultDataFolder() : options_.dataDir;
+    if (folder.empty()) {
+        engine::logAt(engine::LogLevel::Warning, "data: no home folder; progress is kept for this run only");
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            engine::logAt(engine::LogLevel::Warning, "data: cannot make %s (%s); progress may not be kept",
+                          folder.c_str(), ec.message().c_str());
+        engine::log("data: %s", folder.c_str());
+    }
+    engine::FileUtils::get().setWritablePath(folder);
+    engine::SettingsStore& store = engine::settingsStore();
+    if (folder.empty())
+        store.open("");
+    else
+        store.openInFolder(folder);
+    for (const auto& s : scriptSetup_.settings) {
+        if (s[1] == "bool")
+            store.setBool(s[0], s[2] == "true" || s[2] == "1");
+        else if (s[1] == "int")
+            store.setInt(s[0], static_cast<int32_t>(std::strtol(s[2].c_str(), nullptr, 10)));
+        else
+            store.setString(s[0], s[2]);
+    }
+    if (!scriptSetup_.settings.empty()) store.flush();
+
+    auto services = std::make_unique<engine::LocalGamesServices>();
+    if (!folder.empty()) services->openInFolder(folder);
+    std::weak_ptr<SdlDialogs> dialogs = dialogs_;
+    services->setPresenter([dialogs](engine::LocalGamesServices::Screen screen,
+                                     const engine::LocalGamesServices& records) {
+        if (auto d = dialogs.lock())
+            d->showInformation(screen == engine::LocalGamesServices::Screen::Achievements ? "Achievements"
+                                                                                          : "Leaderboards",
+                               describeRecords(screen, records));
+    });
+    engine::replaceGamesServices(std::move(services));
+}
+
+void DesktopApp::startHost() {
+    DesktopHost::Options hostOptions;
+    hostOptions.language = options_.language;
+    if (!isFolder(NUMBREL_STRINGS_DIR)) {
+        const std::string installed = installedShareFolder(executableFolder(), "strings");
+        if (isFolder(installed)) hostOptions.stringsDir = installed;
+    }
+    hostOptions.dateSource =
+        scriptSetup_.answersDates ? DesktopHost::DateSource::Manual : DesktopHost::DateSource::LocalClock;
+    host_ = std::make_unique<DesktopHost>(hostOptions);
+    host_->setDialogs(dialogs_);
+    engine::InProcessHostChannel* channel = host_->install();
+    for (const std::string& method : scriptSetup_.missingMethods)
+        channel->hideMethod(method);
+}
+
+void DesktopApp::installAudio() {
+    if (options_.mute) {
+        engine::AudioEngine::setBackend(nullptr);
+        engine::log("audio: muted");
+        return;
+    }
+    if (auto device = engine::SdlAudioBackend::open())
+        engine::AudioEngine::setBackend(std::move(device));
+    else
+        engine::AudioEngine::setBackend(nullptr); // silent; open() said why
+}
+
+int DesktopApp::run() {
+    if (!loadScript()) return 2;
+    automated_ = script_ || options_.exitAfter || options_.screenshotAfter;
+
+    uint32_t seed = options_.seed ? *options_.seed : std::random_device{}();
+    engine::sharedRandom().seed(seed);
+    engine::log("seed: %u", seed);
+
+    dialogs_ = std::make_shared<SdlDialogs>(automated_ ? SdlDialogs::Mode::Automated
+                                                       : SdlDialogs::Mode::Interactive);
+    prepareFolders();
+    startHost();
+
+    engine::SdlBackend::Options backendOptions;
+    backendOptions.windowSize = options_.windowSize;
+    backendOptions.fullscreen = options_.fullscreen;
+    backendOptions.vsync = options_.vsync;
+    backendOptions.capFrameRate = options_.capFrameRate;
+    backendOptions.focusLossIsBackground = !automated_;
+    backendOptions.beforeFrame = [this](const engine::SdlBackend::FrameInfo& info) { beforeFrame(info); };
+    backendOptions.afterDrawList = [this](engine::DrawList& list, double dt) {
+        dialogs_->toast().append(list, dt);
+    };
+    backendOptions.onKey = [this](const std::string& name) { onKey(name); };
+    // A phone app may be killed once it is in the background; so may a minimised window.
+    backendOptions.onBackground = [] { engine::settingsStore().flush(); };
+    backend_ = std::make_unique<engine::SdlBackend>(backendOptions);
+
+    int status = 1;
+    if (backend_->init()) {
+        installAudio();
+        app_ = createGameApp();
+        status = backend_->run(*app_);
+    }
+
+    engine::settingsStore().flush();
+    // Scenes go before the app, as their nodes may still ask it things; the host's methods go
+    // before the host they call into.
+    engine::Director::reset();
+    destroyGameApp();
+    app_ = nullptr;
+    engine::settingsStore().flush();
+    engine::AudioEngine::setBackend(nullptr);
+    engine::setHostChannel(nullptr);
+    host_.reset();
+    engine::replaceGamesServices(nullptr);
+    backend_.reset();
+    return exitStatus_ != 0 ? exitStatus_ : status;
+}
+
+void DesktopApp::finish() {
+    if (finishing_) return;
+    finishing_ = true;
+    finishStartedWall_ = lastWall_;
+    if (options_.screenshotAfter && !screenshotDone_) {
+        // The asked-for frame has not come yet: take the last one before leaving.
+        if (!screenshotRequested_) {
+            screenshotRequested_ = true;
+            backend_->requestScreenshot(options_.screenshotPath, [this](bool) {
+                screenshotDone_ = true;
+                engine::Director::get().end();
+            });
+        }
+        return;
+    }
+    engine::Director::get().end();
+}
+
+void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
+    scriptClock_ += std::clamp(info.wallSeconds - lastWall_, 0.0, kLongestScriptStep);
+    lastWall_ = info.wallSeconds;
+    gameSeconds_ = info.gameSeconds;
+
+    dialogs_->showPending(backend_->window(), backend_->gameSize());
+    if (!script_) {
+        // Only a script reads these records; a long session must not pile them up.
+        if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel()))
+            channel->clearCalls();
+        if (auto* silent = engine::AudioEngine::getHeadless()) silent->clearRecord();
+        if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices()))
+            local->clearCalls();
+    }
+
+    if (options_.screenshotAfter && !screenshotRequested_ && info.gameSeconds >= *options_.screenshotAfter) {
+        screenshotRequested_ = true;
+        backend_->requestScreenshot(options_.screenshotPath, [this](bool) {
+            screenshotDone_ = true;
+            if (finishing_) engine::Director::get().end();
+        });
+    }
+
+    if (script_ && script_->status() == ScriptPlayer::Status::Running && !finishing_) {
+        ScriptPlayer::Status status = script_->advance(scriptClock_, *this);
+        if (status == ScriptPlayer::Status::Failed) {
+            std::cerr << "numbrel: " << options_.scriptPath << ": " << script_->error() << "\n";
+            exitStatus_ = 2;
+            finish();
+        } else if (status == ScriptPlayer::Status::Finished) {
+            finish();
+        }
+    }
+    if (options_.exitAfter && info.wallSeconds >= *options_.exitAfter) finish();
+    if (finishing_ && info.wallSeconds - finishStartedWall_ > kFinishGraceSeconds) {
+        engine::logAt(engine::LogLevel::Warning,
+                      "screenshot: no frame was drawn in time; leaving without it");
+        engine::Director::get().end();
+    }
+    if (frameObserver) frameObserver(*this, info);
+}
+
+void DesktopApp::onKey(const std::string& keyName) {
+    const int direction = swipeDirectionForKey(keyName);
+    // Only the board takes swipes, and never while a finger or the mouse is on it.
+    if (direction < 0 || sim::runningSceneName() != "game" || backend_->isTouchDown()) return;
+    auto [from, to] = swipePath(direction);
+    injectSwipe(engine::Director::get().getEventDispatcher(), SwipeGesture{from, to});
+}
+
+// --- The script's road into the window ---------------------------------------------------------
+
+namespace {
+
+void pushPointer(engine::SdlBackend& backend, Uint32 type, engine::Vec2 p) {
+    const engine::Vec2 w = backend.toWindow(p);
+    const auto x = static_cast<Sint32>(std::lround(w.x));
+    const auto y = static_cast<Sint32>(std::lround(w.y));
+    SDL_Event e{};
+    e.type = type;
+    const Uint32 windowId = backend.window() ? SDL_GetWindowID(backend.window()) : 0;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = windowId;
+        e.motion.which = 0;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = windowId;
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    if (SDL_PushEvent(&e) < 0)
+        engine::logAt(engine::LogLevel::Warning, "script: event lost: %s", SDL_GetError());
+}
+
+} // namespace
+
+void DesktopApp::pointerDown(engine::Vec2 p) {
+    pushPointer(*backend_, SDL_MOUSEBUTTONDOWN, p);
+}
+void DesktopApp::pointerMove(engine::Vec2 p) {
+    pushPointer(*backend_, SDL_MOUSEMOTION, p);
+}
+void DesktopApp::pointerUp(engine::Vec2 p) {
+    pushPointer(*backend_, SDL_MOUSEBUTTONUP, p);
+}
+
+void DesktopApp::backKey() {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = backend_->window() ? SDL_GetWindowID(backend_->window()) : 0;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+    }
+}
+
+std::pair<engine::Vec2, engine::Vec2> DesktopApp::swipePath(int direction) {
+    const engine::Size size = backend_->gameSize();
+    float x = size.width * 0.5f, y = size.height * 0.5f;
+    sim::boardCentre(x, y);
+    SwipeGesture g = swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kSwipeLengthFactor, direction);
+    return {g.start, g.end};
+}
+
+bool DesktopApp::startLevel(int index) {
+    if (!app_ || !app_->selectCampaignLevel(index)) return false;
+    app_->isDailyMode = false;
+    return replaceWithPlayScene();
+}
+
+bool DesktopApp::startEndless(int goalType) {
+    if (!app_) return false;
+    app_->isEndlessMode = true;
+    app_->isDailyMode = false;
+    app_->endlessGoalType = goalType;
+    return replaceWithPlayScene();
+}
+
+bool DesktopApp::startDaily(int slot) {
+    if (!app_ || slot < 1 || slot > 3) return false;
+    const int level = app_->dailyLevels[static_cast<size_t>(slot - 1)];
+    if (level < 1 || !app_->selectCampaignLevel(level - 1)) return false;
+    app_->currentDailySlot = slot;
+    app_->isDailyMode = true;
+    return replaceWithPlayScene();
+}
+
+void DesktopApp::answerDate(int year, int month, int day) {
+    host_->answerDate(year, month, day);
+}
+void DesktopApp::failDate() {
+    host_->failDate();
+}
+void DesktopApp::enterBackground() {
+    backend_->enterBackground(*app_);
+}
+void DesktopApp::enterForeground() {
+    backend_->enterForeground(*app_);
+}
+
+void DesktopApp::dump() {
+    WindowFacts facts;
+    facts.gameSeconds = gameSeconds_;
+    facts.framesDrawn = backend_->framesDrawn();
+    facts.drawCalls = backend_->lastDrawCalls();
+    facts.quads = backend_->lastQuadCount();
+    facts.renderer = backend_->rendererName();
+    facts.dialogs = dialogs_->shown();
+    std::cout << stateDump(facts) << "\n";
+    std::cout.flush();
+}
+
+} // namespace desktop

@@ -1,0 +1,45 @@
+#include "KeyboardSwipe.h"
+
+#include <cctype>
+
+namespace desktop {
+
+int swipeDirectionForKey(const std::string& keyName) {
+    std::string key;
+    for (char c : keyName)
+        key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (key == "up" || key == "w" || key == "k") return 0;
+    if (key == "right" || key == "d" || key == "l") return 1;
+    if (key == "down" || key == "s" || key == "j") return 2;
+    if (key == "left" || key == "a" || key == "h") return 3;
+    return -1;
+}
+
+SwipeGesture swipeGesture(engine::Vec2 centre, float distance, int direction) {
+    engine::Vec2 end = centre;
+    switch (direction) {
+    case 0:
+        end.y += distance;
+        break;
+    case 1:
+        end.x += distance;
+        break;
+    case 2:
+        end.y -= distance;
+        break;
+    default:
+        end.x -= distance;
+        break;
+    }
+    return {centre, end};
+}
+
+void injectSwipe(engine::EventDispatcher& events, const SwipeGesture& gesture, int touchId) {
+    const engine::Vec2 halfway = (gesture.start + gesture.end) * 0.5f;
+    events.touchBegan(touchId, gesture.start);
+    events.touchMoved(touchId, halfway);
+    events.touchMoved(touchId, gesture.end);
+    events.touchEnded(touchId, gesture.end);
+}
+
+} // namespace desktop

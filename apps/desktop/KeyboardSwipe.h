@@ -1,0 +1,29 @@
+#pragma once
+// A keyboard way to play: arrow keys, WASD and hjkl become the swipe a finger would make from
+// the board's centre. The swipe goes through the engine's event dispatcher as an ordinary
+// touch, so the game sees nothing it could not get from a real finger.
+
+#include <string>
+
+#include "engine/core/Input.h"
+#include "engine/core/Types.h"
+
+namespace desktop {
+
+/// The swipe direction of a key, by SDL key name ("Up", "W", "k"): 0 up, 1 right, 2 down,
+/// 3 left, or -1 for a key that does not swipe.
+int swipeDirectionForKey(const std::string& keyName);
+
+/// Where a swipe starts and how far it goes, in game points.
+struct SwipeGesture {
+    engine::Vec2 start;
+    engine::Vec2 end;
+};
+/// A swipe from centre in direction, distance points long.
+SwipeGesture swipeGesture(engine::Vec2 centre, float distance, int direction);
+
+/// Sends the gesture as one touch: began at the start, moved half way, moved to the end,
+/// ended there. touchId must not be held by a touch in progress.
+void injectSwipe(engine::EventDispatcher& events, const SwipeGesture& gesture, int touchId = 0);
+
+} // namespace desktop

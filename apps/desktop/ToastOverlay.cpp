@@ -1,0 +1,76 @@
+#include "ToastOverlay.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/graphics/DrawList.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/LayerColor.h"
+
+namespace desktop {
+namespace {
+
+// Latin and Cyrillic texts read best in DejaVu; anything from the CJK blocks up needs the
+// fallback face that has those characters.
+const char* fontFor(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // A lead byte of three or more bytes starting at U+2E80 or above.
+        if (byte >= 0xE3 ||
+            (byte == 0xE2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0xBA))
+            return "DroidSansFallback.ttf";
+    }
+    return "DejaVuSans-Bold.ttf";
+}
+
+} // namespace
+
+ToastOverlay::ToastOverlay() = default;
+ToastOverlay::~ToastOverlay() = default;
+
+void ToastOverlay::drop() {
+    label_.reset();
+    backdrop_.reset();
+    text_.clear();
+    age_ = 0.0;
+}
+
+void ToastOverlay::show(const std::string& text, engine::Size gameSize) {
+    drop();
+    if (text.empty() || gameSize.width <= 0 || gameSize.height <= 0) return;
+    const float fontSize = std::max(12.0f, gameSize.width / 24.0f);
+    const float wrap = gameSize.width * 0.8f;
+    label_ = engine::Label::createWithTTF(fontFor(text), text, fontSize, engine::Size(wrap, 0.0f),
+                                          engine::TextHAlignment::Center, engine::TextVAlignment::Top);
+    if (!label_) {
+        engine::log("toast: %s", text.c_str());
+        return;
+    }
+    text_ = text;
+    const engine::Vec2 centre(gameSize.width * 0.5f, gameSize.height * 0.12f);
+    label_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    label_->setPosition(centre);
+    const engine::Size textSize = label_->getContentSize();
+    const float padding = fontSize * 0.6f;
+    const float width = std::min(gameSize.width * 0.9f, textSize.width + 2 * padding);
+    const float height = textSize.height + 2 * padding;
+    backdrop_ = engine::LayerColor::create(engine::Color4B(30, 30, 30, 220), width, height);
+    if (backdrop_) backdrop_->setPosition(centre.x - width * 0.5f, centre.y - height * 0.5f);
+}
+
+void ToastOverlay::append(engine::DrawList& list, double dt) {
+    if (!label_) return;
+    age_ += dt;
+    if (age_ >= kShowSeconds) {
+        drop();
+        return;
+    }
+    const double fadeIn = std::min(1.0, age_ / kFadeSeconds);
+    const double fadeOut = std::min(1.0, (kShowSeconds - age_) / kFadeSeconds);
+    const auto opacity = static_cast<uint8_t>(255.0 * std::min(fadeIn, fadeOut));
+    const engine::AffineTransform world = engine::AffineTransform::identity();
+    if (backdrop_) backdrop_->visit(list, world, opacity, engine::Color3B::white());
+    label_->visit(list, world, opacity, engine::Color3B::white());
+}
+
+} // namespace desktop

@@ -1,0 +1,130 @@
+#include "SceneProbe.h"
+
+#include <functional>
+
+#include "Json.h"
+#include "app/GameApp.h"
+#include "app/InspectableScene.h"
+#include "board/GameScene.h"
+#include "engine/core/Director.h"
+#include "engine/graphics/Label.h"
+#include "tile/GameTile.h"
+
+namespace sim {
+namespace {
+
+GameScene* playScene() { return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene()); }
+
+void writeTile(Json& json, const GameTile* tile) {
+    json.beginObject();
+    if (tile) {
+        json.key("n").value(tile->tileNumber);
+        json.key("stuck").value(tile->isStuck);
+        json.key("mimic").value(tile->isMimic);
+        json.key("star").value(tile->isStar);
+    }
+    json.endObject();
+}
+
+const char* const kDirections[4] = {"up", "right", "down", "left"};
+
+bool visibleInScene(const engine::Node* node) {
+    for (const engine::Node* n = node; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+} // namespace
+
+std::string runningSceneName() {
+    engine::Scene* scene = engine::Director::get().getRunningScene();
+    if (!scene) return "";
+    if (dynamic_cast<GameScene*>(scene)) return "game";
+    switch (scene->getSceneTag()) {
+    case SceneTags::title: return "title";
+    case SceneTags::splash: return "splash";
+    default: return scene->getName();
+    }
+}
+
+std::string visiblePage() {
+    auto* inspectable = dynamic_cast<InspectableScene*>(engine::Director::get().getRunningScene());
+    return inspectable ? inspectable->visiblePageName() : std::string();
+}
+
+void writeGameState(Json& json) {
+    GameScene* s = playScene();
+    if (!s) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("goalType").value(s->goalType);
+    json.key("goalValue").value(s->goalValue);
+    json.key("goalProgress").value(s->goalProgress);
+    json.key("levelIndex").value(s->levelIndex);
+    json.key("endless").value(s->isEndlessMode);
+    json.key("daily").value(s->isDailyMode);
+    json.key("ended").value(s->gameEnded);
+    json.key("won").value(s->gameWon);
+    json.key("inputEnabled").value(s->inputEnabled);
+    json.key("tutorialStep").value(s->tutorialStep);
+    json.key("rows").beginObject();
+    for (int d = 0; d < 4; ++d) {
+        json.key(kDirections[d]).beginArray();
+        for (const GameTile* tile : s->rowForDirection(d)) writeTile(json, tile);
+        json.endArray();
+    }
+    json.endObject();
+    json.key("locked").beginObject();
+    for (int d = 0; d < 4; ++d) json.key(kDirections[d]).value(s->isDirectionLocked(d));
+    json.endObject();
+    json.key("labels").beginObject();
+    for (int d = 0; d < 4; ++d) {
+        engine::Label* label = s->labelForDirection(d);
+        json.key(kDirections[d]).value(label ? label->getString() : std::string());
+    }
+    json.endObject();
+    json.key("queue").beginArray();
+    writeTile(json, s->centreTile);
+    writeTile(json, s->nextTile);
+    writeTile(json, s->thirdTile);
+    json.endArray();
+    json.key("timeLeft").value(static_cast<double>(s->timeLeft));
+    json.key("notifications").beginArray();
+    for (const std::string& text : s->notificationsShown) json.value(text);
+    json.endArray();
+    json.key("results").value(s->resultsTitle);
+    json.endObject();
+}
+
+void writeButtons(Json& json) {
+    json.beginObject();
+    engine::Scene* scene = engine::Director::get().getRunningScene();
+    if (auto* inspectable = dynamic_cast<InspectableScene*>(scene)) {
+        for (const auto& [name, node] : inspectable->tappableControls()) {
+            if (!node || !visibleInScene(node)) continue;
+            engine::Rect box = node->getParent()
+                                   ? node->getParent()->nodeToWorldTransform().applyToRect(node->getBoundingBox())
+                                   : node->getBoundingBox();
+            json.key(name).beginArray().value(static_cast<double>(box.origin.x)).value(static_cast<double>(box.origin.y))
+                .value(static_cast<double>(box.size.width)).value(static_cast<double>(box.size.height)).endArray();
+        }
+    }
+    json.endObject();
+}
+
+bool boardCentre(float& x, float& y) {
+    GameScene* s = playScene();
+    if (!s) return false;
+    x = s->boardCentre.x;
+    y = s->boardCentre.y;
+    return true;
+}
+
+float swipeDistance() {
+    GameScene* s = playScene();
+    return s && s->swipeThreshold > 0 ? s->swipeThreshold : 80.0f;
+}
+
+} // namespace sim

@@ -1,0 +1,25 @@
+#pragma once
+// What the simulator reads of the running scene: its name, the title scene's visible page,
+// the play scene's state and the visible tappable controls. Kept apart from the driver so the
+// driver does not depend on every scene's members.
+
+#include <string>
+
+namespace sim {
+
+class Json;
+
+/// "splash", "title", "game" or "" (the scene by its tag).
+std::string runningSceneName();
+/// The title scene's visible page, or "" when the title scene is not running.
+std::string visiblePage();
+/// Writes the "game" object (the play scene's state); nothing when no play scene runs.
+void writeGameState(Json& json);
+/// Writes the "buttons" object: member name -> [x, y, width, height] in screen points.
+void writeButtons(Json& json);
+/// The board centre of the running play scene, in screen points (the window centre otherwise).
+bool boardCentre(float& x, float& y);
+/// Swipe threshold of the play scene in points.
+float swipeDistance();
+
+} // namespace sim

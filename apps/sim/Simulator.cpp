@@ -1,0 +1,269 @@
+#include "Simulator.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "Json.h"
+#include "SceneProbe.h"
+#include "app/GameApp.h"
+#include "board/GameScene.h"
+#include "daily/DailyChallenges.h"
+#include "menus/SceneHandOver.h"
+#include "menus/TitleScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessAudio.h"
+#include "engine/backends/headless/HeadlessBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Random.h"
+#include "engine/services/LocalGamesServices.h"
+#include "engine/storage/SettingsStore.h"
+#include "host/CrossPlat.h"
+#include "hosts/desktop/DesktopHost.h"
+
+namespace sim {
+
+Simulator::Simulator() = default;
+
+Simulator::~Simulator() {
+    destroyGameApp();
+    engine::Director::reset();
+    backend_.reset();
+    engine::setHostChannel(nullptr);
+    if (ownDataDir_ && !dataDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir_, ignored);
+    }
+}
+
+bool Simulator::start() {
+    if (started_) return false;
+    engine::Director::reset();
+    engine::resetMissingAssets();
+    engine::sharedRandom().seed(seed_);
+    if (dataDir_.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "numbrel-sim-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data())) return false;
+        dataDir_ = buffer.data();
+        ownDataDir_ = true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    engine::FileUtils::get().setWritablePath(dataDir_);
+    engine::settingsStore().openInFolder(dataDir_);
+    for (const auto& s : settings_) {
+        if (s[1] == "bool") engine::settingsStore().setBool(s[0], s[2] == "true" || s[2] == "1");
+        else if (s[1] == "int") engine::settingsStore().setInt(s[0], std::atoi(s[2].c_str()));
+        else engine::settingsStore().setString(s[0], s[2]);
+    }
+    if (!settings_.empty()) engine::settingsStore().flush();
+    auto services = std::make_unique<engine::LocalGamesServices>();
+    services->openInFolder(dataDir_);
+    engine::replaceGamesServices(std::move(services));
+    engine::AudioEngine::setBackend(nullptr);
+
+    DesktopHost::Options options;
+    options.language = language_;
+    options.dateSource = DesktopHost::DateSource::Manual;
+    host_ = std::make_unique<DesktopHost>(options);
+    engine::InProcessHostChannel* channel = host_->install();
+    for (const auto& m : missingMethods_) channel->hideMethod(m);
+
+    backend_ = std::make_unique<engine::HeadlessBackend>(size_);
+    menus::installMenuScenes();
+    app_ = createGameApp();
+    started_ = true;
+    return backend_->launch(*app_);
+}
+
+void Simulator::wait(double seconds) {
+    if (backend_) backend_->advance(seconds);
+}
+
+void Simulator::swipe(int direction) {
+    if (!backend_) return;
+    float x = size_.width / 2, y = size_.height / 2;
+    boardCentre(x, y);
+    float d = swipeDistance() * 1.5f;
+    engine::Vec2 from(x, y), to = from;
+    switch (direction) {
+    case 0: to.y += d; break;
+    case 1: to.x += d; break;
+    case 2: to.y -= d; break;
+    default: to.x -= d; break;
+    }
+    backend_->drag(from, to, 0.1);
+}
+
+int Simulator::run(const std::vector<Command>& commands, std::ostream& out) {
+    for (const Command& c : commands) {
+        if (!execute(c, out)) return 2;
+    }
+    return 0;
+}
+
+bool Simulator::execute(const Command& c, std::ostream& out) {
+    auto refuse = [&](const char* why) {
+        std::cerr << "numbrel-sim: line " << c.line << ": " << why << "\n";
+        return false;
+    };
+    if (isSetupCommand(c.kind) && started_) return refuse("set-up line after start");
+    if (!isSetupCommand(c.kind) && c.kind != CommandKind::Start && !started_) return refuse("the game has not started");
+    switch (c.kind) {
+    case CommandKind::Seed: seed_ = static_cast<uint32_t>(c.numbers[0]); break;
+    case CommandKind::Size: size_ = engine::Size(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])); break;
+    case CommandKind::Lang: language_ = c.words[0]; break;
+    case CommandKind::DataDir: dataDir_ = c.words[0]; ownDataDir_ = false; break;
+    case CommandKind::HostMissing: missingMethods_.insert(missingMethods_.end(), c.words.begin(), c.words.end()); break;
+    case CommandKind::Setting: settings_.push_back(c.words); break;
+    case CommandKind::Start:
+        if (started_) return refuse("start given twice");
+        if (!start()) return refuse("the game did not launch");
+        break;
+    case CommandKind::Level:
+        if (!startLevel(static_cast<int>(c.numbers[0]))) return refuse("no level can be started here");
+        break;
+    case CommandKind::Endless:
+        if (!startEndless(static_cast<int>(c.numbers[0]))) return refuse("no endless game can be started here");
+        break;
+    case CommandKind::Daily:
+        if (!startDaily(static_cast<int>(c.numbers[0]))) return refuse("no daily level can be started here");
+        break;
+    case CommandKind::Tap:
+        backend_->tap(engine::Vec2(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])));
+        break;
+    case CommandKind::Drag: {
+        double seconds = c.numbers.size() > 4 ? c.numbers[4] : 0.1;
+        backend_->drag(engine::Vec2(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])),
+                       engine::Vec2(static_cast<float>(c.numbers[2]), static_cast<float>(c.numbers[3])), seconds);
+        break;
+    }
+    case CommandKind::Swipe: {
+        const std::string& w = c.words[0];
+        swipe(w == "up" ? 0 : w == "right" ? 1 : w == "down" ? 2 : 3);
+        break;
+    }
+    case CommandKind::Back: backend_->key(engine::KeyCode::Back); break;
+    case CommandKind::Wait: wait(c.numbers[0]); break;
+    case CommandKind::Date:
+        host_->answerDate(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]), static_cast<int>(c.numbers[2]));
+        break;
+    case CommandKind::DateFail: host_->failDate(); break;
+    case CommandKind::Background: backend_->enterBackground(); break;
+    case CommandKind::Foreground: backend_->enterForeground(); break;
+    case CommandKind::Dump: out << dump() << "\n"; out.flush(); break;
+    }
+    return true;
+}
+
+namespace {
+
+void writeHostValue(Json& json, const engine::HostValue& v) {
+    if (const auto* i = std::get_if<int32_t>(&v)) json.value(static_cast<int64_t>(*i));
+    else if (const auto* s = std::get_if<std::string>(&v)) json.value(*s);
+    else json.null();
+}
+
+} // namespace
+
+std::string Simulator::dump() const {
+    Json json;
+    json.beginObject();
+    json.key("t").value(backend_ ? backend_->now() : 0.0);
+    json.key("scene").value(runningSceneName());
+    json.key("page").value(visiblePage());
+    json.key("game");
+    writeGameState(json);
+    json.key("app").beginObject();
+    if (app_) {
+        json.key("playerLevel").value(app_->getSaveFileLevel());
+        json.key("dailyLevels").beginArray();
+        for (int v : app_->dailyLevels) json.value(v);
+        json.endArray();
+        json.key("dailyCompleted").beginArray();
+        for (bool v : app_->dailyCompleted) json.value(v);
+        json.endArray();
+        json.key("calendar").beginArray().value(app_->calendarYear).value(app_->calendarMonth).value(app_->calendarDay).endArray();
+        json.key("streak").value(app_->calendarDateReady ? app_->getCurrentStreak(false) : 0);
+        json.key("languageCode").value(app_->languageCode);
+        json.key("musicOn").value(app_->musicOn);
+        json.key("sfxOn").value(app_->sfxOn);
+        json.key("hapticsOn").value(app_->hapticsOn);
+    }
+    json.endObject();
+    json.key("host").beginArray();
+    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel())) {
+        for (const engine::HostCall& call : channel->calls()) {
+            json.beginObject().key("method").value(call.method).key("args").beginArray();
+            for (const auto& a : call.args) writeHostValue(json, a);
+            json.endArray().endObject();
+        }
+    }
+    json.endArray();
+    json.key("sounds").beginArray();
+    if (auto* audio = engine::AudioEngine::getHeadless()) {
+        for (const auto& r : audio->getStartedSounds())
+            json.beginObject().key("file").value(r.file).key("t").value(r.time).key("volume").value(static_cast<double>(r.volume)).endObject();
+    }
+    json.endArray();
+    json.key("buttons");
+    writeButtons(json);
+    json.key("settings").beginObject();
+    for (const auto& [key, value] : engine::settingsStore().contents()) {
+        json.key(key);
+        if (const bool* b = std::get_if<bool>(&value)) json.value(*b);
+        else if (const int32_t* i = std::get_if<int32_t>(&value)) json.value(static_cast<int64_t>(*i));
+        else json.value(std::get<std::string>(value));
+    }
+    json.endObject();
+    json.key("games").beginArray();
+    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices())) {
+        for (const auto& call : local->calls()) {
+            if (call.kind != engine::GamesServicesCall::Kind::UnlockAchievement &&
+                call.kind != engine::GamesServicesCall::Kind::SubmitScore)
+                continue;
+            json.beginObject().key("call").value(engine::gamesServicesCallName(call.kind)).key("name").value(call.name);
+            if (call.kind == engine::GamesServicesCall::Kind::SubmitScore) json.key("score").value(call.score);
+            json.endObject();
+        }
+    }
+    json.endArray();
+    json.key("missingAssets").value(engine::missingAssetCount());
+    json.endObject();
+    return json.str();
+}
+
+} // namespace sim
+
+namespace sim {
+
+// Games start the way the menus start them: the level square's handler while the menu scene
+// runs; otherwise the selection goes into GameApp and the menus' hand-over makes the scene.
+bool Simulator::startLevel(int index) {
+    if (!app_) return false;
+    if (auto* title = dynamic_cast<TitleScene*>(engine::Director::get().getRunningScene())) {
+        title->levelButtonPressed(index);
+        return true;
+    }
+    if (!app_->selectCampaignLevel(index)) return false;
+    app_->isDailyMode = false;
+    return menus::startGameScene();
+}
+
+bool Simulator::startEndless(int goalType) {
+    if (!app_) return false;
+    app_->isEndlessMode = true;
+    app_->isDailyMode = false;
+    app_->endlessGoalType = goalType;
+    return menus::startGameScene();
+}
+
+bool Simulator::startDaily(int slot) {
+    if (!app_ || !daily::selectDailySlot(*app_, slot)) return false;
+    return menus::startGameScene();
+}
+
+} // namespace sim

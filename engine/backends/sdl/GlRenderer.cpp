@@ -1,0 +1,251 @@
+#include "engine/backends/sdl/GlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_opengles2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Texture.h"
+
+namespace engine {
+namespace {
+
+// The GL entry points we use, fetched through SDL so that neither libGL nor libGLESv2 has to
+// be linked and the same code serves a desktop context and an ES one.
+struct Gl {
+#define NUMBREL_GL(ret, name, args) ret(GL_APIENTRY* name) args = nullptr;
+#include "engine/backends/sdl/GlFunctions.inc"
+#undef NUMBREL_GL
+} gl;
+
+bool loadGl() {
+    bool ok = true;
+#define NUMBREL_GL(ret, name, args)                                                                          \
+    gl.name = reinterpret_cast<ret(GL_APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name));                   \
+    ok = ok && gl.name != nullptr;
+#include "engine/backends/sdl/GlFunctions.inc"
+#undef NUMBREL_GL
+    return ok;
+}
+
+constexpr size_t kMaxQuadsPerBatch = 16384; // 65536 vertices: 16-bit indices
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec2 u_screen;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec2 v_uv;
+varying vec4 v_color;
+uniform sampler2D u_tex;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+GLuint compile(GLenum type, const char* source, bool desktopGlsl) {
+    std::string text = desktopGlsl ? std::string("#version 120\n") + source : std::string(source);
+    const char* src = text.c_str();
+    GLuint shader = gl.CreateShader(type);
+    gl.ShaderSource(shader, 1, &src, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        gl.GetShaderInfoLog(shader, sizeof info, nullptr, info);
+        logAt(LogLevel::Error, "renderer: shader does not compile: %s", info);
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+bool GlRenderer::init(bool desktopGlsl) {
+    if (!loadGl()) {
+        logAt(LogLevel::Error, "renderer: OpenGL functions missing");
+        return false;
+    }
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, desktopGlsl);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, desktopGlsl);
+    if (!vs || !fs) return false;
+    program_ = gl.CreateProgram();
+    gl.AttachShader(program_, vs);
+    gl.AttachShader(program_, fs);
+    gl.LinkProgram(program_);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint linked = 0;
+    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        logAt(LogLevel::Error, "renderer: shader program does not link");
+        return false;
+    }
+    attrPos_ = gl.GetAttribLocation(program_, "a_pos");
+    attrUv_ = gl.GetAttribLocation(program_, "a_uv");
+    attrColor_ = gl.GetAttribLocation(program_, "a_color");
+    uniScreen_ = gl.GetUniformLocation(program_, "u_screen");
+    uniTex_ = gl.GetUniformLocation(program_, "u_tex");
+
+    std::vector<uint16_t> indices(kMaxQuadsPerBatch * 6);
+    for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
+        auto base = static_cast<uint16_t>(q * 4);
+        uint16_t* i = &indices[q * 6];
+        i[0] = base;
+        i[1] = static_cast<uint16_t>(base + 1);
+        i[2] = static_cast<uint16_t>(base + 2);
+        i[3] = static_cast<uint16_t>(base + 2);
+        i[4] = static_cast<uint16_t>(base + 1);
+        i[5] = static_cast<uint16_t>(base + 3);
+    }
+    gl.GenBuffers(1, &ibo_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                  indices.data(), GL_STATIC_DRAW);
+    gl.GenBuffers(1, &vbo_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuadsPerBatch * 4 * sizeof(Vertex)), nullptr,
+                  GL_STREAM_DRAW);
+
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    gl.GenTextures(1, &white_);
+    gl.BindTexture(GL_TEXTURE_2D, white_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    vertices_.reserve(kMaxQuadsPerBatch * 4);
+    return true;
+}
+
+void GlRenderer::shutdown() {
+    if (!gl.DeleteProgram) return;
+    if (program_) gl.DeleteProgram(program_);
+    if (vbo_) gl.DeleteBuffers(1, &vbo_);
+    if (ibo_) gl.DeleteBuffers(1, &ibo_);
+    if (white_) gl.DeleteTextures(1, &white_);
+    program_ = vbo_ = ibo_ = white_ = 0;
+}
+
+std::string GlRenderer::rendererName() const {
+    const auto* name = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)) : nullptr;
+    const auto* version = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) : nullptr;
+    return std::string(name ? name : "?") + " / " + (version ? version : "?");
+}
+
+int GlRenderer::maxTextureSize() const {
+    GLint size = 0;
+    if (gl.GetIntegerv) gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+uint32_t GlRenderer::textureFor(const Texture* texture) {
+    if (!texture) return white_;
+    if (texture->rendererHandle != 0 && texture->uploadedGeneration == texture->getGeneration())
+        return texture->rendererHandle;
+    GLuint name = texture->rendererHandle;
+    if (name == 0) gl.GenTextures(1, &name);
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const auto& pixels = texture->getPixels();
+    int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    if (w > 0 && h > 0 && pixels.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        // Our textures keep rows from the top; v = 0 is the top row, as the nodes expect.
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    texture->rendererHandle = name;
+    texture->uploadedGeneration = texture->getGeneration();
+    return name;
+}
+
+void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, int drawableHeight) {
+    drawCalls_ = 0;
+    if (!program_) return;
+    gl.Viewport(0, 0, drawableWidth, drawableHeight);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    const Letterbox box =
+        Letterbox::fit(gameSize, static_cast<float>(drawableWidth), static_cast<float>(drawableHeight));
+    if (box.width <= 0 || box.height <= 0) return;
+    viewport_[2] = std::max(1, static_cast<int>(box.width + 0.5f));
+    viewport_[3] = std::max(1, static_cast<int>(box.height + 0.5f));
+    viewport_[0] = (drawableWidth - viewport_[2]) / 2;
+    viewport_[1] = (drawableHeight - viewport_[3]) / 2;
+    gl.Viewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+
+    gl.UseProgram(program_);
+    gl.Uniform2f(uniScreen_, gameSize.width, gameSize.height);
+    gl.Uniform1i(uniTex_, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.Enable(GL_BLEND);
+    // Our pixels keep straight alpha: the colour is weighted by its alpha as it is blended.
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    gl.EnableVertexAttribArray(static_cast<GLuint>(attrPos_));
+    gl.VertexAttribPointer(static_cast<GLuint>(attrPos_), 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<void*>(0));
+    gl.EnableVertexAttribArray(static_cast<GLuint>(attrUv_));
+    gl.VertexAttribPointer(static_cast<GLuint>(attrUv_), 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<void*>(8));
+    gl.EnableVertexAttribArray(static_cast<GLuint>(attrColor_));
+    gl.VertexAttribPointer(static_cast<GLuint>(attrColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                           reinterpret_cast<void*>(16));
+
+    const auto& quads = list.quads();
+    for (const QuadBatch& batch : planBatches(list, kMaxQuadsPerBatch)) {
+        const uint32_t texture = textureFor(batch.texture);
+        vertices_.clear();
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+            const Quad& q = quads[i];
+            for (const QuadVertex& c : q.corners)
+                vertices_.push_back({c.x, c.y, c.u, c.v, q.color.r, q.color.g, q.color.b, q.color.a});
+        }
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        // A fresh store each batch, so the driver never waits for the previous draw to finish
+        // reading the old one.
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                      vertices_.data(), GL_STREAM_DRAW);
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+    }
+}
+
+bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    width = viewport_[2];
+    height = viewport_[3];
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    gl.ReadPixels(viewport_[0], viewport_[1], width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&raw[static_cast<size_t>(height - 1 - y) * row], row,
+                    &rgba[static_cast<size_t>(y) * row]);
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Draws a frame's draw list with OpenGL, written to the OpenGL ES 2.0 subset (GLSL ES 1.00,
+// vertex buffers, one texture unit) so the same code runs on WebGL. Consecutive quads of one
+// texture go out in one draw call.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+#include "engine/graphics/DrawList.h"
+
+namespace engine {
+
+class GlRenderer {
+public:
+    /// Needs a current GL context. False (with a log line) when shaders or buffers fail.
+    bool init(bool desktopGlsl);
+    void shutdown();
+    /// Draws list in a viewport of the drawable that keeps the game's aspect (letterboxed).
+    /// gameSize is the frame size the game lays itself out in (points).
+    void render(const DrawList& list, Size gameSize, int drawableWidth, int drawableHeight);
+    /// Draw calls of the last render().
+    int lastDrawCalls() const { return drawCalls_; }
+    std::string rendererName() const;
+    int maxTextureSize() const;
+    /// Reads the last rendered frame (RGBA rows from the top) of the viewport.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+private:
+    uint32_t textureFor(const Texture* texture);
+
+    uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    int attrPos_ = -1, attrUv_ = -1, attrColor_ = -1, uniScreen_ = -1, uniTex_ = -1;
+    struct Vertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    std::vector<Vertex> vertices_;
+    int drawCalls_ = 0;
+    int viewport_[4] = {0, 0, 0, 0};
+};
+
+} // namespace engine

@@ -1,0 +1,421 @@
+#include "engine/backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr double kLongestFrame = 0.1; // seconds; a stall is not a leap in game time
+constexpr Uint32 kIdleDelayMs = 50;   // between passes while the game is in the background
+
+struct ContextKind {
+    int profile, major, minor;
+    bool desktopGlsl;
+    const char* name;
+};
+
+// An OpenGL ES 2.0 context first (what the browser build has too), then desktop GL 2.1.
+constexpr ContextKind kContexts[] = {
+    {SDL_GL_CONTEXT_PROFILE_ES, 2, 0, false, "OpenGL ES 2.0"},
+    {0, 2, 1, true, "OpenGL 2.1"},
+};
+
+KeyCode engineKeyFor(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Enter;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    default:
+        return KeyCode::Unknown;
+    }
+}
+
+} // namespace
+
+SdlBackend::SdlBackend(Options options) : options_(std::move(options)) {}
+
+SdlBackend::~SdlBackend() {
+    // The view factory captures this backend; nothing may call it once we are gone.
+    Director::get().setViewFactory({});
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+        renderer_.shutdown();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlBackend::init() {
+    // One stream of touches: SDL must not turn touches into mouse events or the reverse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A game that loses focus in fullscreen goes to the background; it need not vanish too.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        logAt(LogLevel::Error, "desktop: SDL video does not start: %s", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    Director::get().setViewFactory([this](const std::string& title, const SurfaceAttributes& attributes) {
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attributes.multisamplingCount > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.multisamplingCount);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (!window_ && !createWindow(title)) {
+            // A display without that exact surface (no alpha or stencil visual): take what it has.
+            log("desktop: no window with the asked surface; trying the display's default");
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            if (!createWindow(title)) return std::unique_ptr<View>();
+        }
+        return std::make_unique<View>(title, gameSize_);
+    });
+    return true;
+}
+
+bool SdlBackend::createWindow(const std::string& title) {
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int width = std::max(1, static_cast<int>(options_.windowSize.width));
+    const int height = std::max(1, static_cast<int>(options_.windowSize.height));
+    const ContextKind* made = nullptr;
+    for (const ContextKind& kind : kContexts) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, flags);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (context_) {
+            made = &kind;
+            break;
+        }
+        log("desktop: no %s context: %s", kind.name, SDL_GetError());
+        // The window's pixel format belongs to the context kind; start over with a new one.
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (!made) {
+        logAt(LogLevel::Error, "desktop: no OpenGL window: %s", SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0 && options_.vsync)
+        log("desktop: no vsync (%s); the frame interval is kept by sleeping", SDL_GetError());
+    if (!renderer_.init(made->desktopGlsl)) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        SDL_DestroyWindow(window_);
+        context_ = nullptr;
+        window_ = nullptr;
+        return false;
+    }
+    rendererReady_ = true;
+    int w = width, h = height;
+    SDL_GetWindowSize(window_, &w, &h);
+    gameSize_ = Size(static_cast<float>(w), static_cast<float>(h));
+    rendererName_ = renderer_.rendererName();
+    Director::get().setMaxTextureSize(renderer_.maxTextureSize());
+    log("renderer: %s (%s, window %d x %d)", rendererName_.c_str(), made->name, w, h);
+    return true;
+}
+
+Vec2 SdlBackend::toGame(float windowX, float windowY) const {
+    int w = 1, h = 1;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return Letterbox::fit(gameSize_, static_cast<float>(w), static_cast<float>(h))
+        .toGame({windowX, windowY}, gameSize_);
+}
+
+Vec2 SdlBackend::toWindow(Vec2 p) const {
+    int w = 1, h = 1;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return Letterbox::fit(gameSize_, static_cast<float>(w), static_cast<float>(h)).toSurface(p, gameSize_);
+}
+
+void SdlBackend::enterBackground(Application& app) {
+    if (backgrounded_) return;
+    backgrounded_ = true;
+    // A finger that was down when the app left will never be lifted: the touch is over.
+    if (touchDown_) {
+        touchDown_ = false;
+        activeFinger_ = -1;
+        Director::get().getEventDispatcher().touchCancelled(0, lastTouch_);
+    }
+    app.applicationDidEnterBackground();
+    if (options_.onBackground) options_.onBackground();
+}
+
+void SdlBackend::enterForeground(Application& app) {
+    if (!backgrounded_) return;
+    backgrounded_ = false;
+    app.applicationWillEnterForeground();
+}
+
+void SdlBackend::handleEvent(const SDL_Event& e, Application& app, bool& quit) {
+    EventDispatcher& events = Director::get().getEventDispatcher();
+    const Size game = gameSize_;
+    auto insideGame = [game](Vec2 p) {
+        return p.x >= 0 && p.y >= 0 && p.x <= game.width && p.y <= game.height;
+    };
+    switch (e.type) {
+    case SDL_QUIT:
+        quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            enterBackground(app);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            if (!options_.focusLossIsBackground || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
+                enterForeground(app);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (options_.focusLossIsBackground) enterBackground(app);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!minimised_) enterForeground(app);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN: {
+        if (backgrounded_ || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+            touchDown_)
+            break;
+        Vec2 p = toGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        // The bars around a letterboxed picture are not part of the screen.
+        if (!insideGame(p)) break;
+        touchDown_ = true;
+        activeFinger_ = -1;
+        lastTouch_ = p;
+        events.touchBegan(0, p);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !touchDown_ || activeFinger_ != -1) break;
+        lastTouch_ = toGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        events.touchMoved(0, lastTouch_);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !touchDown_ ||
+            activeFinger_ != -1)
+            break;
+        touchDown_ = false;
+        lastTouch_ = toGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        events.touchEnded(0, lastTouch_);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(window_, &w, &h);
+        const Vec2 p = toGame(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+        const auto finger = static_cast<long long>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+            // One touch at a time: further fingers are ignored until the first one lifts.
+            if (touchDown_ || backgrounded_ || !insideGame(p)) break;
+            touchDown_ = true;
+            activeFinger_ = finger;
+            lastTouch_ = p;
+            events.touchBegan(0, p);
+        } else if (touchDown_ && finger == activeFinger_) {
+            lastTouch_ = p;
+            if (e.type == SDL_FINGERMOTION) {
+                events.touchMoved(0, p);
+            } else {
+                touchDown_ = false;
+                activeFinger_ = -1;
+                events.touchEnded(0, p);
+            }
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (backgrounded_) break;
+        const SDL_Keycode key = e.key.keysym.sym;
+        const KeyCode code = engineKeyFor(key);
+        const bool down = e.type == SDL_KEYDOWN;
+        if (code != KeyCode::Unknown) {
+            if (down && !e.key.repeat) events.keyPressed(code);
+            if (!down) events.keyReleased(code);
+        }
+        if (code != KeyCode::Back && down && !e.key.repeat && options_.onKey)
+            options_.onKey(SDL_GetKeyName(key));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlBackend::drawFrame(double dt) {
+    Director& director = Director::get();
+    director.buildDrawList(drawList_);
+    if (options_.afterDrawList) options_.afterDrawList(drawList_, dt);
+    lastQuads_ = static_cast<int>(drawList_.quads().size());
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    renderer_.render(drawList_, gameSize_, dw, dh);
+    serveScreenshots();
+    SDL_GL_SwapWindow(window_);
+    ++framesDrawn_;
+}
+
+void SdlBackend::requestScreenshot(const std::string& path, std::function<void(bool)> done) {
+    screenshots_.push_back({path, std::move(done)});
+}
+
+void SdlBackend::serveScreenshots() {
+    if (screenshots_.empty()) return;
+    std::vector<ScreenshotRequest> requests;
+    requests.swap(screenshots_);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    const bool read = renderer_.readPixels(rgba, w, h);
+    // A window's alpha channel holds whatever blending left there; the picture is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    for (auto& request : requests) {
+        bool written = read && writePng(request.path, w, h, rgba);
+        if (!read) logAt(LogLevel::Warning, "screenshot: nothing drawn yet for %s", request.path.c_str());
+        if (written) log("screenshot: %s (%d x %d)", request.path.c_str(), w, h);
+        if (request.done) request.done(written);
+    }
+}
+
+int SdlBackend::run(Application& app) {
+    Director& director = Director::get();
+    if (!app.applicationDidFinishLaunching()) {
+        logAt(LogLevel::Error, "desktop: the game did not launch");
+        return 1;
+    }
+    if (!window_ || !rendererReady_) {
+        logAt(LogLevel::Error, "desktop: the game made no window");
+        return 1;
+    }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    FrameInfo info;
+    double fpsWindow = 0.0;
+    int fpsFrames = 0;
+    bool quit = false;
+    bool needsRedraw = true;
+    while (!quit && !director.isEndRequested()) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        info.wallSeconds = static_cast<double>(frameStart - start) / frequency;
+        info.ticking = director.isAnimating() && !backgrounded_;
+        if (options_.beforeFrame) options_.beforeFrame(info);
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            handleEvent(e, app, quit);
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                needsRedraw = true;
+        }
+        if (quit || director.isEndRequested()) break;
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // After a stall (a dragged window, a breakpoint) the game moves on one short frame.
+        const double dt = std::min(static_cast<double>(now - last) / frequency, kLongestFrame);
+        last = now;
+
+        if (!director.isAnimating()) {
+            // In the background nothing ticks; a visible window still shows its last picture.
+            if (!minimised_ && (needsRedraw || !screenshots_.empty())) drawFrame(0.0);
+            needsRedraw = false;
+            SDL_Delay(kIdleDelayMs);
+            continue;
+        }
+        director.tick(static_cast<float>(dt));
+        info.gameSeconds += dt;
+        if (minimised_) {
+            SDL_Delay(kIdleDelayMs);
+            continue;
+        }
+        drawFrame(dt);
+        needsRedraw = false;
+
+        fpsWindow += dt;
+        ++fpsFrames;
+        if (fpsWindow >= 1.0) {
+            fps_ = fpsFrames / fpsWindow;
+            fpsWindow = 0.0;
+            fpsFrames = 0;
+        }
+        if (options_.capFrameRate) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+            const double left = director.getAnimationInterval() - spent;
+            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+        }
+    }
+    return 0;
+}
+
+bool SdlBackend::writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        logAt(LogLevel::Warning, "screenshot: cannot write %s", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        logAt(LogLevel::Warning, "screenshot: cannot encode %s", path.c_str());
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(y) * static_cast<size_t>(w) * 4]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(f) == 0;
+    if (!closed) logAt(LogLevel::Warning, "screenshot: cannot finish %s", path.c_str());
+    return closed;
+}
+
+} // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// The desktop host: what the phone's host application does for the game, done on a desktop —
+// localisation tables, the language, today's date, haptics (logged), dialogs and messages.
+// It registers its methods on an in-process host channel under the host class's names and
+// signatures, and answers date requests through the library's exported entry points.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/host/HostChannel.h"
+
+/// What the desktop shows for the host's dialogs. The window front-end draws them; the
+/// headless one records them.
+class DesktopDialogs {
+public:
+    virtual ~DesktopDialogs() = default;
+    /// Asks whether to quit; answering yes must end the game through the quit entry point.
+    virtual void showQuitConfirmation() = 0;
+    virtual void showRatingPrompt() = 0;
+    /// A short message that goes away by itself.
+    virtual void showToast(const std::string& text) = 0;
+};
+
+class RecordingDialogs : public DesktopDialogs {
+public:
+    void showQuitConfirmation() override { shown.push_back("quit"); }
+    void showRatingPrompt() override { shown.push_back("rating"); }
+    void showToast(const std::string& text) override { shown.push_back("toast:" + text); }
+    std::vector<std::string> shown;
+};
+
+class DesktopHost {
+public:
+    enum class DateSource {
+        LocalClock, // answered at once from the local calendar, on a host thread
+        Manual      // requests wait for answerDate()/failDate() (the simulator's scripts)
+    };
+    struct Options {
+        std::string language;   // empty: from LC_ALL, LC_MESSAGES or LANG
+        std::string stringsDir; // empty: the built-in folder
+        DateSource dateSource = DateSource::LocalClock;
+    };
+
+    explicit DesktopHost(Options options);
+    ~DesktopHost();
+
+    /// Registers every host method on a new in-process channel and installs it as the
+    /// engine's host channel. The returned channel is owned by the engine; the host takes it
+    /// out again when destroyed, if it is still installed.
+    engine::InProcessHostChannel* install();
+
+    void setDialogs(std::shared_ptr<DesktopDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+    DesktopDialogs& dialogs() { return *dialogs_; }
+
+    /// Manual dates: answer or fail the waiting requests (from the calling thread, as a host would).
+    void answerDate(int year, int month, int day);
+    void failDate();
+    int pendingDateRequests() const { return pendingDates_; }
+
+    const std::string& language() const { return language_; }
+    /// The localised text of key, or empty.
+    std::string text(const std::string& key) const;
+
+    /// Language code from a locale such as "de_DE.UTF-8" ("de"), "zh_CN.UTF-8" ("zh-CN"); "en" for C/POSIX.
+    static std::string languageFromLocale(const std::string& locale);
+    /// Reads "KEY = text" lines (\n, \t and \\ escapes; # comments). Bad lines are skipped.
+    static std::map<std::string, std::string> parseStrings(const std::string& contents);
+
+private:
+    void loadStrings();
+    void answerFromLocalClock();
+    void joinAnswerThreads();
+
+    Options options_;
+    std::string language_;
+    std::map<std::string, std::string> strings_;
+    std::shared_ptr<DesktopDialogs> dialogs_;
+    int pendingDates_ = 0;
+    std::vector<std::thread> answerThreads_;
+    engine::InProcessHostChannel* installed_ = nullptr;
+};

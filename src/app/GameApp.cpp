@@ -1,0 +1,257 @@
+#include "app/GameApp.h"
+
+#include "app/LocalisedFormat.h"
+#include "app/SavedState.h"
+#include "app/ScreenAdaptation.h"
+#include "daily/DailyCalendar.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteFrameCache.h"
+#include "engine/graphics/TextureCache.h"
+#include "engine/services/Analytics.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/storage/SettingsStore.h"
+#include "host/CrossPlat.h"
+#include "tile/GameTile.h"
+
+std::function<std::unique_ptr<engine::Scene>()> GameApp::firstSceneFactory;
+
+namespace {
+
+// Used when the engine hands us no usable view, so the layout still has a shape.
+constexpr engine::Size fallbackFrameSize(1080.0f, 1920.0f);
+constexpr double frameInterval = 1.0 / 60.0;
+
+std::unique_ptr<GameApp>& appInstance() {
+    static std::unique_ptr<GameApp> instance;
+    return instance;
+}
+
+} // namespace
+
+GameApp* createGameApp() {
+    // The old one goes first: it shuts its audio down and leaves the games-services listener.
+    appInstance().reset();
+    appInstance() = std::make_unique<GameApp>();
+    return appInstance().get();
+}
+
+void destroyGameApp() {
+    appInstance().reset();
+}
+
+GameApp::GameApp() = default;
+
+GameApp::~GameApp() {
+    engine::gamesServices().setListener(nullptr);
+    engine::AudioEngine::end();
+    crossPlat.reset();
+}
+
+GameApp* GameApp::get() {
+    return dynamic_cast<GameApp*>(engine::Application::getInstance());
+}
+
+engine::SurfaceAttributes GameApp::surfaceAttributes() {
+    engine::SurfaceAttributes attributes;
+    attributes.red = 8;
+    attributes.green = 8;
+    attributes.blue = 8;
+    attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    attributes.multisamplingCount = 0;
+    return attributes;
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    engine::Director& director = engine::Director::get();
+
+    // The store lives in the data folder; a front-end may already have opened it elsewhere.
+    engine::SettingsStore& store = engine::settingsStore();
+    const std::string& dataFolder = engine::FileUtils::get().getWritablePath();
+    if (store.path().empty() && !dataFolder.empty()) store.openInFolder(dataFolder);
+
+    playLogin();
+    engine::Analytics::init();
+
+    if (!director.getView()) director.setView(director.createView("Numbrel", surfaceAttributes()));
+    director.setDisplayStats(false);
+    director.setAnimationInterval(frameInterval);
+
+    engine::Size frame = director.getView() ? director.getView()->getFrameSize() : engine::Size();
+    if (frame.width <= 0.0f || frame.height <= 0.0f) {
+        engine::log("no usable view (%.0f x %.0f); laying out for %.0f x %.0f", frame.width, frame.height,
+                    fallbackFrameSize.width, fallbackFrameSize.height);
+        frame = fallbackFrameSize;
+    }
+    float w = frame.width;
+    float h = frame.height;
+    aspectRatio = h / w;
+
+    AssetChoice choice = chooseAssets(w, h);
+    isIPadAssets = choice.isIPadAssets;
+    isSixPlusAssets = choice.isSixPlusAssets;
+    assetSet = choice.assetSet;
+    assetScale = choice.assetScale;
+
+    engine::log("screenwidth: %.2f, screenheight: %.2f", static_cast<double>(w), static_cast<double>(h));
+    engine::log("Asset set is %i", assetSet);
+    engine::log("max texture size: %i", director.getMaxTextureSize());
+
+    crossPlat = std::make_unique<CrossPlat>();
+    daily::installDailyHandlers();
+    engine::FileUtils::get().setSearchPaths(choice.searchFolders);
+
+    engine::SpriteFrameCache::get().addSpriteFramesWithFile("sprites.plist");
+    engine::TextureCache::get().addImage("spine.pvr.ccz");
+
+    languageCode = crossPlat->getLang();
+    engine::log("Language code: %s", languageCode.c_str());
+    languageIndex = languageIndexForCode(languageCode);
+    if (languageIndex == languageOther) {
+        engine::TextureCache::get().addImage("11FontShadow.png");
+        engine::TextureCache::get().addImage("11FontNoShadow.png");
+    }
+
+    // The throw-away tile made next must be an ordinary one, not a detonator tile.
+    currentGoalType = 0;
+    calculateTabScale();
+    buildLevels();
+    endlessGoalType = 0;
+    isEndlessMode = false;
+    isDailyMode = false;
+
+    loadSettings();
+
+    std::unique_ptr<engine::Scene> first = firstSceneFactory ? firstSceneFactory() : nullptr;
+    if (!first) {
+        first = engine::Node::create<engine::Scene>();
+        first->setName("splash");
+        first->setSceneTag(SceneTags::splash);
+    }
+    director.runWithScene(std::move(first));
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Director::get().stopAnimation();
+    engine::AudioEngine::pauseAll();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    engine::Director::get().startAnimation();
+    engine::AudioEngine::resumeAll();
+}
+
+// --- Screen adaptation and language ------------------------------------------------------------
+
+bool GameApp::isXAspect() const {
+    return isXAspectRatio(aspectRatio);
+}
+bool GameApp::isiPadAspect() const {
+    return isiPadAspectRatio(aspectRatio);
+}
+bool GameApp::isForeignLanguage() const {
+    return isForeignLanguageCode(languageCode);
+}
+
+std::string GameApp::getLS(const std::string& key) {
+    return crossPlat ? crossPlat->getLocalisedString(key) : std::string();
+}
+
+std::string GameApp::getLSFormatted(const std::string& key, int value) {
+    return formatLocalised(getLS(key), value);
+}
+
+std::unique_ptr<engine::Label> GameApp::createLabel(const std::string& font, const std::string& text) {
+    const char* outlineFont = outlineFontForLanguage(languageIndex);
+    if (!outlineFont) return engine::Label::createWithBMFont(font, text, engine::TextHAlignment::Left);
+
+    float contentScale = engine::Director::get().getContentScaleFactor();
+    if (contentScale <= 0.0f) contentScale = 1.0f;
+    float fontSize = assetScale * 96.0f / contentScale;
+    auto label = engine::Label::createWithTTF(outlineFont, text, fontSize, engine::Size(),
+                                              engine::TextHAlignment::Left, engine::TextVAlignment::Top);
+    label->setLineBreakWithoutSpace(breaksWithoutSpaces(languageIndex));
+    return label;
+}
+
+namespace {
+
+struct BlankMeasure {
+    float height = 0.0f;
+    float scale = 1.0f;
+};
+
+// The blank skeleton of a throw-away tile (an ordinary one: the goal type is 0 here).
+BlankMeasure measureBlankTile(bool iPadAspect) {
+    if (auto tile = GameTile::create(); tile && tile->blankSkeleton)
+        return {tile->blankSkeleton->getBoundingBox().size.height, tile->blankSkeleton->getScale()};
+
+    // No tile: the same scale rule on the blank skeleton itself.
+    engine::log("standard tile scale: no tile could be made; measuring \"blank.skel\" directly");
+    auto blank = engine::SkeletonAnimation::createWithBinaryFile("blank.skel", "spine.atlas");
+    float width = blank->getBoundingBox().size.width;
+    float unit = engine::Director::get().getWinSize().width / (iPadAspect ? 13.0f : 10.0f);
+    if (width > 0.0f) blank->setScale(unit / width);
+    return {blank->getBoundingBox().size.height, blank->getScale()};
+}
+
+} // namespace
+
+void GameApp::calculateTabScale() {
+    BlankMeasure blank = measureBlankTile(isiPadAspect());
+
+    auto fraction = engine::Label::createWithBMFont("11FontNoShadow.fnt", "0/11");
+    float fractionHeight = fraction->getBoundingBox().size.height;
+    float s1 = fractionHeight > 0.0f ? 0.95f * blank.height / fractionHeight : 1.0f;
+    float s2 = s1 * 1.75f; // the "000000" score label
+    if (isiPadAspect()) s2 *= 0.95f;
+    float s3 = s2 * 0.45f;
+
+    auto score = engine::Label::createWithBMFont("11FontShadow.fnt", "SCORE");
+    score->setScale(s3);
+    auto tab = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
+    float tabHeight = tab->getContentSize().height;
+    float scoreHeight = score->getBoundingBox().size.height;
+    if (tabHeight > 0.0f && scoreHeight > 0.0f) {
+        tabScale = 1.15f * scoreHeight / tabHeight;
+    } else {
+        engine::log("standard button scale: no measure of \"tabRectangle.png\" or the SCORE label; using 1");
+        tabScale = 1.0f;
+    }
+    tileScale = blank.scale;
+}
+
+// --- Level catalogue ---------------------------------------------------------------------------
+
+void GameApp::buildLevels() {
+    LevelCatalogue::buildLevels(levels);
+}
+
+int GameApp::chooseABLevelPath(int value) {
+    levelPathCode = LevelCatalogue::chooseABLevelPath(value);
+    return levelPathCode;
+}
+
+std::string GameApp::getLevelPathSuffixCode() const {
+    return LevelCatalogue::getLevelPathSuffixCode();
+}
+
+bool GameApp::selectCampaignLevel(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= levels.size()) {
+        engine::log("no campaign level at index %d; selection unchanged", index);
+        return false;
+    }
+    const LevelStruct& level = levels[static_cast<size_t>(index)];
+    currentGoalType = level.goalType;
+    currentGoalValue = level.goalValue;
+    currentGoalTime = level.goalTime;
+    currentLevelIndex = index;
+    isEndlessMode = false;
+    return true;
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The application object: lives for the whole run and holds what every scene shares —
+// screen measurements and asset choice, language, the level catalogue, settings, audio,
+// daily-training state and the host bridge. Scenes reach it with GameApp::get().
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Types.h"
+#include "engine/services/GamesServices.h"
+#include "model/LevelCatalogue.h"
+
+namespace engine {
+class Label;
+}
+
+class CrossPlat;
+
+/// Scene tags, so code that must know which scene runs can ask the director. The date answer
+/// recognises the menu scene by tag 1; the play scene carries 2.
+namespace SceneTags {
+inline constexpr int title = 1;
+inline constexpr int game = 2;
+inline constexpr int splash = 3;
+} // namespace SceneTags
+
+class GameApp : public engine::Application, public engine::GamesServicesListener {
+public:
+    GameApp();
+    ~GameApp() override;
+
+    /// The running application object (the engine's accessor, typed); null before start-up.
+    static GameApp* get();
+
+    /// Makes the first scene at the end of start-up. Empty: a plain placeholder scene named
+    /// "splash". The menus install the real splash scene here.
+    static std::function<std::unique_ptr<engine::Scene>()> firstSceneFactory;
+
+    /// Drawing-surface attributes asked for before the view exists.
+    static engine::SurfaceAttributes surfaceAttributes();
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // Screen adaptation and language.
+    bool isXAspect() const;
+    bool isiPadAspect() const;
+    bool isForeignLanguage() const;
+    /// The host's text for an upper-case key; empty when the host has none.
+    std::string getLS(const std::string& key);
+    /// The host's printf-style text for key with value put in (checked; see LocalisedFormat.h).
+    std::string getLSFormatted(const std::string& key, int value);
+    /// A bitmap-font label, or an outline-font label in the language's font. Never null.
+    std::unique_ptr<engine::Label> createLabel(const std::string& font, const std::string& text);
+    /// Fills tabScale and tileScale from throw-away objects of the standard sizes.
+    void calculateTabScale();
+
+    // Level catalogue and selection.
+    void buildLevels();
+    int chooseABLevelPath(int value);
+    std::string getLevelPathSuffixCode() const;
+    /// Copies catalogue entry `index` into the selection, as starting a level from a menu does
+    /// (clears the endless flag). False, with the selection unchanged, for an index outside it.
+    bool selectCampaignLevel(int index);
+
+    // Settings, audio and haptics.
+    void turnMusicOn(bool save);
+    void turnMusicOff(bool save);
+    bool toggleMusic();
+    void turnSfxOn(bool save);
+    void turnSfxOff(bool save);
+    bool toggleSfx();
+    void turnHapticsOn(bool save);
+    void turnHapticsOff(bool save);
+    bool toggleHaptics();
+    /// Starts background track 0..6 (any other number only stops the current one).
+    void playBGM(int track);
+    void stopBGM();
+    /// The current track ended by itself: general tracks move on to another general track.
+    void checkBGM();
+    void preloadAllSfx();
+    /// Plays at sfxVolume × factor (still started, silent, when sound effects are off). The id,
+    /// or -1 when the sound could not play.
+    int playSfx(const std::string& file, bool loop = false, float factor = 1.0f);
+    void stopSfx(int id);
+    void pauseSfx(int id);
+    void resumeSfx(int id);
+    void playButtonPressSfx();
+    void playMediumHaptic();
+    void showQuitPopup();
+
+    // Player level and games services.
+    /// Campaign levels completed in order (0..99).
+    int getSaveFileLevel() const;
+    /// Raises the player level by one and unlocks that level's achievement, if it has one.
+    void incrementSaveFileLevel();
+    /// Asks the plug-in to unlock every achievement the stored values have earned.
+    void recheckAchievements();
+    /// Start-up sign-in, remembering whether the player wants automatic sign-in.
+    void playLogin();
+    void onConnectionStatusChanged(int status) override;
+
+    // Daily training (defined with the daily subsystem, src/daily).
+    void processFetchedCalendarDate();
+    int getDaysForMonth();
+    int getStreakThisMonthOnly(bool wholeMonth);
+    int getCurrentStreak(bool wholeMonth);
+    void setCalendarDateCompleted();
+    void addHourglass();
+    void removeHourglass();
+    void createNewDailyChallenges();
+    void saveDailyProgress();
+    void loadDailyLevels();
+    void loadDailyCompletions();
+
+    // Screen and assets.
+    float aspectRatio = 0.0f;
+    bool isIPadAssets = false;
+    bool isSixPlusAssets = false;
+    float assetScale = 1.0f;
+    int32_t assetSet = 1;
+    int32_t languageIndex = 0;
+    std::string languageCode;
+
+    // Selection of the level being played.
+    int32_t currentGoalType = 0;
+    int32_t currentGoalTime = 0;
+    int32_t currentGoalValue = 0;
+    float tabScale = 1.0f;
+    float tileScale = 1.0f;
+    int32_t currentLevelIndex = 0;
+    int32_t levelPathCode = 1;
+    std::vector<LevelStruct> levels;
+
+    int32_t bgmAudioId = -1;
+    int32_t bgmTrack = 0;
+    bool isEndlessMode = false;
+    int32_t endlessGoalType = 0;
+    bool isDailyMode = false;
+    std::array<bool, 3> dailyCompleted{false, false, false};
+    std::array<int32_t, 3> dailyLevels{-1, -1, -1};
+    int32_t currentDailySlot = 0;
+
+    float musicVolume = 0.5f;
+    float sfxVolume = 1.0f;
+    bool sfxOn = true;
+    bool musicOn = true;
+    bool hapticsOn = true;
+
+    int32_t calendarYear = -1;
+    int32_t calendarMonth = -1;
+    int32_t calendarDay = -1;
+    std::vector<int32_t> monthProgress = std::vector<int32_t>(31, 0);
+    bool calendarDateReady = false;
+    engine::Node* hourglassOverlay = nullptr;
+
+    std::unique_ptr<CrossPlat> crossPlat;
+
+private:
+    void loadSettings();
+};
+
+/// The native start-up hook: makes the one GameApp (destroying any earlier one first) and
+/// returns it. The engine then reports launch finished to it.
+GameApp* createGameApp();
+/// Destroys the instance createGameApp made, if any.
+void destroyGameApp();

@@ -1,0 +1,460 @@
+// Building the play scene from GameApp's current selection.
+
+#include "board/GameScene.h"
+
+#include "app/GameApp.h"
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/LayerColor.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "model/GoalTypes.h"
+#include "tile/GameTile.h"
+
+namespace {
+
+constexpr const char* kAtlas = "spine.atlas";
+constexpr const char* kRowLabelFont = "11FontNoShadow.fnt";
+
+// Draw order of the board: the white ground at the back, then rows, outline, queue.
+constexpr int kGroundZ = -1000;
+constexpr int kRowTileZ = 0;
+constexpr int kOutlineZ = 1;
+constexpr int kRowLabelZ = 4;
+
+struct RowTheme {
+    const char* skinPrefix;
+    engine::Color3B colour;
+};
+constexpr std::array<RowTheme, 4> kRowThemes{{
+    {"blue", {109, 207, 246}},
+    {"pink", {216, 141, 241}},
+    {"orange", {255, 167, 62}},
+    {"purple", {169, 130, 247}},
+}};
+
+} // namespace
+
+GameScene::GameScene() = default;
+GameScene::~GameScene() = default;
+
+std::unique_ptr<GameScene> GameScene::create() {
+    return engine::Node::create<GameScene>();
+}
+
+bool GameScene::isPanicType() const {
+    return GoalTypes::isPanicType(goalType);
+}
+bool GameScene::isReboundType() const {
+    return GoalTypes::isReboundType(goalType);
+}
+bool GameScene::isSelectorType() const {
+    return GoalTypes::isSelectorType(goalType);
+}
+bool GameScene::isDetonatorType() const {
+    return GoalTypes::isDetonatorType(goalType);
+}
+bool GameScene::isCompactorType() const {
+    return GoalTypes::isCompactorType(goalType);
+}
+bool GameScene::isClearanceType() const {
+    return GoalTypes::isClearanceType(goalType);
+}
+bool GameScene::isPerfectionType() const {
+    return GoalTypes::isPerfectionType(goalType);
+}
+bool GameScene::isSurvivalType() const {
+    return GoalTypes::isSurvivalType(goalType);
+}
+bool GameScene::isTimedMoveType() const {
+    return GoalTypes::isTimedMoveType(goalType);
+}
+
+bool GameScene::init() {
+    app = GameApp::get();
+    if (!app) {
+        engine::log("play scene: no application object, scene not built");
+        return false;
+    }
+    setSceneTag(SceneTags::game);
+    winSize = engine::Director::get().getWinSize();
+    app->hourglassOverlay = nullptr;
+
+    addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), kGroundZ);
+    timerNode = addChild(engine::Node::create<engine::Node>());
+
+    readSelection();
+    buildBoard();
+    chooseMusic();
+
+    nonPositiveRun = 0;
+    goalProgress = 0;
+    buildRowLabels();
+    createScoreDisplays();
+    createTimerDisplays();
+    presetTutorialBoard();
+    installTouchListener();
+    return true;
+}
+
+void GameScene::readSelection() {
+    levelIndex = app->currentLevelIndex;
+    isEndlessMode = app->isEndlessMode;
+    isDailyMode = app->isDailyMode;
+
+    minNumber = -3;
+    maxNumber = 5;
+    chooseSpecialChances();
+
+    detonatorSeconds = 3.1f;
+    selectorSeconds = 3.1f;
+    goalTime = app->currentGoalTime >= 1 ? static_cast<float>(app->currentGoalTime) : 30.0f;
+    timeLeft = goalTime;
+
+    // A level that leaves its goal type unset still gets a playable one.
+    if (app->currentGoalType < 0) app->currentGoalType = engine::sharedRandom().uniformInt(0, 20);
+    goalType = app->currentGoalType;
+    goalValue = GoalTypes::getDefaultGoalValue(goalType);
+    if (app->currentGoalValue >= 1) goalValue = app->currentGoalValue;
+
+    if (isEndlessMode) {
+        app->currentLevelIndex = -1;
+        levelIndex = -1;
+        goalType = app->endlessGoalType;
+        app->currentGoalType = goalType;
+        goalValue = GoalTypes::endlessGoalValue;
+        showGoalInProgress = false;
+    } else if (levelIndex >= 0 && levelIndex <= 2) {
+        static constexpr int kFirstTutorialStep[3] = {0, 15, 20};
+        tutorialStep = kFirstTutorialStep[levelIndex];
+        showGoalInProgress = false;
+    }
+
+    // Compactor rows lose slots to their own stuck tiles; no random stuck tiles on top.
+    if (isCompactorType()) stuckChance = 0;
+}
+
+void GameScene::chooseSpecialChances() {
+    if (isEndlessMode || levelIndex < 0 || levelIndex >= 9) {
+        mimicChance = 3;
+        starChance = 1;
+        stuckChance = 3;
+    } else if (levelIndex >= 7) {
+        mimicChance = 3;
+        starChance = 1;
+        stuckChance = 0;
+    } else if (levelIndex >= 5) {
+        mimicChance = 3;
+        starChance = 0;
+        stuckChance = 0;
+    } else {
+        mimicChance = 0;
+        starChance = 0;
+        stuckChance = 0;
+    }
+}
+
+void GameScene::buildBoard() {
+    auto measuring = GameTile::create();
+    if (!measuring) return;
+    GameTile* measuringTile = addChild(std::move(measuring), kCentreTileZ);
+    blankScale = measuringTile->blankSkeleton->getScaleX();
+    tileSize = measuringTile->blankSkeleton->getBoundingBox().size;
+    boardCentre = engine::Vec2(winSize.width / 2.0f, winSize.height / 2.0f - 0.08f * winSize.width);
+    const float stepX = 1.25f * tileSize.width;
+    const float stepY = 1.2f * tileSize.height;
+    const engine::Vec2 c = boardCentre;
+
+    // Themes by rejection, in the order bottom, left, top, right.
+    const int creationOrder[4] = {Down, Left, Up, Right};
+    engine::Random& random = engine::sharedRandom();
+    std::array<bool, 4> taken{};
+    for (int direction : creationOrder) {
+        int theme = random.uniformInt(0, 3);
+        while (taken[static_cast<size_t>(theme)])
+            theme = random.uniformInt(0, 3);
+        taken[static_cast<size_t>(theme)] = true;
+        rowTheme[static_cast<size_t>(direction)] = theme;
+    }
+
+    auto slotPosition = [&](int direction, int i) {
+        float fi = static_cast<float>(i);
+        switch (direction) {
+        case Up:
+            return engine::Vec2(c.x - 3 * stepX + fi * stepX, c.y + 4 * stepY);
+        case Right:
+            return engine::Vec2(c.x + 3.4f * stepX, c.y + 3 * stepY - fi * stepY);
+        case Down:
+            return engine::Vec2(c.x + 3 * stepX - fi * stepX, c.y - 4 * stepY);
+        default:
+            return engine::Vec2(c.x - 3.4f * stepX, c.y - 3 * stepY + fi * stepY);
+        }
+    };
+
+    for (int direction : creationOrder) {
+        const RowTheme& theme = kRowThemes[static_cast<size_t>(rowTheme[static_cast<size_t>(direction)])];
+        Row& row = rowForDirection(direction);
+        for (int i = 0; i < rowCapacity; ++i) {
+            auto made = GameTile::create();
+            if (!made) continue;
+            GameTile* tile = addChild(std::move(made), kRowTileZ);
+            tile->scene = this;
+            tile->setSkinPrefix(theme.skinPrefix);
+            tile->setTileColor(theme.colour);
+            tile->setAllTilesPos(slotPosition(direction, i));
+            tile->setTileNumber(0, false);
+            row.push_back(tile);
+            allRowTiles.push_back(tile);
+        }
+    }
+
+    buildQueue(measuringTile);
+    buildStartingQueue();
+}
+
+void GameScene::buildQueue(GameTile* measuringTile) {
+    const bool compactBoard = app->isiPadAspect();
+    const float w = winSize.width;
+    const float tileW = tileSize.width > 0.0f ? tileSize.width : 1.0f;
+    const float tileH = tileSize.height;
+
+    const float centreWidth = w * (compactBoard ? 0.2f : 0.275f);
+    const float thirdWidth = w * 0.065f * (compactBoard ? 0.72727f : 1.0f);
+    const float nextWidth = 1.25f * thirdWidth;
+    centreScale = blankScale * centreWidth / tileW;
+    thirdScale = blankScale * thirdWidth / tileW;
+    nextScale = 1.25f * thirdScale;
+
+    const float centreHeight = tileH * centreWidth / tileW;
+    const float thirdHeight = tileH * thirdWidth / tileW;
+    const float nextHeight = tileH * nextWidth / tileW;
+    centrePos = engine::Vec2(boardCentre.x + 0.15f * tileW, boardCentre.y);
+    const float k = isDetonatorType() ? 0.1f : 0.35f;
+    const float m = isDetonatorType() ? 0.2f : 0.45f;
+    nextPos = engine::Vec2(centrePos.x - 0.7f * centreWidth - k * nextWidth,
+                           centrePos.y + 0.7f * centreHeight + k * nextHeight);
+    thirdPos = engine::Vec2(centrePos.x - 0.7f * centreWidth - 1.1f * thirdWidth - m * nextWidth,
+                            centrePos.y + 0.7f * centreHeight + 1.1f * thirdHeight + m * nextHeight);
+
+    centreTile = measuringTile;
+    nextTile = addChild(GameTile::create(), kQueueTileZ);
+    thirdTile = addChild(GameTile::create(), kQueueTileZ);
+    const std::pair<GameTile*, std::pair<engine::Vec2, float>> layout[3] = {
+        {centreTile, {centrePos, centreScale}},
+        {nextTile, {nextPos, nextScale}},
+        {thirdTile, {thirdPos, thirdScale}}};
+    for (const auto& [tile, place] : layout) {
+        if (!tile) continue;
+        tile->placeEffects = false;
+        // Only the numbers of the queue show; their blanks stay see-through.
+        tile->blankSkeleton->setOpacity(0);
+        tile->setAllTilesPos(place.first);
+        tile->setAllTilesScale(place.second);
+    }
+
+    auto outline = engine::SkeletonAnimation::createWithBinaryFile("outline.skel", kAtlas, 1.0f);
+    outline->setAnimation(0, "idle", true);
+    outline->setScale(1.01f * centreScale);
+    outline->setPosition(centrePos);
+    if (isDetonatorType()) outline->setVisible(false);
+    centreOutline = addChild(std::move(outline), kOutlineZ);
+
+    swipeThreshold = 0.575f * centreWidth;
+}
+
+void GameScene::buildStartingQueue() {
+    if (!centreTile || !nextTile || !thirdTile) return;
+    switch (levelIndex) {
+    case 0:
+        assignTileNumber(centreTile, 4);
+        assignTileNumber(nextTile, 1);
+        assignTileNumber(thirdTile, -2);
+        break;
+    case 2:
+        assignTileNumber(centreTile, 5);
+        assignTileNumber(nextTile, -3);
+        assignTileNumber(thirdTile, 1);
+        break;
+    case 5: { // deals only mimics from here on
+        assignTileNumber(centreTile, 2);
+        assignTileNumber(nextTile, 3);
+        const int saved = mimicChance;
+        mimicChance = 1000;
+        assignTileNumber(thirdTile, kNormalDraw);
+        mimicChance = saved;
+        stuckChance = -1;
+        starChance = -1;
+        break;
+    }
+    case 7: { // only stars
+        assignTileNumber(centreTile, -2);
+        assignTileNumber(nextTile, -1);
+        const int saved = starChance;
+        starChance = 1000;
+        assignTileNumber(thirdTile, kNormalDraw);
+        starChance = saved;
+        mimicChance = -1;
+        stuckChance = -1;
+        break;
+    }
+    case 9: { // only stuck tiles
+        assignTileNumber(centreTile, 5);
+        assignTileNumber(nextTile, 2);
+        const int saved = stuckChance;
+        stuckChance = 1000;
+        assignTileNumber(thirdTile, kNormalDraw);
+        stuckChance = saved;
+        mimicChance = -1;
+        starChance = -1;
+        break;
+    }
+    default:
+        assignTileNumber(centreTile, kNormalDraw);
+        assignTileNumber(nextTile, kNormalDraw);
+        assignTileNumber(thirdTile, kNormalDraw);
+        break;
+    }
+    assignTileOutlineSkin();
+}
+
+void GameScene::buildRowLabels() {
+    // Row labels are as tall as 0.95 of a standard blank fitted to one board unit, whatever
+    // blank art the goal type uses.
+    const float unit = winSize.width / (app->isiPadAspect() ? 13.0f : 10.0f);
+    auto probe = engine::SkeletonAnimation::createWithBinaryFile("blank.skel", kAtlas, 1.0f);
+    const engine::Size probeSize = probe->getBoundingBox().size;
+    const float unitBlankHeight = probeSize.width > 0.0f ? probeSize.height * unit / probeSize.width : unit;
+
+    const engine::Vec2 c = boardCentre;
+    const float stepX = 1.25f * tileSize.width;
+    const float stepY = 1.2f * tileSize.height;
+    struct Placement {
+        int direction;
+        engine::Vec2 anchor;
+        engine::Vec2 position;
+    };
+    // Each label sits inside the frame next to its row.
+    const Placement placements[4] = {
+        {Up, {0.5f, 1.0f}, {c.x, c.y + 4 * stepY - 0.6f * tileSize.height}},
+        {Right, {1.0f, 0.5f}, {c.x + 3.4f * stepX - 0.6f * tileSize.width, c.y}},
+        {Down, {0.5f, 0.0f}, {c.x, c.y - 4 * stepY + 0.6f * tileSize.height}},
+        {Left, {0.0f, 0.5f}, {c.x - 3.4f * stepX + 0.6f * tileSize.width, c.y}},
+    };
+
+    for (const Placement& placement : placements) {
+        const engine::Color3B colour =
+            kRowThemes[static_cast<size_t>(rowTheme[static_cast<size_t>(placement.direction)])].colour;
+        auto label = engine::Label::createWithBMFont(kRowLabelFont, "0/11", engine::TextHAlignment::Center);
+        const float labelHeight = label->getBoundingBox().size.height;
+        rowLabelScale = labelHeight > 0.0f ? 0.95f * unitBlankHeight / labelHeight : 1.0f;
+        label->setScale(rowLabelScale);
+        label->setAnchorPoint(placement.anchor);
+        label->setPosition(placement.position);
+        label->setColor(colour);
+        engine::Label* placed = addChild(std::move(label), kRowLabelZ);
+
+        auto icon = engine::Sprite::createWithSpriteFrameName("lockOut.png");
+        const float iconHeight = icon->getContentSize().height;
+        const engine::Rect box = placed->getBoundingBox();
+        icon->setScale(iconHeight > 0.0f ? box.size.height / iconHeight : 1.0f);
+        icon->setPosition(box.getMidX(), box.getMidY());
+        icon->setColor(colour);
+        icon->setVisible(false);
+        engine::Sprite* lockIcon = addChild(std::move(icon), kRowLabelZ);
+
+        switch (placement.direction) {
+        case Up:
+            labelUp = placed;
+            lockIconUp = lockIcon;
+            break;
+        case Right:
+            labelRight = placed;
+            lockIconRight = lockIcon;
+            break;
+        case Down:
+            labelDown = placed;
+            lockIconDown = lockIcon;
+            break;
+        default:
+            labelLeft = placed;
+            lockIconLeft = lockIcon;
+            break;
+        }
+    }
+}
+
+void GameScene::chooseMusic() {
+    if (levelIndex <= 2 && !isEndlessMode) return;
+    // Panic and detonator games start their own tracks with play.
+    if (isPanicType() || isDetonatorType()) {
+        app->stopBGM();
+        return;
+    }
+    const int current = app->bgmTrack;
+    if (current >= 1 && current <= 4 && app->bgmAudioId != -1) return;
+    int track = engine::sharedRandom().uniformInt(1, 4);
+    while (track == current)
+        track = engine::sharedRandom().uniformInt(1, 4);
+    app->playBGM(track);
+}
+
+void GameScene::presetTutorialBoard() {
+    // The third tutorial level opens on a locked right column and a bottom row one 5 short of 11.
+    if (levelIndex != 2 || isEndlessMode) return;
+    for (GameTile* tile : rowRight)
+        tile->showLock();
+    setDirectionLocked(Right, true);
+    showUILock(true, labelRight);
+    presetRow(Down, {3, -2, -1, 1, 3, 2});
+}
+
+void GameScene::installTouchListener() {
+    engine::TouchListener listener;
+    listener.swallowTouches = true;
+    listener.onTouchBegan = [this](engine::Touch& touch) {
+        // A touch that begins during a move is never tracked, even if the move ends first.
+        if (!inputEnabled) return false;
+        screenTapped(touch.getLocation());
+        return true;
+    };
+    listener.onTouchMoved = [this](engine::Touch& touch) {
+        touchMoved(touch.getStartLocation(), touch.getLocation());
+    };
+    engine::Director::get().getEventDispatcher().addTouchListener(this, std::move(listener));
+}
+
+// --- Test set-up --------------------------------------------------------------------------------
+
+void GameScene::presetCentreTile(PresetTile kind, int number) {
+    if (!centreTile) return;
+    centreTile->setStar(false);
+    centreTile->setMimic(false);
+    centreTile->setStuck(false);
+    switch (kind) {
+    case PresetTile::Star:
+        centreTile->setStar(true);
+        break;
+    case PresetTile::Mimic:
+        centreTile->setMimic(true);
+        break;
+    case PresetTile::Stuck:
+        centreTile->setStuck(true);
+        break;
+    case PresetTile::Number:
+        centreTile->setTileNumber(number, false);
+        break;
+    }
+    assignTileOutlineSkin();
+}
+
+void GameScene::presetRow(int direction, const std::vector<int>& numbers) {
+    if (direction < Up || direction > Left) return;
+    Row& row = rowForDirection(direction);
+    for (size_t i = 0; i < numbers.size() && i < row.size(); ++i)
+        row[i]->setTileNumber(numbers[i], false);
+    showRowSum(direction, rowSum(row));
+}

@@ -1,0 +1,67 @@
+// The date check: the request to the host and its two answers.
+
+#include <functional>
+#include <utility>
+
+#include "app/GameApp.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "host/CrossPlat.h"
+#include "host/HostCall.h"
+
+namespace {
+
+struct DateHandlers {
+    std::function<void()> onDate;
+    std::function<void()> onFailure;
+};
+
+// Read and written on the main thread only: the answers reach them through the task queue.
+DateHandlers& dateHandlers() {
+    static DateHandlers handlers;
+    return handlers;
+}
+
+} // namespace
+
+void CrossPlat::setDateHandlers(std::function<void()> onDate, std::function<void()> onFailure) {
+    dateHandlers() = DateHandlers{std::move(onDate), std::move(onFailure)};
+}
+
+void CrossPlat::checkCalendarDate() {
+    GameApp* app = GameApp::get();
+    if (app) app->calendarDateReady = false;
+    if (!hostcall::call("calendarCheck", "()V")) return;
+    if (app) app->addHourglass();
+}
+
+extern "C" {
+
+void Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void*, void*, int year, int month, int day) {
+    // Host thread: nothing here but the hand-over.
+    engine::Director::get().getTaskQueue().post([year, month, day] {
+        GameApp* app = GameApp::get();
+        if (!app) return;
+        app->calendarYear = year;
+        app->calendarMonth = month;
+        app->calendarDay = day;
+        if (dateHandlers().onDate) {
+            dateHandlers().onDate();
+        } else {
+            app->processFetchedCalendarDate();
+        }
+    });
+}
+
+void Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(void*, void*) {
+    engine::Director::get().getTaskQueue().post([] {
+        GameApp* app = GameApp::get();
+        if (!app) return;
+        if (dateHandlers().onFailure) {
+            dateHandlers().onFailure();
+        } else {
+            app->calendarDateReady = false;
+        }
+    });
+}
+}

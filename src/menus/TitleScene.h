@@ -1,0 +1,203 @@
+#pragma once
+// The menu scene: one scene holding six pages (title, level select, options, endless, credits,
+// daily training), all built at set-up; moving between them only changes which page container
+// is visible. The scene leaves only by starting a game (menus::startGameScene).
+//
+// Every tap goes through screenTapped, which serves the first visible page only, and every
+// button press through buttonPress, which refuses further taps until its action has run.
+//
+// Files: TitleScene.cpp (set-up, title page, press, router, page changes, back key, starting
+// games), TitleSceneLevelSelect.cpp, TitleScenePages.cpp (options, endless, credits),
+// TitleSceneTraining.cpp (the training page and the date check).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/InspectableScene.h"
+#include "engine/core/Input.h"
+#include "engine/core/Node.h"
+#include "engine/core/Types.h"
+#include "menus/AnimatedBackground.h"
+
+class GameApp;
+
+namespace engine {
+class Label;
+class Sprite;
+class SkeletonAnimation;
+} // namespace engine
+
+class TitleScene : public engine::Scene, public InspectableScene {
+public:
+    /// The pages, in the order the tap router tests them.
+    enum class Page { Title, Options, Endless, Credits, Training, LevelSelect };
+
+    static constexpr int pageZOrder = 5;
+    static constexpr int levelsPerPage = 9;
+
+    TitleScene();
+    ~TitleScene() override;
+    bool init() override;
+
+    // ==== Navigation (TitleScene.cpp) ===========================================================
+    /// The tap router: serves the first visible page, first button hit wins. Screen points.
+    void screenTapped(engine::Vec2 location);
+    /// The shared press feedback: sinks node by 0.2 × its height × depth and back (0.05 s each),
+    /// waits delay seconds, runs action, then enableTouch. Taps are refused meanwhile. Returns
+    /// the vertical offset used.
+    float buttonPress(engine::Node* node, std::function<void()> action, float delay = 0.0f,
+                      bool withSound = true, float depth = 1.0f);
+    void enableTouch();
+    void changeToLevelSelect();
+    void changeToOptions();
+    void changeToEndless();
+    void changeToCredits();
+    void changeToTitle();
+    /// Asks the host for today's date; the training page opens when the answer has been processed.
+    void changeToTraining();
+    /// The Back key: the quit dialog on the title page, else the visible page's back button.
+    void onKeyReleased(engine::KeyCode key);
+    /// Starts campaign (or daily) level index L.
+    void levelButtonPressed(int levelIndex);
+    /// Starts an endless game of the goal type held in row's tag.
+    void pressedEndlessButton(engine::Node* row);
+
+    /// A drop shadow under button: frame `frame` at the button's horizontal scale, 0.142 of its
+    /// height lower, in parent at the button's z − 1.
+    engine::Sprite* addShadowToButton(engine::Sprite* button, engine::Node* parent, const std::string& frame);
+    /// Shrinks label (a child of node) to fraction × node's content width when wider.
+    static void boundLabelToNode(engine::Label* label, engine::Node* node, float fraction);
+    static std::string getStringForGoalType(int32_t goalType);
+    static engine::Color3B getColourForGoalType(int32_t goalType);
+    static engine::Color3B getAssetColour(int32_t index);
+    /// The menus' four-colour tint cycle.
+    static void multiColourNode(engine::Node* node);
+
+    /// The visible page, or none when no page is visible.
+    bool isPageVisible(Page page) const;
+    /// "title", "levels", "options", "endless", "credits", "training" ("" when none is visible).
+    std::string visiblePageName() const override;
+    std::vector<std::pair<std::string, const engine::Node*>> tappableControls() const override;
+
+    GameApp* app = nullptr;
+    engine::Size winSize;
+    engine::Node* titlePage = nullptr;
+    engine::Node* levelSelectPage = nullptr;
+    engine::Node* optionsPage = nullptr;
+    engine::Node* endlessPage = nullptr;
+    engine::Node* creditsPage = nullptr;
+    engine::Node* trainingPage = nullptr;
+    bool touchEnabled = true;
+    int currentPage = 0;
+    int pageCount = 11;
+    /// The open calendar of the training page; none while closed.
+    engine::Node* calendarNode = nullptr;
+    menus::AnimatedBackground background;
+
+    // ==== Title page (TitleScene.cpp) ===========================================================
+    engine::SkeletonAnimation* titleLogo = nullptr;
+    engine::Sprite* levelsButton = nullptr;
+    engine::Sprite* endlessButton = nullptr;
+    engine::Sprite* optionsButton = nullptr;
+    engine::Sprite* creditsButton = nullptr;
+    engine::Label* levelsLabel = nullptr;
+    engine::Label* endlessLabel = nullptr;
+    engine::Label* optionsLabel = nullptr;
+    engine::Label* creditsLabel = nullptr;
+    engine::Sprite* dailyButton = nullptr;
+    engine::Sprite* dailyLine = nullptr;
+    engine::Label* dailyLabel = nullptr;
+    void buildTitleElements();
+    /// The logo's skin for a language code: "spanish", "russian", "italian" or "english".
+    static std::string logoSkinForLanguage(std::string_view languageCode);
+
+    // ==== Level select (TitleSceneLevelSelect.cpp) ==============================================
+    std::array<engine::Sprite*, levelsPerPage> levelSquares{};
+    std::array<engine::Sprite*, levelsPerPage> squareShadows{};
+    std::array<engine::Sprite*, levelsPerPage> lockedSquares{};
+    std::array<engine::Label*, levelsPerPage> levelNumberLabels{};
+    std::array<engine::Sprite*, levelsPerPage> completeBadges{};
+    float numberLabelScale = 1.0f;
+    engine::Sprite* levelSelectHeader = nullptr;
+    engine::Label* levelSelectHeaderLabel = nullptr;
+    engine::Label* pageLabel = nullptr;
+    engine::Sprite* levelSelectBackButton = nullptr;
+    engine::Sprite* pageLeftButton = nullptr;
+    engine::Sprite* pageRightButton = nullptr;
+    void buildLevelSelectElements();
+    /// Brings the page label and the nine squares up to date for currentPage and the player level.
+    void syncPageLabel();
+    /// Turns the page forward or back, wrapping round at both ends.
+    void changePage(bool forward);
+
+    // ==== Options, endless and credits (TitleScenePages.cpp) ====================================
+    engine::Sprite* optionsBackButton = nullptr;
+    engine::Sprite* musicRow = nullptr;
+    engine::Sprite* sfxRow = nullptr;
+    engine::Sprite* vibrationRow = nullptr;
+    engine::Sprite* achievementsRow = nullptr;
+    engine::Sprite* musicIcon = nullptr;
+    engine::Sprite* sfxIcon = nullptr;
+    engine::Sprite* vibrationIcon = nullptr;
+    engine::Sprite* endlessBackButton = nullptr;
+    engine::Sprite* leaderboardsRow = nullptr;
+    engine::Sprite* classicRow = nullptr;
+    engine::Sprite* reboundRow = nullptr;
+    engine::Sprite* detonatorRow = nullptr;
+    engine::Sprite* creditsBackButton = nullptr;
+    std::array<engine::Label*, 2> creditNameLabels{};
+    void buildOptionsElements();
+    void buildEndlessElements();
+    void buildCreditsElements();
+    void musicPressed();
+    void sfxPressed();
+    void vibrationsPressed();
+    void pressedAchievements();
+    void pressedLeaderboards();
+    /// On: white at full opacity; off: black at opacity 35.
+    static void setIconState(engine::Sprite* icon, bool on);
+
+    // ==== Training page (TitleSceneTraining.cpp) ================================================
+    engine::Node* trainingBody = nullptr;
+    engine::Sprite* trainingBackButton = nullptr;
+    engine::Sprite* trainingHeader = nullptr;
+    engine::Label* trainingHeaderLabel = nullptr;
+    void buildTrainingElements();
+    /// Ends a date check: shows the training page, or the host's no-internet message.
+    void finishTrainingTransition();
+    void hideCalendar();
+
+private:
+    /// The parts of the shared frame of the options, endless and credits pages.
+    struct PageFrame {
+        engine::Sprite* backButton = nullptr;
+        engine::Sprite* header = nullptr;
+        engine::Label* caption = nullptr;
+        float captionScale = 1.0f; ///< before the caption was fitted
+    };
+    PageFrame buildPageFrame(engine::Node* page, engine::Color3B headerColour, engine::Label* titleCaption,
+                             float captionScaleOf);
+    /// A row of the options or endless page; icon may be empty (no icon tile).
+    engine::Sprite* buildRow(engine::Node* page, const PageFrame& frame, float y, engine::Color3B colour,
+                             const std::string& captionKey, const std::string& iconFrame, float& iconScale,
+                             engine::Sprite** iconOut);
+    /// A back button like the level select's: frame, scale, place, shadow and arrow.
+    engine::Sprite* buildBackButton(engine::Node* page);
+
+    void showOnly(engine::Node* page);
+    /// True when p (screen points) lies in node's bounding box.
+    static bool isHit(const engine::Node* node, engine::Vec2 p);
+    void tapTitlePage(engine::Vec2 p);
+    void tapOptionsPage(engine::Vec2 p);
+    void tapEndlessPage(engine::Vec2 p);
+    void tapCreditsPage(engine::Vec2 p);
+    void tapTrainingPage(engine::Vec2 p);
+    void tapLevelSelectPage(engine::Vec2 p);
+    void installListeners();
+};

@@ -1,0 +1,337 @@
+// The options, endless and credits pages: a back button, a header tab and a column of rows.
+
+#include <algorithm>
+
+#include "app/GameApp.h"
+#include "engine/core/Action.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/services/GamesServices.h"
+#include "menus/MenuLayout.h"
+#include "menus/TitleScene.h"
+#include "model/GoalTypes.h"
+
+using menus::contentCentre;
+using menus::heightOf;
+using menus::ratio;
+using menus::widthOf;
+
+namespace {
+
+constexpr engine::Color3B backColour{249, 107, 45};
+constexpr float backIconWidth = 0.8f;
+constexpr float headerCaptionScale = 0.9f; // × the title page caption's scale
+constexpr float headerCaptionRaise = 0.075f;
+constexpr float headerCaptionFit = 0.8f;
+constexpr float underlineWidth = 0.89f;
+constexpr float underlineDrop = 0.275f;
+constexpr float rowCaptionScale = 0.9f; // × the header caption's scale before fitting
+constexpr float rowCaptionFit = 0.9f;
+constexpr float iconWidthOfTile = 0.5f;
+constexpr float rowSpacing = 1.6f; // row heights
+
+constexpr engine::Color3B optionsHeaderColour{255, 162, 0};
+constexpr engine::Color3B endlessHeaderColour{8, 254, 222};
+constexpr engine::Color3B creditsHeaderColour{73, 250, 64};
+constexpr engine::Color3B vibrationColour{193, 112, 252};
+constexpr engine::Color3B leaderboardsColour{253, 221, 3};
+
+constexpr uint8_t iconOffOpacity = 35;
+
+// Credits. Neutral project credits: the page names no person.
+constexpr const char* creditRoleLine = "DESIGN AND CODE";
+constexpr const char* creditNameLine = "THE NUMBREL TEAM";
+constexpr const char* studioWords[2] = {"NUMBREL", "TEAM"};
+constexpr float creditLineHeightOfWindow = 0.1f;
+constexpr float creditLineMaxWidthOfWindow = 0.9f;
+constexpr float creditLineGap = 1.5f; // line heights from the upper line down to the lower
+constexpr engine::Color3B studioTileColour{246, 170, 8};
+constexpr float studioWordScale = 0.9f; // × the ENDLESS caption's scale
+constexpr float studioTileGap = 0.2f;   // of the square tile's width
+constexpr float studioTileRaise = 0.75f;
+constexpr float studioLogoWidth = 0.625f;
+constexpr float studioLogoRaise = 0.025f;
+constexpr float engineLogoHeight = 1.5f; // square tile heights
+constexpr float engineLogoShift = 0.45f; // of the name line's width
+
+} // namespace
+
+// --- Shared frame ---------------------------------------------------------------------------------
+
+engine::Sprite* TitleScene::buildBackButton(engine::Node* page) {
+    auto back = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
+    back->setScale(levelSelectBackButton->getScale());
+    back->setPosition(levelSelectBackButton->getPosition());
+    back->setColor(backColour);
+    engine::Sprite* button = page->addChild(std::move(back), 1);
+    addShadowToButton(button, page, "tabSquareShadow.png");
+    auto arrow = engine::Sprite::createWithSpriteFrameName("backArrow.png");
+    arrow->setScale(ratio(backIconWidth * button->getContentSize().width, arrow->getContentSize().width));
+    arrow->setPosition(contentCentre(button));
+    button->addChild(std::move(arrow));
+    return button;
+}
+
+TitleScene::PageFrame TitleScene::buildPageFrame(engine::Node* page, engine::Color3B headerColour,
+                                                 engine::Label* titleCaption, float captionScaleOf) {
+    PageFrame frame;
+    frame.backButton = buildBackButton(page);
+
+    auto header = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
+    header->setScale(frame.backButton->getScale());
+    header->setPosition(winSize.width / 2.0f, frame.backButton->getPositionY());
+    header->setColor(headerColour);
+    frame.header = page->addChild(std::move(header), 1);
+
+    auto caption =
+        app->createLabel("11FontShadow.fnt", titleCaption ? titleCaption->getString() : std::string());
+    caption->setAlignment(engine::TextHAlignment::Center);
+    frame.captionScale = headerCaptionScale * captionScaleOf;
+    caption->setScale(frame.captionScale);
+    engine::Vec2 centre = contentCentre(frame.header);
+    caption->setPosition(centre.x, centre.y + headerCaptionRaise * frame.header->getContentSize().height);
+    frame.caption = frame.header->addChild(std::move(caption), 1);
+    boundLabelToNode(frame.caption, frame.header, headerCaptionFit);
+
+    auto underline = engine::Sprite::createWithSpriteFrameName("tabRectangleUnderline.png");
+    underline->setScale(
+        ratio(underlineWidth * frame.header->getContentSize().width, underline->getContentSize().width));
+    underline->setPosition(centre.x, centre.y - underlineDrop * frame.header->getContentSize().height);
+    frame.header->addChild(std::move(underline));
+    return frame;
+}
+
+engine::Sprite* TitleScene::buildRow(engine::Node* page, const PageFrame& frame, float y,
+                                     engine::Color3B colour, const std::string& captionKey,
+                                     const std::string& iconFrame, float& iconScale,
+                                     engine::Sprite** iconOut) {
+    auto row = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
+    row->setScale(frame.header->getScale());
+    row->setPosition(winSize.width / 2.0f, y);
+    row->setColor(colour);
+    engine::Sprite* placed = page->addChild(std::move(row), 1);
+    addShadowToButton(placed, page, "tabRectangleShadow.png");
+
+    auto caption = app->createLabel("11FontShadow.fnt", app->getLS(captionKey));
+    caption->setAlignment(engine::TextHAlignment::Center);
+    caption->setScale(rowCaptionScale * frame.captionScale);
+    caption->setPosition(contentCentre(placed));
+    engine::Label* label = placed->addChild(std::move(caption), 1);
+    boundLabelToNode(label, placed, rowCaptionFit);
+
+    if (!iconFrame.empty()) {
+        auto tile = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
+        tile->setScale(placed->getScale());
+        tile->setColor(colour);
+        tile->setPosition(placed->getPositionX() + 0.5f * widthOf(placed) + widthOf(tile.get()), y);
+        engine::Sprite* iconTile = page->addChild(std::move(tile), 0);
+        auto icon = engine::Sprite::createWithSpriteFrameName(iconFrame);
+        // The page's first icon sets the scale the others share.
+        if (iconScale <= 0.0f)
+            iconScale =
+                ratio(iconWidthOfTile * iconTile->getContentSize().width, icon->getContentSize().width);
+        icon->setScale(iconScale);
+        icon->setPosition(contentCentre(iconTile));
+        engine::Sprite* placedIcon = iconTile->addChild(std::move(icon));
+        if (iconOut) *iconOut = placedIcon;
+    }
+    return placed;
+}
+
+void TitleScene::setIconState(engine::Sprite* icon, bool on) {
+    if (!icon) return;
+    icon->setColor(on ? engine::Color3B::white() : engine::Color3B::black());
+    icon->setOpacity(on ? 255 : iconOffOpacity);
+}
+
+// --- Options --------------------------------------------------------------------------------------
+
+void TitleScene::buildOptionsElements() {
+    optionsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame =
+        buildPageFrame(optionsPage, optionsHeaderColour, optionsLabel, optionsLabel->getScale());
+    optionsBackButton = frame.backButton;
+
+    const float middle = winSize.height / 2.0f;
+    float iconScale = 0.0f;
+    // The vibration row comes first: its height spaces the others and its icon sets the scale.
+    vibrationRow = buildRow(optionsPage, frame, middle, vibrationColour, "VIBRATION", "vibrationIcon.png",
+                            iconScale, &vibrationIcon);
+    const float r = heightOf(vibrationRow);
+    musicRow = buildRow(optionsPage, frame, middle + 2.0f * rowSpacing * r, getAssetColour(2), "MUSIC",
+                        "musicIcon.png", iconScale, &musicIcon);
+    sfxRow = buildRow(optionsPage, frame, middle + rowSpacing * r, getAssetColour(5), "SFX", "sfxIcon.png",
+                      iconScale, &sfxIcon);
+    achievementsRow = buildRow(optionsPage, frame, middle - rowSpacing * r, getAssetColour(0), "ACHIEVEMENTS",
+                               "achievementsIcon.png", iconScale, nullptr);
+
+    setIconState(musicIcon, app->musicOn);
+    setIconState(sfxIcon, app->sfxOn);
+    setIconState(vibrationIcon, app->hapticsOn);
+    optionsPage->setVisible(false);
+}
+
+void TitleScene::musicPressed() {
+    setIconState(musicIcon, app->toggleMusic());
+}
+
+void TitleScene::sfxPressed() {
+    setIconState(sfxIcon, app->toggleSfx());
+    // Played after the toggle, so it is heard only when sound effects were just turned on.
+    app->playButtonPressSfx();
+}
+
+void TitleScene::vibrationsPressed() {
+    setIconState(vibrationIcon, app->toggleHaptics());
+}
+
+void TitleScene::pressedAchievements() {
+    engine::GamesServices& services = engine::gamesServices();
+    if (services.isSignedIn())
+        services.showAchievements();
+    else
+        services.signIn();
+}
+
+void TitleScene::pressedLeaderboards() {
+    engine::GamesServices& services = engine::gamesServices();
+    if (services.isSignedIn())
+        services.showAllLeaderboards();
+    else
+        services.signIn();
+}
+
+void TitleScene::tapOptionsPage(engine::Vec2 p) {
+    if (isHit(optionsBackButton, p))
+        buttonPress(optionsBackButton, [this] { changeToTitle(); });
+    else if (isHit(musicRow, p))
+        buttonPress(musicRow, [this] { musicPressed(); });
+    else if (isHit(sfxRow, p))
+        buttonPress(
+            sfxRow, [this] { sfxPressed(); }, 0.0f, false);
+    else if (isHit(vibrationRow, p))
+        buttonPress(vibrationRow, [this] { vibrationsPressed(); });
+    else if (isHit(achievementsRow, p))
+        buttonPress(achievementsRow, [this] { pressedAchievements(); });
+}
+
+// --- Endless --------------------------------------------------------------------------------------
+
+void TitleScene::buildEndlessElements() {
+    endlessPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame =
+        buildPageFrame(endlessPage, endlessHeaderColour, endlessLabel, endlessLabel->getScale());
+    endlessBackButton = frame.backButton;
+
+    const auto& classic = GoalTypes::endlessModes[0];
+    const auto& rebound = GoalTypes::endlessModes[1];
+    const auto& detonator = GoalTypes::endlessModes[2];
+    const float middle = winSize.height / 2.0f;
+    float iconScale = 0.0f;
+    reboundRow = buildRow(endlessPage, frame, middle, getAssetColour(rebound.assetColourIndex),
+                          std::string(rebound.name), "", iconScale, nullptr);
+    const float r = heightOf(reboundRow);
+    leaderboardsRow = buildRow(endlessPage, frame, middle + 2.0f * rowSpacing * r, leaderboardsColour,
+                               "LEADERBOARDS", "leaderboardIcon.png", iconScale, nullptr);
+    classicRow =
+        buildRow(endlessPage, frame, middle + rowSpacing * r, getAssetColour(classic.assetColourIndex),
+                 std::string(classic.name), "", iconScale, nullptr);
+    detonatorRow =
+        buildRow(endlessPage, frame, middle - rowSpacing * r, getAssetColour(detonator.assetColourIndex),
+                 std::string(detonator.name), "", iconScale, nullptr);
+    // The mode rows carry their goal type; pressedEndlessButton reads it from there.
+    classicRow->setTag(classic.goalType);
+    reboundRow->setTag(rebound.goalType);
+    detonatorRow->setTag(detonator.goalType);
+    endlessPage->setVisible(false);
+}
+
+void TitleScene::tapEndlessPage(engine::Vec2 p) {
+    if (isHit(endlessBackButton, p)) {
+        buttonPress(endlessBackButton, [this] { changeToTitle(); });
+        return;
+    }
+    for (engine::Sprite* row : {classicRow, reboundRow, detonatorRow}) {
+        if (!isHit(row, p)) continue;
+        buttonPress(row, [this, row] { pressedEndlessButton(row); });
+        return;
+    }
+    if (isHit(leaderboardsRow, p)) buttonPress(leaderboardsRow, [this] { pressedLeaderboards(); });
+}
+
+// --- Credits --------------------------------------------------------------------------------------
+
+void TitleScene::buildCreditsElements() {
+    const float w = winSize.width;
+    const float h = winSize.height;
+    creditsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame =
+        buildPageFrame(creditsPage, creditsHeaderColour, creditsLabel, endlessLabel->getScale());
+    creditsBackButton = frame.backButton;
+
+    // Two lines: the lower one is "first", the upper one stands on the centre.
+    auto lower =
+        engine::Label::createWithBMFont("11FontNoShadow.fnt", creditNameLine, engine::TextHAlignment::Center);
+    auto upper =
+        engine::Label::createWithBMFont("11FontNoShadow.fnt", creditRoleLine, engine::TextHAlignment::Center);
+    float lineScale = ratio(creditLineHeightOfWindow * w, lower->getContentSize().height);
+    // Our lines are longer than a name: keep them on the screen.
+    float widest = std::max(lower->getContentSize().width, upper->getContentSize().width) * lineScale;
+    if (widest > creditLineMaxWidthOfWindow * w) lineScale *= creditLineMaxWidthOfWindow * w / widest;
+    lower->setScale(lineScale);
+    upper->setScale(lineScale);
+    upper->setPosition(w / 2.0f, h / 2.0f);
+    lower->setPosition(w / 2.0f, h / 2.0f - creditLineGap * heightOf(lower.get()));
+    creditNameLabels[0] = creditsPage->addChild(std::move(lower), 1);
+    creditNameLabels[1] = creditsPage->addChild(std::move(upper), 1);
+    for (engine::Label* line : creditNameLabels)
+        multiColourNode(line);
+    engine::Label* first = creditNameLabels[0];
+
+    // The studio row: two word tiles and the logo tile, centred together.
+    const float tileScale = frame.header->getScale();
+    std::vector<engine::Sprite*> tiles;
+    for (const char* word : studioWords) {
+        auto tile = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
+        tile->setScale(tileScale);
+        tile->setColor(studioTileColour);
+        auto caption = app->createLabel("11FontShadow.fnt", word);
+        caption->setAlignment(engine::TextHAlignment::Center);
+        caption->setScale(studioWordScale * endlessLabel->getScale());
+        caption->setPosition(contentCentre(tile.get()));
+        tile->addChild(std::move(caption), 1);
+        tiles.push_back(creditsPage->addChild(std::move(tile), 1));
+    }
+    auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
+    square->setScale(tileScale);
+    square->setColor(studioTileColour);
+    auto logo = engine::Sprite::createWithSpriteFrameName("creditsStudioLogo.png");
+    logo->setScale(ratio(studioLogoWidth * square->getContentSize().width, logo->getContentSize().width));
+    engine::Vec2 squareCentre = contentCentre(square.get());
+    logo->setPosition(squareCentre.x, squareCentre.y + studioLogoRaise * logo->getContentSize().height);
+    square->addChild(std::move(logo), 1);
+    tiles.push_back(creditsPage->addChild(std::move(square), 1));
+
+    const float gap = studioTileGap * widthOf(tiles.back());
+    float total = gap * static_cast<float>(tiles.size() - 1);
+    for (engine::Sprite* tile : tiles)
+        total += widthOf(tile);
+    const float rowY = h / 2.0f + heightOf(first) + studioTileRaise * heightOf(tiles.back());
+    float left = w / 2.0f - total / 2.0f;
+    for (engine::Sprite* tile : tiles) {
+        tile->setPosition(left + widthOf(tile) / 2.0f, rowY);
+        left += widthOf(tile) + gap;
+    }
+
+    auto engineLogo = engine::Sprite::createWithSpriteFrameName("creditsEngineLogo.png");
+    engineLogo->setScale(
+        ratio(engineLogoHeight * heightOf(tiles.back()), engineLogo->getContentSize().height));
+    engineLogo->setPosition(w / 2.0f + engineLogoShift * widthOf(first),
+                            background.bottomRowY + heightOf(engineLogo.get()));
+    creditsPage->addChild(std::move(engineLogo), 1);
+    creditsPage->setVisible(false);
+}
+
+void TitleScene::tapCreditsPage(engine::Vec2 p) {
+    if (isHit(creditsBackButton, p)) buttonPress(creditsBackButton, [this] { changeToTitle(); });
+}

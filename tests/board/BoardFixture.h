@@ -1,0 +1,113 @@
+#pragma once
+// Starts a play scene for a chosen goal type and level on the headless game, and drives it with
+// swipes and virtual time.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/GameScene.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "support/GameFixture.h"
+#include "tile/GameTile.h"
+
+struct Selection {
+    int goalType = 0;
+    int levelIndex = 20;
+    int goalValue = 0;
+    int goalTime = 0;
+    bool endless = false;
+};
+
+class BoardFixture : public GameFixture {
+protected:
+    /// Timing checks step in milliseconds.
+    static constexpr double kFine = 0.001;
+
+    GameScene* startGame(const Selection& selection) {
+        app->currentGoalType = selection.goalType;
+        app->currentLevelIndex = selection.levelIndex;
+        app->currentGoalValue = selection.goalValue;
+        app->currentGoalTime = selection.goalTime;
+        app->isEndlessMode = selection.endless;
+        app->endlessGoalType = selection.goalType;
+        app->isDailyMode = false;
+        auto made = GameScene::create();
+        EXPECT_NE(made, nullptr);
+        GameScene* raw = made.get();
+        engine::Director::get().replaceScene(std::move(made));
+        tick();
+        EXPECT_EQ(runningScene(), raw);
+        scene = raw;
+        return raw;
+    }
+
+    engine::Vec2 swipeStart() const { return {540.0f, 600.0f}; }
+
+    /// A whole swipe in one touch: began, one move far past the threshold, ended.
+    void swipe(int direction) {
+        beginSwipe(direction);
+        touchEnded(swipeStart());
+    }
+    /// Began and the move that makes the swipe; the finger stays down.
+    void beginSwipe(int direction) {
+        touchBegan(swipeStart());
+        touchMoved(swipeStart() + offsetFor(direction, 400.0f));
+    }
+    static engine::Vec2 offsetFor(int direction, float length) {
+        switch (direction) {
+        case GameScene::Up:
+            return {0.0f, length};
+        case GameScene::Right:
+            return {length, 0.0f};
+        case GameScene::Down:
+            return {0.0f, -length};
+        default:
+            return {-length, 0.0f};
+        }
+    }
+
+    /// Advances until input is enabled again (at most `limit` seconds).
+    void settle(double limit = 6.0) {
+        double waited = 0.0;
+        while (!scene->inputEnabled && waited < limit) {
+            advance(0.05);
+            waited += 0.05;
+        }
+    }
+
+    std::vector<int> numbers(const GameScene::Row& row) const {
+        std::vector<int> out;
+        for (const GameTile* tile : row)
+            out.push_back(tile->tileNumber);
+        return out;
+    }
+
+    /// Fills a row completely with numbers and marks it locked, as a lock-out leaves it.
+    void presetLockedRow(int direction, const std::vector<int>& values) {
+        scene->presetRow(direction, values);
+        scene->setDirectionLocked(direction, true);
+        scene->showUILock(true, scene->labelForDirection(direction));
+    }
+
+    int countSounds(const std::string& file) const {
+        std::vector<std::string> sounds = startedSounds();
+        return static_cast<int>(std::count(sounds.begin(), sounds.end(), file));
+    }
+    /// Virtual times at which file started.
+    std::vector<double> soundTimes(const std::string& file) const {
+        std::vector<double> times;
+        if (auto* headless = audio())
+            for (const auto& record : headless->getStartedSounds())
+                if (record.file == file) times.push_back(record.time);
+        return times;
+    }
+    void clearSounds() {
+        if (auto* headless = audio()) headless->clearRecord();
+    }
+    double now() const { return engine::Director::get().getTotalTime(); }
+
+    GameScene* scene = nullptr;
+};

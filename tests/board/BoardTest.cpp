@@ -1,0 +1,230 @@
+// The board as the scene builds it, and the tile supply: draws, special chances, starting
+// queues, the forced positive and random placement.
+
+#include <set>
+
+#include "BoardFixture.h"
+#include "engine/core/Random.h"
+
+namespace {
+
+class BoardTest : public BoardFixture {};
+
+enum class Kind { Number, Star, Mimic, Stuck };
+
+Kind kindOf(const GameTile* tile) {
+    if (tile->isStar) return Kind::Star;
+    if (tile->isMimic) return Kind::Mimic;
+    if (tile->isStuck) return Kind::Stuck;
+    return Kind::Number;
+}
+
+TEST_F(BoardTest, BuildsFourRowsWithDistinctThemesAroundTheCentre) {
+    startGame({});
+    std::set<int> themes(scene->rowTheme.begin(), scene->rowTheme.end());
+    EXPECT_EQ(themes.size(), 4u);
+    EXPECT_EQ(scene->allRowTiles.size(), 28u);
+    for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction) {
+        const GameScene::Row& row = scene->rowForDirection(direction);
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ(scene->labelForDirection(direction)->getString(), "0/11");
+        EXPECT_FALSE(scene->isDirectionLocked(direction));
+        for (const GameTile* tile : row) {
+            EXPECT_EQ(tile->tileNumber, 0);
+            EXPECT_EQ(tile->skinPrefix, row.front()->skinPrefix);
+        }
+    }
+    EXPECT_FALSE(scene->isDirectionLocked(7));
+    EXPECT_FALSE(scene->isDirectionLocked(-1));
+    EXPECT_EQ(scene->allRowTiles.front(), scene->rowDown.front());
+    EXPECT_EQ(scene->allRowTiles.back(), scene->rowRight.back());
+
+    // Clockwise from the top-left corner: each row starts where the previous one ended.
+    const float stepX = 1.25f * scene->tileSize.width;
+    const engine::Vec2 topEnd = scene->rowUp.back()->blankSkeleton->getPosition();
+    const engine::Vec2 rightStart = scene->rowRight.front()->blankSkeleton->getPosition();
+    EXPECT_NEAR(rightStart.x - topEnd.x, 0.4f * stepX, 0.01f);
+    EXPECT_LT(rightStart.y, topEnd.y);
+    // The threshold is 0.575 of the centre tile's blank, which is 0.275 W wide.
+    EXPECT_NEAR(scene->swipeThreshold, 0.575f * 0.275f * 1080.0f, 0.01f);
+    EXPECT_NEAR(scene->centreTile->blankSkeleton->getBoundingBox().size.width, 0.275f * 1080.0f, 0.5f);
+    EXPECT_LT(scene->nextPos.x, scene->centrePos.x);
+    EXPECT_GT(scene->nextPos.y, scene->centrePos.y);
+    EXPECT_LT(scene->thirdPos.x, scene->nextPos.x);
+    EXPECT_EQ(missingAssets(), 0);
+}
+
+TEST_F(BoardTest, NormalDrawRollsNumberThenMimicStuckStarInThatOrder) {
+    startGame({});
+    GameTile* tile = scene->thirdTile;
+    const uint32_t seed = 777u;
+    engine::Random replica(seed);
+    int n = replica.uniformInt(-3, 5);
+    while (n == 0)
+        n = replica.uniformInt(-3, 5);
+    const int d = replica.uniformInt(1, 100);
+    const int e = replica.uniformInt(1, 100);
+    const int f = replica.uniformInt(1, 100);
+    const uint32_t following = replica.next();
+
+    struct Case {
+        int star, mimic, stuck;
+        Kind expected;
+    };
+    // Each chance set just at or just below its roll; the star test comes first.
+    const Case cases[] = {
+        {f, d, e, Kind::Star},
+        {f - 1, d, e, Kind::Mimic},
+        {f - 1, d - 1, e, Kind::Stuck},
+        {f - 1, d - 1, e - 1, Kind::Number},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.expected));
+        tile->setStar(false);
+        tile->setMimic(false);
+        tile->setStuck(false);
+        scene->starChance = c.star;
+        scene->mimicChance = c.mimic;
+        scene->stuckChance = c.stuck;
+        engine::sharedRandom().seed(seed);
+        scene->assignTileNumber(tile, GameScene::kNormalDraw);
+        EXPECT_EQ(kindOf(tile), c.expected);
+        EXPECT_EQ(tile->tileNumber, c.expected == Kind::Number ? n : 0);
+        EXPECT_EQ(engine::sharedRandom().next(), following);
+    }
+}
+
+TEST_F(BoardTest, ThreeDrawsBelowOneForceAPositiveNumber) {
+    startGame({});
+    // Many negatives and specials, so runs of three come often.
+    scene->minNumber = -3;
+    scene->maxNumber = 1;
+    scene->mimicChance = 10;
+    scene->starChance = 5;
+    scene->stuckChance = 10;
+    int run = 0;
+    int forced = 0;
+    for (int i = 0; i < 2000; ++i) {
+        scene->changeCenterTileValues();
+        const GameTile* drawn = scene->thirdTile;
+        if (run == 3) {
+            ++forced;
+            EXPECT_GE(drawn->tileNumber, 1);
+            EXPECT_EQ(kindOf(drawn), Kind::Number);
+        }
+        EXPECT_GE(drawn->tileNumber, -3);
+        if (kindOf(drawn) == Kind::Number) {
+            EXPECT_NE(drawn->tileNumber, 0);
+        }
+        run = drawn->tileNumber < 1 ? run + 1 : 0;
+        ASSERT_LE(run, 3);
+        EXPECT_EQ(scene->nonPositiveRun, -run);
+    }
+    EXPECT_GT(forced, 50);
+}
+
+TEST_F(BoardTest, QueueAdvanceCopiesThePlacedTileAndRotatesRoles) {
+    startGame({});
+    scene->presetCentreTile(GameScene::PresetTile::Stuck);
+    GameTile* centre = scene->centreTile;
+    GameTile* next = scene->nextTile;
+    GameTile* third = scene->thirdTile;
+    scene->changeCenterTileValues();
+    EXPECT_TRUE(scene->placedStuck);
+    EXPECT_FALSE(scene->placedStar || scene->placedMimic);
+    EXPECT_EQ(scene->placedNumber, 0);
+    EXPECT_EQ(scene->centreTile, next);
+    EXPECT_EQ(scene->nextTile, third);
+    EXPECT_EQ(scene->thirdTile, centre);
+    EXPECT_GT(scene->centreTile->getLocalZOrder(), scene->nextTile->getLocalZOrder());
+}
+
+TEST_F(BoardTest, SpecialChancesAndStartingQueueByLevel) {
+    struct Case {
+        const char* name;
+        Selection selection;
+        int mimic, star, stuck;
+        std::vector<int> queue; // centre, next, third; empty: drawn
+        Kind thirdKind;
+    };
+    const Case cases[] = {
+        {"first level", {0, 0}, 0, 0, 0, {4, 1, -2}, Kind::Number},
+        {"third level", {0, 2}, 0, 0, 0, {5, -3, 1}, Kind::Number},
+        {"level 5", {0, 4}, 0, 0, 0, {}, Kind::Number},
+        {"mimic level", {0, 5}, 3, -1, -1, {2, 3, 0}, Kind::Mimic},
+        {"level 7", {0, 6}, 3, 0, 0, {}, Kind::Number},
+        {"star level", {0, 7}, -1, 1, -1, {-2, -1, 0}, Kind::Star},
+        {"level 9", {0, 8}, 3, 1, 0, {}, Kind::Number},
+        {"stuck level", {0, 9}, -1, -1, 3, {5, 2, 0}, Kind::Stuck},
+        {"late level", {0, 40}, 3, 1, 3, {}, Kind::Number},
+        {"endless", {0, 5, 0, 0, true}, 3, 1, 3, {}, Kind::Number},
+        {"compactor", {6, 40}, 3, 1, 0, {}, Kind::Number},
+        {"survival compactor", {19, 12}, 3, 1, 0, {}, Kind::Number},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startGame(c.selection);
+        EXPECT_EQ(scene->mimicChance, c.mimic);
+        EXPECT_EQ(scene->starChance, c.star);
+        EXPECT_EQ(scene->stuckChance, c.stuck);
+        EXPECT_EQ(scene->nonPositiveRun, 0);
+        if (c.queue.empty()) continue;
+        EXPECT_EQ(scene->centreTile->tileNumber, c.queue[0]);
+        EXPECT_EQ(scene->nextTile->tileNumber, c.queue[1]);
+        EXPECT_EQ(scene->thirdTile->tileNumber, c.queue[2]);
+        EXPECT_EQ(kindOf(scene->thirdTile), c.thirdKind);
+    }
+}
+
+TEST_F(BoardTest, EndlessSelectionOverridesGoalAndLevel) {
+    startGame({3, 12, 50, 0, true});
+    EXPECT_EQ(scene->levelIndex, -1);
+    EXPECT_EQ(app->currentLevelIndex, -1);
+    EXPECT_EQ(scene->goalType, 3);
+    EXPECT_EQ(scene->goalValue, 999999999);
+    EXPECT_FALSE(scene->showGoalInProgress);
+    EXPECT_EQ(scene->progressLabel->getString(), "0");
+}
+
+TEST_F(BoardTest, OutlineTellsWhatTheCentreTileIs) {
+    struct Case {
+        GameScene::PresetTile kind;
+        int number;
+        const char* skin;
+    };
+    startGame({});
+    for (const Case& c :
+         {Case{GameScene::PresetTile::Number, -3, "red"}, Case{GameScene::PresetTile::Number, 4, "green"},
+          Case{GameScene::PresetTile::Star, 0, "star"}, Case{GameScene::PresetTile::Mimic, 0, "mimic"},
+          Case{GameScene::PresetTile::Stuck, 0, "lock"}}) {
+        scene->presetCentreTile(c.kind, c.number);
+        EXPECT_EQ(scene->centreOutline->getSkinName(), c.skin);
+    }
+}
+
+TEST_F(BoardTest, SelectorPlacesIntoARandomOpenRowWhenItsTimeRunsOut) {
+    startGame({4});
+    presetLockedRow(GameScene::Up, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+    scene->startDetonatorTimer();
+    advance(3.0);
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
+    advance(0.5);
+    EXPECT_EQ(scene->rowDown[0]->tileNumber, 1);
+    EXPECT_EQ(scene->lastDirection, -1);
+    // The end of that move restarts the timer, so the next tile follows as well.
+    advance(3.5);
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 2);
+
+    // With every row locked nothing moves.
+    presetLockedRow(GameScene::Down, {1, 1, 1, 1, 1, 1, 1});
+    GameTile* centre = scene->centreTile;
+    scene->assignRandomTile();
+    advance(0.5);
+    EXPECT_EQ(scene->centreTile, centre);
+    EXPECT_TRUE(scene->inputEnabled);
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+// Swipes: recognition, one swipe per touch, the slide's timing, mimics, stars, sums that do and
+// do not clear, lock-outs and the lost game.
+
+#include "BoardFixture.h"
+
+namespace {
+
+class SwipeTest : public BoardFixture {};
+
+TEST_F(SwipeTest, RecognisesDirectionsAgainstTheThreshold) {
+    struct Case {
+        float dx, dy;
+        int expected; // -1: no swipe
+    };
+    const Case cases[] = {
+        {60, 80, GameScene::Right}, // both past the threshold: horizontal wins
+        {-60, 80, GameScene::Left},
+        {30, 80, GameScene::Up},
+        {30, -80, GameScene::Down},
+        {50, 50, -1}, // the threshold itself is not enough
+        {-50, -49, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
+        startGame({});
+        scene->swipeThreshold = 50.0f;
+        touchBegan(swipeStart());
+        touchMoved(swipeStart() + engine::Vec2(c.dx, c.dy));
+        EXPECT_EQ(scene->lastDirection, c.expected);
+        EXPECT_EQ(scene->inputEnabled, c.expected < 0);
+        if (c.expected < 0) {
+            // The same touch may still become a swipe further on.
+            touchMoved(swipeStart() + engine::Vec2(0, 200));
+            EXPECT_EQ(scene->lastDirection, GameScene::Up);
+        }
+        touchEnded(swipeStart());
+        settle();
+    }
+}
+
+TEST_F(SwipeTest, OneTouchMakesOneSwipe) {
+    startGame({});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+    beginSwipe(GameScene::Up);
+    settle();
+    ASSERT_TRUE(scene->inputEnabled);
+    // The finger is still down: moving on after the first move finished does nothing.
+    touchMoved(swipeStart() + engine::Vec2(400, 400));
+    advance(1.0);
+    touchEnded(swipeStart());
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 1);
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 0);
+    EXPECT_EQ(scene->lastDirection, GameScene::Up);
+}
+
+TEST_F(SwipeTest, TouchBegunDuringAMoveIsRefusedEvenAfterTheMoveEnds) {
+    startGame({});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+    swipe(GameScene::Up);
+    advance(0.1);
+    touchBegan(swipeStart());
+    advance(1.0);
+    ASSERT_TRUE(scene->inputEnabled);
+    touchMoved(swipeStart() + offsetFor(GameScene::Right, 400));
+    touchEnded(swipeStart());
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 0);
+
+    // A fresh touch after the move is accepted.
+    swipe(GameScene::Right);
+    settle();
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 1);
+}
+
+TEST_F(SwipeTest, SlideAdvancesTheQueueAt175msAndPlacesAt275ms) {
+    startGame({});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
+    GameTile* moving = scene->centreTile;
+    GameTile* next = scene->nextTile;
+    clearSounds();
+    const double start = now();
+    swipe(GameScene::Up);
+    EXPECT_FALSE(scene->inputEnabled);
+    ASSERT_EQ(soundTimes("tileSlide.mp3").size(), 1u);
+    EXPECT_FLOAT_EQ(audio()->getStartedSounds().front().volume, 0.25f);
+
+    advance(0.173, kFine);
+    EXPECT_EQ(scene->centreTile, moving);
+    advance(0.004, kFine);
+    EXPECT_EQ(scene->centreTile, next);
+    EXPECT_EQ(scene->thirdTile, moving);
+    EXPECT_EQ(scene->rowUp[0]->tileNumber, 0);
+
+    advance(0.096, kFine); // 0.273 s
+    EXPECT_EQ(scene->rowUp[0]->tileNumber, 0);
+    advance(0.004, kFine); // 0.277 s
+    EXPECT_EQ(scene->rowUp[0]->tileNumber, 3);
+    ASSERT_EQ(soundTimes("tilePlace.mp3").size(), 1u);
+    EXPECT_NEAR(soundTimes("tilePlace.mp3").front() - start, 0.275, 0.002);
+    EXPECT_TRUE(scene->inputEnabled);
+    EXPECT_EQ(scene->labelUp->getString(), "3/11");
+
+    // The queue tiles reach their resting places 0.1 s after the jump.
+    advance(0.2);
+    EXPECT_EQ(scene->centreTile->numberSkeleton->getPosition(), scene->centrePos);
+    EXPECT_FLOAT_EQ(scene->centreTile->numberSkeleton->getScaleX(), scene->centreScale);
+    EXPECT_FLOAT_EQ(moving->numberSkeleton->getScaleX(), scene->thirdScale);
+}
+
+TEST_F(SwipeTest, MimicInFirstSlotWaitsAndCopiesTheNextTile) {
+    startGame({});
+    scene->presetCentreTile(GameScene::PresetTile::Mimic);
+    swipe(GameScene::Up);
+    settle();
+    GameTile* mimic = scene->rowUp[0];
+    EXPECT_TRUE(mimic->isMimic);
+    EXPECT_EQ(mimic->tileNumber, 0);
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 1);
+    EXPECT_EQ(scene->labelUp->getString(), "0/11");
+
+    scene->presetCentreTile(GameScene::PresetTile::Number, 4);
+    const double start = now();
+    swipe(GameScene::Up);
+    settle();
+    EXPECT_FALSE(mimic->isMimic);
+    EXPECT_EQ(mimic->tileNumber, 4);
+    EXPECT_EQ(scene->rowUp[1]->tileNumber, 4);
+    EXPECT_EQ(scene->labelUp->getString(), "8/11");
+    // Evaluated only once the copy has landed: 0.275 + 0.4166667 s after the swipe.
+    EXPECT_NEAR(now() - start, 0.69, 0.06);
+}
+
+TEST_F(SwipeTest, MimicCopiesItsNeighbour) {
+    struct Case {
+        const char* name;
+        bool previousStuck;
+        int previousNumber;
+    };
+    for (const Case& c : {Case{"after a stuck tile", true, 0}, Case{"after a number", false, -2}}) {
+        SCOPED_TRACE(c.name);
+        startGame({});
+        if (c.previousStuck) {
+            scene->rowUp[0]->setStuck(true);
+        } else {
+            scene->presetRow(GameScene::Up, {c.previousNumber});
+        }
+        scene->presetCentreTile(GameScene::PresetTile::Mimic);
+        swipe(GameScene::Up);
+        advance(0.275 + 0.3);
+        EXPECT_TRUE(scene->rowUp[1]->isMimic); // still resolving
+        settle();
+        GameTile* copy = scene->rowUp[1];
+        EXPECT_FALSE(copy->isMimic);
+        EXPECT_EQ(copy->isStuck, c.previousStuck);
+        EXPECT_EQ(copy->tileNumber, c.previousNumber);
+        // A copied number shows the copy; a copied stuck tile lands with its place effect.
+        EXPECT_EQ(copy->numberSkeleton->getCurrentAnimationName(0), c.previousStuck ? "place" : "mimic");
+    }
+}
+
+TEST_F(SwipeTest, StarClearsANegativeRow) {
+    startGame({});
+    scene->presetRow(GameScene::Up, {-3, -2});
+    scene->rowUp[2]->setStuck(true);
+    scene->presetCentreTile(GameScene::PresetTile::Star);
+    clearSounds();
+    swipe(GameScene::Up);
+    advance(0.275 + 0.3333 + 0.01);
+    // Converted from slot 6 down to 0, 0.05 s apart.
+    EXPECT_TRUE(scene->rowUp[2]->isStar);
+    EXPECT_FALSE(scene->rowUp[1]->isStar);
+    settle();
+    for (const GameTile* tile : scene->rowUp) {
+        EXPECT_EQ(tile->tileNumber, 0);
+        EXPECT_FALSE(tile->isStar || tile->isStuck || tile->isMimic);
+    }
+    // Four tiles (two numbers, the stuck tile, the star itself) at 100, 200, 300, 400.
+    EXPECT_EQ(scene->goalProgress, 1000);
+    EXPECT_TRUE(scene->lastClearPerfect);
+    EXPECT_EQ(countSounds("star.mp3"), 3);
+    EXPECT_EQ(countSounds("unlocked.mp3"), 1);
+}
+
+TEST_F(SwipeTest, OnlyExactlyElevenClears) {
+    struct Case {
+        std::vector<int> row;
+        int centre;
+        bool clears;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{5, 5}, 1, true, "0/11"},
+        {{5, 5}, 3, false, "13/11"},
+        {{-1, -2}, 1, false, "-2/11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        startGame({});
+        scene->presetRow(GameScene::Up, c.row);
+        scene->presetCentreTile(GameScene::PresetTile::Number, c.centre);
+        swipe(GameScene::Up);
+        settle();
+        EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), c.clears ? 0 : 3);
+        EXPECT_EQ(scene->goalProgress > 0, c.clears);
+        EXPECT_EQ(scene->labelUp->getString(), c.label);
+        EXPECT_FALSE(scene->lockedUp);
+    }
+}
+
+TEST_F(SwipeTest, SideLabelShrinksWhileItsSumIsNegative) {
+    startGame({});
+    scene->presetCentreTile(GameScene::PresetTile::Number, -2);
+    swipe(GameScene::Left);
+    settle();
+    EXPECT_EQ(scene->labelLeft->getString(), "-2/11");
+    EXPECT_FLOAT_EQ(scene->labelLeft->getScaleX(), 0.8f * scene->rowLabelScale);
+    scene->presetCentreTile(GameScene::PresetTile::Number, 5);
+    swipe(GameScene::Left);
+    settle();
+    EXPECT_FLOAT_EQ(scene->labelLeft->getScaleX(), scene->rowLabelScale);
+}
+
+TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
+    startGame({});
+    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
+    clearSounds();
+    swipe(GameScene::Up);
+    settle();
+    EXPECT_TRUE(scene->lockedUp);
+    EXPECT_FALSE(scene->labelUp->isVisible());
+    EXPECT_TRUE(scene->lockIconUp->isVisible());
+    EXPECT_EQ(countSounds("lockOut.mp3"), 1);
+    EXPECT_EQ(scene->lockoutColour, scene->labelUp->getColor());
+    EXPECT_EQ(scene->notificationLabel->getString(), "LOCKOUT");
+    EXPECT_EQ(scene->notificationLabel->getColor(), scene->lockoutColour);
+    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_TRUE(scene->inputEnabled);
+    advance(0.6);
+    EXPECT_EQ(scene->rowUp[0]->numberSkeleton->getCurrentAnimationName(0), "lock");
+
+    // Swiping into the locked row only shows the lock again.
+    clearSounds();
+    GameTile* centre = scene->centreTile;
+    swipe(GameScene::Up);
+    EXPECT_TRUE(scene->inputEnabled);
+    EXPECT_EQ(scene->centreTile, centre);
+    EXPECT_EQ(countSounds("lockOut.mp3"), 1);
+    EXPECT_TRUE(scene->lockedUp);
+}
+
+TEST_F(SwipeTest, FourthLockedRowLosesTheGame) {
+    startGame({});
+    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
+    swipe(GameScene::Up);
+    advance(1.0);
+    EXPECT_TRUE(scene->allRowsLocked());
+    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_FALSE(scene->gameWon);
+    // Later swipes are ignored.
+    swipe(GameScene::Right);
+    EXPECT_EQ(scene->lastDirection, GameScene::Up);
+}
+
+TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
+    startGame({0, 1});
+    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
+    swipe(GameScene::Up);
+    advance(1.0);
+    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_EQ(scene->tutorialStep, 19);
+}
+
+TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {
+    startGame({3});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+    swipe(GameScene::Up);
+    settle();
+    EXPECT_TRUE(scene->rowUp[0]->isRebound);
+    EXPECT_FALSE(scene->rowRight[0]->isRebound);
+
+    clearSounds();
+    GameTile* centre = scene->centreTile;
+    swipe(GameScene::Up);
+    EXPECT_TRUE(scene->inputEnabled);
+    EXPECT_EQ(countSounds("tileRebound.mp3"), 1);
+    advance(0.5);
+    EXPECT_EQ(scene->centreTile, centre);
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 1);
+    EXPECT_EQ(centre->numberSkeleton->getPosition(), scene->centrePos);
+
+    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+    swipe(GameScene::Up);
+    settle();
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 2);
+    EXPECT_FALSE(scene->rowUp[0]->isRebound); // no mark when only one row is open
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "MenuFixture.h"
+#include "engine/graphics/Label.h"
+#include "engine/services/LocalGamesServices.h"
+
+namespace {
+
+class MenuPagesTest : public MenuFixture {};
+
+bool isOnLook(const engine::Sprite* icon) {
+    return icon->getColor() == engine::Color3B::white() && icon->getOpacity() == 255;
+}
+bool isOffLook(const engine::Sprite* icon) {
+    return icon->getColor() == engine::Color3B::black() && icon->getOpacity() == 35;
+}
+
+TEST_F(MenuPagesTest, IconsShowTheStoredSettingsAndFollowEachToggle) {
+    store().setBool("oeerf001", false); // music off
+    TitleScene* menu = openMenu(5);
+    tapNode(menu->optionsButton);
+    ASSERT_EQ(menu->visiblePageName(), "options");
+    EXPECT_TRUE(isOffLook(menu->musicIcon));
+    EXPECT_TRUE(isOnLook(menu->sfxIcon));
+    EXPECT_TRUE(isOnLook(menu->vibrationIcon));
+
+    tapNode(menu->musicRow);
+    EXPECT_TRUE(app->musicOn);
+    EXPECT_TRUE(isOnLook(menu->musicIcon));
+    EXPECT_TRUE(store().getBool("oeerf001", false));
+
+    tapNode(menu->vibrationRow);
+    EXPECT_FALSE(app->hapticsOn);
+    EXPECT_TRUE(isOffLook(menu->vibrationIcon));
+}
+
+TEST_F(MenuPagesTest, SfxRowIsHeardOnlyWhenTurningSoundOn) {
+    TitleScene* menu = openMenu(5);
+    menu->changeToOptions();
+    soundsSince();
+
+    tapNode(menu->sfxRow); // on -> off: the press itself is silent, the sound after it mute
+    EXPECT_FALSE(app->sfxOn);
+    EXPECT_TRUE(isOffLook(menu->sfxIcon));
+    EXPECT_EQ(audibleButtonSounds(), 0);
+
+    tapNode(menu->sfxRow); // off -> on: heard once
+    EXPECT_TRUE(app->sfxOn);
+    EXPECT_TRUE(isOnLook(menu->sfxIcon));
+    EXPECT_EQ(audibleButtonSounds(), 1);
+}
+
+TEST_F(MenuPagesTest, OptionsPageRechecksAchievements) {
+    TitleScene* menu = openMenu(12);
+    ASSERT_TRUE(gamesServices->isSignedIn());
+    EXPECT_FALSE(gamesServices->isAchievementUnlocked("level10"));
+    tapNode(menu->optionsButton);
+    EXPECT_TRUE(gamesServices->isAchievementUnlocked("level10"));
+}
+
+TEST_F(MenuPagesTest, AchievementsAndLeaderboardsSignInFirst) {
+    using Kind = engine::GamesServicesCall::Kind;
+    gamesServices->setSignInFails(true);
+    TitleScene* menu = openMenu(5);
+    ASSERT_FALSE(gamesServices->isSignedIn());
+    menu->changeToOptions();
+    tapNode(menu->achievementsRow);
+    EXPECT_EQ(gamesServices->calls().back().kind, Kind::SignIn);
+
+    // A sign-in that works still shows nothing by itself; the next press does.
+    gamesServices->setSignInFails(false);
+    tapNode(menu->achievementsRow);
+    ASSERT_TRUE(gamesServices->isSignedIn());
+    EXPECT_EQ(gamesServices->calls().back().kind, Kind::SignIn);
+    tapNode(menu->achievementsRow);
+    EXPECT_EQ(gamesServices->calls().back().kind, Kind::ShowAchievements);
+    menu->changeToEndless();
+    tapNode(menu->leaderboardsRow);
+    EXPECT_EQ(gamesServices->calls().back().kind, Kind::ShowAllLeaderboards);
+}
+
+TEST_F(MenuPagesTest, EndlessRowsStartTheirModes) {
+    struct Case {
+        engine::Sprite* TitleScene::*row;
+        int goalType;
+    };
+    for (const Case& c : {Case{&TitleScene::classicRow, 0}, Case{&TitleScene::reboundRow, 3},
+                          Case{&TitleScene::detonatorRow, 5}}) {
+        SCOPED_TRACE(c.goalType);
+        startedGames.clear();
+        TitleScene* menu = launched ? (menus::startTitleScene(), tick(), title()) : openMenu(5);
+        ASSERT_NE(menu, nullptr);
+        const int levelBefore = app->currentLevelIndex;
+        menu->changeToEndless();
+        tapNode(menu->*c.row);
+        ASSERT_EQ(startedGames.size(), 1u);
+        EXPECT_TRUE(startedGames[0].isEndlessMode);
+        EXPECT_EQ(startedGames[0].endlessGoalType, c.goalType);
+        EXPECT_EQ(startedGames[0].levelIndex, levelBefore); // the play scene sets up endless play
+        EXPECT_EQ(sceneTag(), SceneTags::game);
+    }
+}
+
+TEST_F(MenuPagesTest, HeaderAndRowCaptionsFitTheirTabs) {
+    host.texts["OPTIONS"] = "A VERY LONG LOCALISED OPTIONS TITLE";
+    host.texts["VIBRATION"] = "A MUCH, MUCH LONGER LOCALISED CAPTION FOR VIBRATION";
+    TitleScene* menu = openMenu(5);
+    const engine::Node* header = nullptr;
+    const engine::Label* headerCaption = nullptr;
+    // The options header is the page's first tab sprite after the back button.
+    for (const auto& child : menu->optionsPage->getChildren())
+        for (const auto& grandchild : child->getChildren())
+            if (auto* label = dynamic_cast<const engine::Label*>(grandchild.get());
+                label && label->getString() == "A VERY LONG LOCALISED OPTIONS TITLE") {
+                header = child.get();
+                headerCaption = label;
+            }
+    ASSERT_NE(headerCaption, nullptr);
+    EXPECT_NEAR(headerCaption->getBoundingBox().size.width, 0.8f * header->getContentSize().width, 0.01f);
+    const engine::Label* rowCaption = nullptr;
+    for (const auto& child : menu->vibrationRow->getChildren())
+        if (auto* label = dynamic_cast<const engine::Label*>(child.get())) rowCaption = label;
+    ASSERT_NE(rowCaption, nullptr);
+    EXPECT_NEAR(rowCaption->getBoundingBox().size.width, 0.9f * menu->vibrationRow->getContentSize().width,
+                0.01f);
+}
+
+TEST_F(MenuPagesTest, CreditsShowNeutralLinesThatCycleColour) {
+    TitleScene* menu = openMenu(5);
+    tapNode(menu->creditsButton);
+    EXPECT_EQ(menu->visiblePageName(), "credits");
+    for (engine::Label* line : menu->creditNameLabels) {
+        ASSERT_NE(line, nullptr);
+        EXPECT_GT(line->getNumberOfRunningActions(), 0u);
+        EXPECT_LE(line->getBoundingBox().size.width, 0.9f * 1080.0f + 0.01f);
+    }
+    EXPECT_FLOAT_EQ(menu->creditNameLabels[1]->getPositionY(), 960.0f);
+    EXPECT_LT(menu->creditNameLabels[0]->getPositionY(), menu->creditNameLabels[1]->getPositionY());
+}
+
+} // namespace

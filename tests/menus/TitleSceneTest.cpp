@@ -1,0 +1,247 @@
+#include "MenuFixture.h"
+#include "engine/graphics/Label.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "host/CrossPlat.h"
+
+namespace {
+
+class TitleSceneTest : public MenuFixture {};
+
+TEST_F(TitleSceneTest, SetUpShowsTheTitlePageWithFittedCaptionsAndMenuMusic) {
+    TitleScene* menu = openMenu(5);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(sceneTag(), SceneTags::title);
+    EXPECT_EQ(menu->visiblePageName(), "title");
+    EXPECT_TRUE(menu->touchEnabled);
+    EXPECT_EQ(menu->background.bgTiles.size(), 110u);
+    EXPECT_EQ(menu->background.frameSquares.size(), 36u);
+    EXPECT_EQ(menu->background.frameSquares[0]->getOpacity(), 150);
+    EXPECT_EQ(app->bgmTrack, 0);
+    EXPECT_NE(app->bgmAudioId, -1);
+
+    // The buttons stand in a column, 1.35 heights apart; the daily button spans LEVELS to OPTIONS.
+    const float bh = menu->levelsButton->getBoundingBox().size.height;
+    EXPECT_NEAR(menu->levelsButton->getPositionY() - menu->endlessButton->getPositionY(), 1.35f * bh, 0.01f);
+    EXPECT_NEAR(menu->optionsButton->getPositionY() - menu->creditsButton->getPositionY(), 1.35f * bh, 0.01f);
+    engine::Rect daily = menu->dailyButton->getBoundingBox();
+    EXPECT_NEAR(daily.getMaxY(), menu->levelsButton->getBoundingBox().getMaxY(), 0.01f);
+    EXPECT_NEAR(daily.getMinY(), menu->optionsButton->getBoundingBox().getMinY(), 0.01f);
+    EXPECT_NEAR(menu->dailyButton->getPositionX(), 1080.0f - menu->levelsButton->getPositionX(), 0.01f);
+
+    // Every caption fits in 95 % of its button.
+    for (engine::Label* caption :
+         {menu->levelsLabel, menu->endlessLabel, menu->optionsLabel, menu->creditsLabel}) {
+        const engine::Node* button = caption->getParent();
+        EXPECT_LE(caption->getBoundingBox().size.width, 0.95f * button->getContentSize().width + 0.01f);
+    }
+    EXPECT_LE(menu->dailyLabel->getBoundingBox().size.width, 0.95f * daily.size.width + 0.01f);
+}
+
+TEST_F(TitleSceneTest, LongCaptionIsShrunkToItsButton) {
+    host.texts["ENDLESS"] = "AN EXTREMELY LONG CAPTION FOR ENDLESS";
+    TitleScene* menu = openMenu(5);
+    const engine::Node* button = menu->endlessButton;
+    EXPECT_NEAR(menu->endlessLabel->getBoundingBox().size.width, 0.95f * button->getContentSize().width,
+                0.01f);
+    EXPECT_LT(menu->endlessLabel->getScale(), menu->levelsLabel->getScale());
+}
+
+TEST_F(TitleSceneTest, ButtonsOpenTheirPagesAfterThePress) {
+    struct Case {
+        engine::Sprite* TitleScene::*button;
+        const char* page;
+    };
+    const Case cases[] = {{&TitleScene::levelsButton, "levels"},
+                          {&TitleScene::optionsButton, "options"},
+                          {&TitleScene::endlessButton, "endless"},
+                          {&TitleScene::creditsButton, "credits"}};
+    TitleScene* menu = openMenu(5);
+    soundsSince();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        engine::Sprite* button = menu->*c.button;
+        const engine::Vec2 home = button->getPosition();
+        tap(button->getParent()->convertToWorldSpace(home));
+        EXPECT_FALSE(menu->touchEnabled);
+        advance(0.05);
+        EXPECT_LT(button->getPositionY(), home.y); // sunk
+        EXPECT_EQ(menu->visiblePageName(), "title");
+        advance(0.1);
+        EXPECT_EQ(button->getPosition(), home);
+        EXPECT_EQ(menu->visiblePageName(), c.page);
+        EXPECT_TRUE(menu->touchEnabled);
+        EXPECT_EQ(audibleButtonSounds(), 1);
+        menu->changeToTitle();
+    }
+}
+
+TEST_F(TitleSceneTest, SecondTapWithinAPressIsRefused) {
+    TitleScene* menu = openMenu(5);
+    soundsSince();
+    tapNode(menu->levelsButton, 0.05);
+    tapNode(menu->optionsButton, 0.3);
+    EXPECT_EQ(menu->visiblePageName(), "levels");
+    EXPECT_EQ(audibleButtonSounds(), 1);
+    // Once the press has run, taps are served again.
+    tapNode(menu->levelSelectBackButton);
+    EXPECT_EQ(menu->visiblePageName(), "title");
+}
+
+TEST_F(TitleSceneTest, RouterServesOnlyTheFirstVisiblePage) {
+    TitleScene* menu = openMenu(5);
+    const bool musicBefore = app->musicOn;
+    // Two pages up at once: the title page comes first in the order, and the options page's
+    // rows are not served even where no title button lies.
+    menu->optionsPage->setVisible(true);
+    tapNode(menu->musicRow);
+    tapNode(menu->optionsBackButton);
+    EXPECT_EQ(app->musicOn, musicBefore);
+    EXPECT_TRUE(menu->isPageVisible(TitleScene::Page::Options));
+    EXPECT_TRUE(menu->isPageVisible(TitleScene::Page::Title));
+
+    // Options before the level select: a level-select square under an options row is not served.
+    menu->titlePage->setVisible(false);
+    menu->levelSelectPage->setVisible(true);
+    tapNode(menu->levelSquares[0]);
+    EXPECT_TRUE(startedGames.empty());
+}
+
+TEST_F(TitleSceneTest, TapOnNothingDoesNothing) {
+    TitleScene* menu = openMenu(5);
+    soundsSince();
+    tap({5.0f, 960.0f});
+    advance(0.2);
+    EXPECT_EQ(menu->visiblePageName(), "title");
+    EXPECT_TRUE(menu->touchEnabled);
+    EXPECT_TRUE(soundsSince().empty());
+}
+
+TEST_F(TitleSceneTest, BackKeyFromEveryPage) {
+    struct Case {
+        void (TitleScene::*open)();
+        const char* page;
+    };
+    const Case cases[] = {{&TitleScene::changeToLevelSelect, "levels"},
+                          {&TitleScene::changeToOptions, "options"},
+                          {&TitleScene::changeToEndless, "endless"},
+                          {&TitleScene::changeToCredits, "credits"},
+                          {&TitleScene::finishTrainingTransition, "training"}};
+    TitleScene* menu = openMenu(5);
+    app->calendarDateReady = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        (menu->*c.open)();
+        ASSERT_EQ(menu->visiblePageName(), c.page);
+        pressBack();
+        advance(0.2);
+        EXPECT_EQ(menu->visiblePageName(), "title");
+    }
+    EXPECT_EQ(host.count("showQuitAlert"), 0);
+
+    // On the title page the Back key asks the host's quit dialog, and stays.
+    pressBack();
+    advance(0.2);
+    EXPECT_EQ(host.count("showQuitAlert"), 1);
+    EXPECT_EQ(menu->visiblePageName(), "title");
+}
+
+TEST_F(TitleSceneTest, BackKeyIgnoredDuringAPressAndWhileTheDateIsAwaited) {
+    TitleScene* menu = openMenu(5);
+    tapNode(menu->optionsButton, 0.05);
+    pressBack();
+    advance(0.3);
+    EXPECT_EQ(menu->visiblePageName(), "options");
+
+    auto overlay = engine::Node::create<engine::Node>();
+    app->hourglassOverlay = menu->addChild(std::move(overlay), 10000);
+    pressBack();
+    advance(0.3);
+    EXPECT_EQ(menu->visiblePageName(), "options");
+    app->hourglassOverlay->removeFromParent();
+    app->hourglassOverlay = nullptr;
+    pressBack();
+    advance(0.3);
+    EXPECT_EQ(menu->visiblePageName(), "title");
+}
+
+TEST_F(TitleSceneTest, DailyButtonAsksTheHostForTheDateAndWaits) {
+    TitleScene* menu = openMenu(5);
+    const float labelY = menu->dailyLabel->getPositionY();
+    tap(menu->titlePage->convertToWorldSpace(menu->dailyButton->getPosition()));
+    advance(0.05);
+    EXPECT_LT(menu->dailyLabel->getPositionY(), labelY); // the caption sinks with the button
+    advance(0.15);
+    EXPECT_EQ(menu->dailyLabel->getPositionY(), labelY);
+    EXPECT_EQ(host.count("calendarCheck"), 1);
+    EXPECT_FALSE(app->calendarDateReady);
+    // Nothing opens until the answer has been processed.
+    EXPECT_EQ(menu->visiblePageName(), "title");
+
+    // A failed check keeps the page and asks for the host's message.
+    menu->finishTrainingTransition();
+    EXPECT_EQ(menu->visiblePageName(), "title");
+    EXPECT_EQ(host.count("showNoInternetToast"), 1);
+}
+
+TEST_F(TitleSceneTest, TrainingPageDressesTheBackgroundAndTitleRestoresIt) {
+    TitleScene* menu = openMenu(5);
+    app->calendarDateReady = true;
+    menu->finishTrainingTransition();
+    EXPECT_EQ(menu->visiblePageName(), "training");
+    const float base = menu->background.bgTileBaseScale;
+    for (engine::Sprite* tile : menu->background.bgTiles) {
+        EXPECT_EQ(frameOf(tile), "bgBrainTraining.png");
+        EXPECT_FLOAT_EQ(tile->getScale(), 1.25f * base);
+    }
+    tapNode(menu->trainingBackButton);
+    EXPECT_EQ(menu->visiblePageName(), "title");
+    for (engine::Sprite* tile : menu->background.bgTiles) {
+        EXPECT_EQ(frameOf(tile), "bg11.png");
+        EXPECT_FLOAT_EQ(tile->getScale(), base);
+    }
+}
+
+TEST_F(TitleSceneTest, ComingBackFromADailyLevelShowsTheTrainingPage) {
+    start(5);
+    app->isDailyMode = true;
+    app->calendarDateReady = true;
+    menus::startTitleScene();
+    tick();
+    TitleScene* menu = title();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->visiblePageName(), "training");
+    EXPECT_FALSE(app->isDailyMode);
+    EXPECT_EQ(frameOf(menu->background.bgTiles[0]), "bgBrainTraining.png");
+}
+
+TEST_F(TitleSceneTest, HostDateAnswerOpensTheTrainingPage) {
+    TitleScene* menu = openMenu(5);
+    tapNode(menu->dailyButton);
+    Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, 2026, 3, 14);
+    tick();
+    EXPECT_EQ(menu->visiblePageName(), "training");
+    EXPECT_EQ(app->hourglassOverlay, nullptr);
+}
+
+struct SkinCase {
+    const char* language;
+    const char* skin;
+};
+
+class TitleLogoSkin : public MenuFixture, public ::testing::WithParamInterface<SkinCase> {};
+
+TEST_P(TitleLogoSkin, FollowsTheLanguageCode) {
+    host.language = GetParam().language;
+    TitleScene* menu = openMenu(5);
+    ASSERT_NE(menu->titleLogo, nullptr);
+    EXPECT_EQ(menu->titleLogo->getSkinName(), GetParam().skin);
+    EXPECT_EQ(menu->titleLogo->getCurrentAnimationName(0), "idle");
+    EXPECT_NEAR(menu->titleLogo->getBoundingBox().size.width, 0.525f * 1080.0f, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TitleLogoSkin,
+                         ::testing::Values(SkinCase{"es", "spanish"}, SkinCase{"ru", "russian"},
+                                           SkinCase{"it", "italian"}, SkinCase{"es-ru", "spanish"},
+                                           SkinCase{"de", "english"}));
+
+} // namespace
