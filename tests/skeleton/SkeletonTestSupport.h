@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,10 +27,11 @@ inline std::string assetRoot() {
     return NUMBREL_TEST_BINARY_DIR "/assets";
 }
 
-/// A folder of this suite's own files, emptied once per run.
+/// A folder of this process's own files, emptied once per run. ctest runs each test in its own
+/// process, many at once, so the folder is per process.
 inline std::string scratchDir() {
     static const std::string dir = [] {
-        const std::string d = NUMBREL_TEST_BINARY_DIR "/skeleton-test-files";
+        const std::string d = NUMBREL_TEST_BINARY_DIR "/skeleton-test-files/" + std::to_string(::getpid());
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
         return d;
