@@ -8,7 +8,8 @@
 
 namespace engine {
 
-JniHostChannel::JniHostChannel(void* javaVm, std::string classPath) : vm_(javaVm), classPath_(std::move(classPath)) {}
+JniHostChannel::JniHostChannel(void* javaVm, std::string classPath)
+    : vm_(javaVm), classPath_(std::move(classPath)) {}
 
 #ifdef NUMBREL_HAVE_JNI
 
@@ -33,10 +34,14 @@ bool parseSignature(const std::string& signature, std::string& params, char& res
     }
     if (i >= signature.size()) return false;
     std::string ret = signature.substr(i + 1);
-    if (ret == "V") result = 'V';
-    else if (ret == "I") result = 'I';
-    else if (ret == "Ljava/lang/String;") result = 'S';
-    else return false;
+    if (ret == "V")
+        result = 'V';
+    else if (ret == "I")
+        result = 'I';
+    else if (ret == "Ljava/lang/String;")
+        result = 'S';
+    else
+        return false;
     return true;
 }
 
@@ -62,7 +67,9 @@ std::string fromJava(JNIEnv* env, jstring s) {
 
 } // namespace
 
-bool JniHostChannel::available() { return true; }
+bool JniHostChannel::available() {
+    return true;
+}
 
 std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, const std::string& signature,
                                                     const std::vector<HostValue>& args) {
@@ -70,7 +77,8 @@ std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, c
     if (!vm) return std::nullopt;
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
-        if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env) return std::nullopt;
+        if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env)
+            return std::nullopt;
     }
     std::string params;
     char result = 'V';
@@ -141,7 +149,9 @@ std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, c
 
 #else
 
-bool JniHostChannel::available() { return false; }
+bool JniHostChannel::available() {
+    return false;
+}
 
 std::optional<HostValue> JniHostChannel::callStatic(const std::string&, const std::string&,
                                                     const std::vector<HostValue>&) {

@@ -94,11 +94,13 @@ void DesktopHost::loadStrings() {
         if (!in) return false;
         std::stringstream buffer;
         buffer << in.rdbuf();
-        for (auto& [k, v] : parseStrings(buffer.str())) strings_[k] = v;
+        for (auto& [k, v] : parseStrings(buffer.str()))
+            strings_[k] = v;
         return true;
     };
     // English first, so a table of another language only needs the texts it has.
-    if (!load("en")) engine::logAt(engine::LogLevel::Warning, "desktop host: no string table in %s", dir.c_str());
+    if (!load("en"))
+        engine::logAt(engine::LogLevel::Warning, "desktop host: no string table in %s", dir.c_str());
     std::string base = language_.substr(0, language_.find('-'));
     if (language_ != "en" && !load(language_) && base != language_) load(base);
 }
@@ -112,7 +114,8 @@ engine::InProcessHostChannel* DesktopHost::install() {
     auto channel = std::make_unique<engine::InProcessHostChannel>();
     auto* c = channel.get();
     auto nothing = [](const std::vector<HostValue>&) { return HostValue{}; };
-    c->registerMethod("getLang", "()Ljava/lang/String;", [this](const auto&) { return HostValue{language_}; });
+    c->registerMethod("getLang", "()Ljava/lang/String;",
+                      [this](const auto&) { return HostValue{language_}; });
     c->registerMethod("getLocalisedString", "(Ljava/lang/String;)Ljava/lang/String;",
                       [this](const auto& args) { return HostValue{text(argText(args, 0))}; });
     c->registerMethod("playLightHaptic", "()V", [](const auto&) {
@@ -160,7 +163,8 @@ void DesktopHost::answerFromLocalClock() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     if (!localtime_r(&now, &local)) {
-        answerThreads_.emplace_back([] { Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(nullptr, nullptr); });
+        answerThreads_.emplace_back(
+            [] { Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(nullptr, nullptr); });
         return;
     }
     int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;

@@ -27,7 +27,8 @@ std::string CrossPlat::getLang() {
 }
 
 std::string CrossPlat::getLocalisedString(const std::string& key) {
-    return hostcall::textResult(hostcall::call("getLocalisedString", "(Ljava/lang/String;)Ljava/lang/String;", {key}));
+    return hostcall::textResult(
+        hostcall::call("getLocalisedString", "(Ljava/lang/String;)Ljava/lang/String;", {key}));
 }
 
 void CrossPlat::playLightHaptic() {

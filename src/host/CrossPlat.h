@@ -54,9 +54,9 @@ public:
 #define NUMBREL_HOST_ENTRY_POINT __attribute__((visibility("default")))
 extern "C" {
 /// Today's date: year, month 1..12, day 1..31.
-NUMBREL_HOST_ENTRY_POINT void Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void* env, void* cls,
-                                                                                             int year, int month,
-                                                                                             int day);
+NUMBREL_HOST_ENTRY_POINT void
+Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void* env, void* cls, int year, int month,
+                                                               int day);
 /// The host could not get a date.
 NUMBREL_HOST_ENTRY_POINT void Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(void* env,
                                                                                                    void* cls);

@@ -37,7 +37,8 @@ void CrossPlat::checkCalendarDate() {
 
 extern "C" {
 
-void Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void*, void*, int year, int month, int day) {
+void Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void*, void*, int year, int month,
+                                                                    int day) {
     // Host thread: nothing here but the hand-over.
     engine::Director::get().getTaskQueue().post([year, month, day] {
         GameApp* app = GameApp::get();

@@ -22,7 +22,8 @@ protected:
         engine::Director::reset();
         engine::settingsStore().open(""); // memory only, empty
         engine::FileUtils::get().setResourceRoot(NUMBREL_TEST_BINARY_DIR "/assets");
-        previousSink_ = engine::setLogSink([this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
+        previousSink_ = engine::setLogSink(
+            [this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
         app = createGameApp();
         app->crossPlat = std::make_unique<CrossPlat>();
         app->buildLevels();

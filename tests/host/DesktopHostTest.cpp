@@ -22,19 +22,21 @@ const char* const gameKeys[] = {
     "CLEARANCE", "PANIC",
     // play scene
     "SCORE", "TILES", "PERFECT_11s", "ANY_11", "NICE", "GREAT", "AWESOME", "AMAZING", "PERFECT", "DOUBLE11",
-    "TRIPLE11", "QUAD11", "PLUSTILES", "CLEARPLUSONE", "PERFECTPLUSONE", "NOTPERFECT11", "MINUSONETILE", "LOCKOUT",
-    "UNLOCKED", "LEVEL", "DAILY",
+    "TRIPLE11", "QUAD11", "PLUSTILES", "CLEARPLUSONE", "PERFECTPLUSONE", "NOTPERFECT11", "MINUSONETILE",
+    "LOCKOUT", "UNLOCKED", "LEVEL", "DAILY",
     // results
-    "BEST", "GAME_OVER", "COMPLETE", "FAILED", "LEVEL_COMPLETE", "LEVEL_FAILED", "DAILY_COMPLETE", "DAILY_FAILED",
+    "BEST", "GAME_OVER", "COMPLETE", "FAILED", "LEVEL_COMPLETE", "LEVEL_FAILED", "DAILY_COMPLETE",
+    "DAILY_FAILED",
     // pre-game panel
     "START", "MIN", "MAX", "TUTE_SCOREATTACK", "TUTE_CLASSICENDLESS", "TUTE_SURVIVAL", "TUTE_PERFECTION",
     "TUTE_REBOUND", "TUTE_SELECTOR", "TUTE_DETONATOR", "TUTE_COMPACTOR", "TUTE_CLEARANCE", "TUTE_PANIC",
     // tutorial
-    "TUTE_LEVEL1_01", "TUTE_LEVEL1_02", "TUTE_LEVEL1_03", "TUTE_LEVEL1_04", "TUTE_LEVEL1_05", "TUTE_LEVEL1_06",
-    "TUTE_LEVEL1_07", "TUTE_LEVEL1_08", "TUTE_LEVEL1_09", "TUTE_LEVEL1_10", "TUTE_LEVEL1_11", "TUTE_LEVEL1_12",
-    "TUTE_LEVEL1_13", "TUTE_LEVEL1_14", "TUTE_LEVEL1_15", "TUTE_LEVEL2_01", "TUTE_LEVEL2_02", "TUTE_LEVEL2_03",
-    "TUTE_LEVEL2_04", "TUTE_LEVEL2_05", "TUTE_LEVEL3_01", "TUTE_LEVEL3_02", "TUTE_LEVEL3_03", "TUTE_LEVEL3_04",
-    "TUTE_LEVEL3_05", "TUTE_LEVEL3_06", "TUTE_LEVEL3_07", "TUTE_LEVEL3_08", "TUTE_MIMIC", "TUTE_STAR", "TUTE_LOCK",
+    "TUTE_LEVEL1_01", "TUTE_LEVEL1_02", "TUTE_LEVEL1_03", "TUTE_LEVEL1_04", "TUTE_LEVEL1_05",
+    "TUTE_LEVEL1_06", "TUTE_LEVEL1_07", "TUTE_LEVEL1_08", "TUTE_LEVEL1_09", "TUTE_LEVEL1_10",
+    "TUTE_LEVEL1_11", "TUTE_LEVEL1_12", "TUTE_LEVEL1_13", "TUTE_LEVEL1_14", "TUTE_LEVEL1_15",
+    "TUTE_LEVEL2_01", "TUTE_LEVEL2_02", "TUTE_LEVEL2_03", "TUTE_LEVEL2_04", "TUTE_LEVEL2_05",
+    "TUTE_LEVEL3_01", "TUTE_LEVEL3_02", "TUTE_LEVEL3_03", "TUTE_LEVEL3_04", "TUTE_LEVEL3_05",
+    "TUTE_LEVEL3_06", "TUTE_LEVEL3_07", "TUTE_LEVEL3_08", "TUTE_MIMIC", "TUTE_STAR", "TUTE_LOCK",
     // menus and daily training
     "LEVELS", "ENDLESS", "OPTIONS", "CREDITS", "MUSIC", "SFX", "VIBRATION", "ACHIEVEMENTS", "LEADERBOARDS",
     "DAILY_BRAIN_TRAINING", "PROGRESS", "DAILY_1", "DAILY_2", "DAILY_3", "STREAK_COUNT",
@@ -62,8 +64,10 @@ TEST(DesktopHostLanguage, FromTheLocale) {
     struct Case {
         const char* locale;
         const char* language;
-    } cases[] = {{"de_DE.UTF-8", "de"}, {"zh_CN.UTF-8", "zh-CN"}, {"zh_TW", "zh-TW"}, {"ja_JP.eucJP", "ja"},
-                 {"ru_RU@euro", "ru"},  {"en_GB.UTF-8", "en"},    {"C", "en"},        {"C.UTF-8", "en"},
+    } cases[] = {{"de_DE.UTF-8", "de"}, {"zh_CN.UTF-8", "zh-CN"},
+                 {"zh_TW", "zh-TW"},    {"ja_JP.eucJP", "ja"},
+                 {"ru_RU@euro", "ru"},  {"en_GB.UTF-8", "en"},
+                 {"C", "en"},           {"C.UTF-8", "en"},
                  {"POSIX", "en"},       {"", "en"}};
     for (const Case& c : cases)
         EXPECT_EQ(DesktopHost::languageFromLocale(c.locale), c.language) << '"' << c.locale << '"';
@@ -155,8 +159,8 @@ TEST_F(DesktopHostTest, LocalClockAnswersFromAHostThreadWithTodaysLocalDate) {
     EXPECT_EQ(engine::hostChannel(), nullptr);
     EXPECT_EQ(app->calendarYear, -1) << "the answer waits for the main thread";
     tick();
-    std::string answered = std::to_string(app->calendarYear) + "-" + std::to_string(app->calendarMonth) + "-" +
-                           std::to_string(app->calendarDay);
+    std::string answered = std::to_string(app->calendarYear) + "-" + std::to_string(app->calendarMonth) +
+                           "-" + std::to_string(app->calendarDay);
     std::string after = localToday();
     EXPECT_TRUE(answered == before || answered == after) << answered; // midnight may pass
     EXPECT_TRUE(app->calendarDateReady);

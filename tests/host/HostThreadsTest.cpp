@@ -15,8 +15,12 @@ constexpr int answersPerThread = 40;
 
 // Thread t answers dates of year 2000 + t; month and day follow from the answer's number, so a
 // stored triple that mixes two answers shows.
-int monthFor(int answer) { return 1 + answer % 12; }
-int dayFor(int answer) { return 1 + answer % 28; }
+int monthFor(int answer) {
+    return 1 + answer % 12;
+}
+int dayFor(int answer) {
+    return 1 + answer % 28;
+}
 
 class HostThreads : public BridgeFixture {};
 

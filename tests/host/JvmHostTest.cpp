@@ -29,7 +29,7 @@ JavaVM* startVm() {
     std::string classPath = std::string("-Djava.class.path=") + NUMBREL_HOST_CLASSES_DIR;
     JavaVMOption options[] = {
         {const_cast<char*>(classPath.c_str()), nullptr},
-        {const_cast<char*>("-Xrs"), nullptr},              // leave the process's signals alone
+        {const_cast<char*>("-Xrs"), nullptr},             // leave the process's signals alone
         {const_cast<char*>("-XX:-UsePerfData"), nullptr}, // no files in /tmp
     };
     JavaVMInitArgs args{};
@@ -56,7 +56,8 @@ JavaVM* startVm() {
         if (!entry) return nullptr;
         methods.push_back({const_cast<char*>(native.name), const_cast<char*>(native.signature), entry});
     }
-    if (env->RegisterNatives(host, methods.data(), static_cast<jint>(methods.size())) != JNI_OK) return nullptr;
+    if (env->RegisterNatives(host, methods.data(), static_cast<jint>(methods.size())) != JNI_OK)
+        return nullptr;
     env->DeleteLocalRef(host);
     return vm;
 }
