@@ -389,7 +389,7 @@ std::vector<std::pair<std::string, const engine::Node*>> TitleScene::tappableCon
     } else if (isPageVisible(Page::Credits)) {
         add("creditsBackButton", creditsBackButton);
     } else if (isPageVisible(Page::Training)) {
-        add("trainingBackButton", trainingBackButton);
+        addTrainingControls(controls);
     } else if (isPageVisible(Page::LevelSelect)) {
         add("levelSelectBackButton", levelSelectBackButton);
         add("pageRightButton", pageRightButton);

@@ -164,14 +164,34 @@ public:
     static void setIconState(engine::Sprite* icon, bool on);
 
     // ==== Training page (TitleSceneTraining.cpp) ================================================
+    static constexpr int dailySlotCount = 3;
+    /// Everything the open calendar hides: the daily buttons, their ticks and the streak.
     engine::Node* trainingBody = nullptr;
     engine::Sprite* trainingBackButton = nullptr;
     engine::Sprite* trainingHeader = nullptr;
     engine::Label* trainingHeaderLabel = nullptr;
+    engine::Sprite* calendarButton = nullptr;
+    engine::Label* calendarLabel = nullptr;
+    /// Daily levels 1..3 at indices 0..2, with their captions, tick squares and ticks.
+    std::array<engine::Sprite*, dailySlotCount> dailyLevelButtons{};
+    std::array<engine::Label*, dailySlotCount> dailyLevelLabels{};
+    std::array<engine::Sprite*, dailySlotCount> tickSquares{};
+    std::array<engine::Sprite*, dailySlotCount> ticks{};
+    engine::Label* streakLabel = nullptr;
+    /// The open calendar's day cells, day 1 first (children of calendarNode); empty while closed.
+    std::vector<engine::Sprite*> calendarCells;
     void buildTrainingElements();
+    /// Ticks, button colours and the streak text from today's daily state.
+    void updateTrainingElements();
     /// Ends a date check: shows the training page, or the host's no-internet message.
     void finishTrainingTransition();
+    /// Opens the month calendar over the page body (replacing an open one).
+    void showCalendar();
     void hideCalendar();
+    /// Starts daily level 1..3 as the level select starts a level.
+    void dailyLevelPressed(int slot);
+    /// The training page's entries of tappableControls, visible ones only.
+    void addTrainingControls(std::vector<std::pair<std::string, const engine::Node*>>& controls) const;
 
 private:
     /// The parts of the shared frame of the options, endless and credits pages.

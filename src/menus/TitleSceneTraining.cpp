@@ -1,15 +1,21 @@
-// The daily-training page and the date check that opens it. For now the page holds its back
-// button and header; the daily levels, ticks, streak and calendar come with the training issue.
+// The daily-training page: today's three daily levels with their ticks, the streak, the month
+// calendar, and the date check that opens the page.
+
+#include <string>
 
 #include "app/GameApp.h"
 #include "daily/DailyCalendar.h"
+#include "daily/DailyChallenges.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
 #include "menus/MenuLayout.h"
+#include "menus/SceneHandOver.h"
 #include "menus/TitleScene.h"
 
+using menus::contentCentre;
 using menus::heightOf;
+using menus::ratio;
 using menus::widthOf;
 
 namespace {
@@ -18,9 +24,50 @@ constexpr float headerLabelRaise = 0.045f; // of the header's width, as on the t
 constexpr float trainingTileScale = 1.25f; // × the background's base scale
 constexpr const char* trainingTileImage = "bgBrainTraining.png";
 
+constexpr float captionScaleOfLevels = 0.9f; // × the LEVELS caption's x-scale
+constexpr float captionFit = 0.9f;           // of the button's content width
+constexpr engine::Color3B calendarButtonColour{249, 218, 3};
+constexpr float dailyRowStep = 1.45f;     // button heights between rows
+constexpr float tickWidthOfSquare = 0.5f; // of the square's content width
+constexpr float pairShift = 0.75f;        // square widths to the left, centring button and square
+constexpr uint8_t tickOffOpacity = 35;
+constexpr const char* streakPlaceholder = "STREAK: 11 DAYS";
+constexpr float streakHeightOfButton = 0.75f;
+constexpr float streakDrop = 1.45f * 0.85f; // daily 3 heights below it
+constexpr engine::Color3B streakColour{191, 120, 248};
+
+// Calendar.
+constexpr int calendarZOrder = 10;
+constexpr float cellScale = 1.15f; // × tabScale
+constexpr int daysPerWeek = 7;
+constexpr float cellStep = 1.15f;       // cell widths between columns and rows
+constexpr float gridLeft = 3.5f;        // cell widths left of the centre
+constexpr float gridRaise = 0.3f;       // daily 3 heights
+constexpr float gridTop = 3.0f;         // cell widths above that
+constexpr float badgeRaise = 0.765f;    // of the badge's content height
+constexpr float dayNumberHeight = 0.8f; // of the cell's height
+constexpr engine::Color3B openDayColour{8, 254, 222};
+constexpr engine::Color3B completeDayColour{73, 250, 64};
+constexpr engine::Color3B todayColour{200, 200, 200};
+
+const char* const dailyCaptionKeys[TitleScene::dailySlotCount] = {"DAILY_1", "DAILY_2", "DAILY_3"};
+const char* const dailyButtonNames[TitleScene::dailySlotCount] = {"dailyLevelButton1", "dailyLevelButton2",
+                                                                  "dailyLevelButton3"};
+
+// The week row of day index i: one more for each of 6, 13, 20 and 27 that i exceeds.
+int weekRowOf(int dayIndex) {
+    int row = 0;
+    for (int lastOfWeek : {6, 13, 20, 27})
+        row += dayIndex > lastOfWeek ? 1 : 0;
+    return row;
+}
+
 } // namespace
 
+// --- Building and refreshing ----------------------------------------------------------------------
+
 void TitleScene::buildTrainingElements() {
+    const float w = winSize.width;
     trainingPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
     trainingBody = trainingPage->addChild(engine::Node::create<engine::Node>());
     trainingBackButton = buildBackButton(trainingPage);
@@ -28,7 +75,7 @@ void TitleScene::buildTrainingElements() {
     auto header = engine::Sprite::createWithSpriteFrameName("dailyButton.png");
     header->setScale(dailyButton->getScaleX(), dailyButton->getScaleY());
     const float backTop = trainingBackButton->getPositionY() + heightOf(trainingBackButton) / 2.0f;
-    header->setPosition(winSize.width / 2.0f, backTop - heightOf(header.get()) / 2.0f);
+    header->setPosition(w / 2.0f, backTop - heightOf(header.get()) / 2.0f);
     trainingHeader = trainingPage->addChild(std::move(header), 1);
 
     auto label = app->createLabel("11FontShadow.fnt", app->getLS("DAILY_BRAIN_TRAINING"));
@@ -38,12 +85,101 @@ void TitleScene::buildTrainingElements() {
                        trainingHeader->getPositionY() + headerLabelRaise * widthOf(trainingHeader));
     trainingHeaderLabel = trainingPage->addChild(std::move(label), 1);
 
+    const float captionScale = captionScaleOfLevels * levelsLabel->getScaleX();
+    auto addCaption = [&](engine::Sprite* button, const char* key) {
+        auto caption = app->createLabel("11FontShadow.fnt", app->getLS(key));
+        caption->setAlignment(engine::TextHAlignment::Center);
+        caption->setScale(captionScale);
+        caption->setPosition(contentCentre(button));
+        engine::Label* placed = button->addChild(std::move(caption), 1);
+        boundLabelToNode(placed, button, captionFit);
+        return placed;
+    };
+
+    auto progress = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
+    progress->setScale(trainingBackButton->getScaleX());
+    progress->setColor(calendarButtonColour);
+    progress->setPosition(w / 2.0f, trainingHeader->getPositionY() - heightOf(trainingHeader) / 2.0f -
+                                        heightOf(progress.get()));
+    calendarButton = trainingPage->addChild(std::move(progress), 1);
+    addShadowToButton(calendarButton, trainingPage, "tabRectangleShadow.png");
+    calendarLabel = addCaption(calendarButton, "PROGRESS");
+
+    float tickScale = 0.0f;
+    engine::Sprite* above = calendarButton;
+    for (int k = 0; k < dailySlotCount; ++k) {
+        const size_t slot = static_cast<size_t>(k);
+        auto button = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
+        button->setScale(calendarButton->getScaleX());
+        button->setPosition(w / 2.0f, above->getPositionY() - dailyRowStep * heightOf(button.get()));
+        // Unknown daily levels (-1) take the goal types' fallback colour.
+        button->setColor(getColourForGoalType(daily::dailyGoalType(*app, k + 1)));
+        engine::Sprite* placed = trainingBody->addChild(std::move(button), 1);
+        dailyLevelLabels[slot] = addCaption(placed, dailyCaptionKeys[slot]);
+
+        auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
+        square->setScale(placed->getScale());
+        square->setColor(placed->getColor());
+        square->setPosition(placed->getPositionX() + widthOf(placed) / 2.0f + widthOf(square.get()),
+                            placed->getPositionY());
+        engine::Sprite* tickSquare = trainingBody->addChild(std::move(square), 1);
+
+        auto tick = engine::Sprite::createWithSpriteFrameName("scoreTick.png");
+        // Daily 1's tick sets the size the other two share.
+        if (tickScale <= 0.0f)
+            tickScale =
+                ratio(tickWidthOfSquare * tickSquare->getContentSize().width, tick->getContentSize().width);
+        tick->setScale(tickScale);
+        tick->setPosition(contentCentre(tickSquare));
+        ticks[slot] = tickSquare->addChild(std::move(tick));
+
+        const float shift = pairShift * widthOf(tickSquare);
+        placed->setPositionX(placed->getPositionX() - shift);
+        tickSquare->setPositionX(tickSquare->getPositionX() - shift);
+        addShadowToButton(placed, trainingBody, "tabRectangleShadow.png");
+
+        if (!app->dailyCompleted[slot]) {
+            ticks[slot]->setColor(engine::Color3B::black());
+            ticks[slot]->setOpacity(tickOffOpacity);
+        }
+        dailyLevelButtons[slot] = placed;
+        tickSquares[slot] = tickSquare;
+        above = placed;
+    }
+
+    engine::Sprite* third = dailyLevelButtons[dailySlotCount - 1];
+    auto streak = app->createLabel("11FontNoShadow.fnt", streakPlaceholder);
+    streak->setAlignment(engine::TextHAlignment::Center);
+    streak->setScale(ratio(streakHeightOfButton * heightOf(third), streak->getContentSize().height));
+    streak->setColor(streakColour);
+    streak->setPosition(w / 2.0f, third->getPositionY() - streakDrop * heightOf(third));
+    streakLabel = trainingBody->addChild(std::move(streak), 1);
+
     // The date answers run the transition on whichever title scene is running.
     daily::onTrainingTransition = [](engine::Scene& scene) {
         if (auto* title = dynamic_cast<TitleScene*>(&scene)) title->finishTrainingTransition();
     };
     trainingPage->setVisible(false);
 }
+
+void TitleScene::updateTrainingElements() {
+    for (int k = 0; k < dailySlotCount; ++k) {
+        const size_t slot = static_cast<size_t>(k);
+        if (engine::Sprite* tick = ticks[slot]) {
+            const bool done = app->dailyCompleted[slot];
+            tick->setColor(done ? engine::Color3B::white() : engine::Color3B::black());
+            tick->setOpacity(done ? 255 : tickOffOpacity);
+        }
+        const engine::Color3B colour = getColourForGoalType(daily::dailyGoalType(*app, k + 1));
+        if (dailyLevelButtons[slot]) dailyLevelButtons[slot]->setColor(colour);
+        if (tickSquares[slot]) tickSquares[slot]->setColor(colour);
+    }
+    // The host's text is checked before the number goes in (formatLocalised), and cut to size.
+    if (streakLabel)
+        streakLabel->setString(app->getLSFormatted("STREAK_COUNT", app->getCurrentStreak(false)));
+}
+
+// --- The date check -------------------------------------------------------------------------------
 
 void TitleScene::changeToTraining() {
     // The page opens when the host's answer has been processed (finishTrainingTransition).
@@ -56,15 +192,72 @@ void TitleScene::finishTrainingTransition() {
         if (app->crossPlat) app->crossPlat->showNoInternetToast();
         return;
     }
+    // The page opens on its daily levels, never under a calendar left open.
+    if (calendarNode) hideCalendar();
+    updateTrainingElements();
     showOnly(trainingPage);
     if (trainingBody) trainingBody->setVisible(true);
     background.setTileImage(trainingTileImage, trainingTileScale * background.bgTileBaseScale);
 }
 
+// --- The calendar ---------------------------------------------------------------------------------
+
+void TitleScene::showCalendar() {
+    if (calendarNode) hideCalendar();
+    calendarNode = addChild(engine::Node::create<engine::Node>(), calendarZOrder);
+
+    const int days = app->getDaysForMonth();
+    const engine::Sprite* third = dailyLevelButtons[dailySlotCount - 1];
+    const float y0 = third ? third->getPositionY() : winSize.height / 2.0f;
+    const float h3 = heightOf(third);
+    for (int i = 0; i < days; ++i) {
+        auto cell = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
+        cell->setScale(app->tabScale * cellScale);
+        const float f = widthOf(cell.get());
+        const int column = i % daysPerWeek;
+        const int row = weekRowOf(i);
+        cell->setPosition(winSize.width / 2.0f - gridLeft * f + cellStep * f * static_cast<float>(column),
+                          y0 + gridRaise * h3 + gridTop * f - cellStep * f * static_cast<float>(row));
+
+        const size_t index = static_cast<size_t>(i);
+        const bool complete = index < app->monthProgress.size() && app->monthProgress[index] == 1;
+        cell->setColor(openDayColour);
+        if (complete) {
+            cell->setColor(completeDayColour);
+            auto badge = engine::Sprite::createWithSpriteFrameName("levelCompleteBadge.png");
+            const engine::Size badgeSize = badge->getContentSize();
+            badge->setScale(1.0f);
+            badge->setPosition(cell->getContentSize().width - badgeSize.width / 2.0f,
+                               badgeRaise * badgeSize.height);
+            cell->addChild(std::move(badge));
+        } else if (i + 1 == app->calendarDay) {
+            cell->setColor(todayColour);
+        }
+
+        auto number = engine::Label::createWithBMFont("11FontNoShadow.fnt", std::to_string(i + 1),
+                                                      engine::TextHAlignment::Center);
+        number->setScale(ratio(dayNumberHeight * heightOf(cell.get()), number->getContentSize().height) /
+                         cell->getScale());
+        number->setPosition(contentCentre(cell.get()));
+        cell->addChild(std::move(number));
+        calendarCells.push_back(calendarNode->addChild(std::move(cell)));
+    }
+    if (trainingBody) trainingBody->setVisible(false);
+}
+
 void TitleScene::hideCalendar() {
     if (calendarNode) calendarNode->removeFromParent();
     calendarNode = nullptr;
+    calendarCells.clear();
     if (trainingBody) trainingBody->setVisible(true);
+}
+
+// --- Taps -----------------------------------------------------------------------------------------
+
+void TitleScene::dailyLevelPressed(int slot) {
+    if (!daily::selectDailySlot(*app, slot)) return;
+    // Staying here with the daily flag set would make the next campaign level count as a daily.
+    if (!menus::startGameScene()) app->isDailyMode = false;
 }
 
 void TitleScene::tapTrainingPage(engine::Vec2 p) {
@@ -75,6 +268,37 @@ void TitleScene::tapTrainingPage(engine::Vec2 p) {
             buttonPress(trainingBackButton, [this] { changeToTitle(); });
         return;
     }
+    // The calendar hides the daily buttons; a hidden button must not start a level.
+    if (trainingBody && trainingBody->isVisible()) {
+        for (int k = 0; k < dailySlotCount; ++k) {
+            engine::Sprite* button = dailyLevelButtons[static_cast<size_t>(k)];
+            if (!isHit(button, p)) continue;
+            const int slot = k + 1;
+            buttonPress(button, [this, slot] { dailyLevelPressed(slot); });
+            return;
+        }
+    }
+    if (isHit(calendarButton, p)) {
+        buttonPress(calendarButton, [this] {
+            if (calendarNode)
+                hideCalendar();
+            else
+                showCalendar();
+        });
+        return;
+    }
     // Anywhere else closes an open calendar at once, without a press.
     if (calendarNode) hideCalendar();
+}
+
+void TitleScene::addTrainingControls(
+    std::vector<std::pair<std::string, const engine::Node*>>& controls) const {
+    auto add = [&](const char* name, const engine::Node* node) {
+        if (node) controls.emplace_back(name, node);
+    };
+    add("trainingBackButton", trainingBackButton);
+    if (trainingBody && trainingBody->isVisible())
+        for (int k = 0; k < dailySlotCount; ++k)
+            add(dailyButtonNames[k], dailyLevelButtons[static_cast<size_t>(k)]);
+    add("calendarButton", calendarButton);
 }
