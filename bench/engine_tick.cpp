@@ -23,10 +23,12 @@ static void BM_TickThousandNodes(benchmark::State& state) {
             if (i % 4 == 0)
                 n->runAction(repeatForever(sequence(moveBy(0.5, Vec2(3, 0)), moveBy(0.5, Vec2(-3, 0)))));
             else
-                n->runAction(repeatForever(sequence(scaleTo(0.4, 1.5f), fadeTo(0.3, 100), tintTo(0.2, Color3B(9, 9, 9)))));
+                n->runAction(repeatForever(
+                    sequence(scaleTo(0.4, 1.5f), fadeTo(0.3, 100), tintTo(0.2, Color3B(9, 9, 9)))));
         }
     }
-    for (int i = 0; i < 120; ++i) backend.tick(1.0 / 60.0); // reach steady state
+    for (int i = 0; i < 120; ++i)
+        backend.tick(1.0 / 60.0); // reach steady state
     long long before = bench::allocationCount.load();
     long long ticks = 0;
     for (auto _ : state) {

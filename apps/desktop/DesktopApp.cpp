@@ -16,7 +16,6 @@
 #include "SdlDialogs.h"
 #include "StateDump.h"
 #include "app/GameApp.h"
-#include "board/GameScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/backends/sdl/SdlAudioBackend.h"
@@ -28,13 +27,14 @@
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "hosts/desktop/DesktopHost.h"
+#include "menus/SceneHandOver.h"
 
 namespace desktop {
 namespace {
 
 constexpr double kLongestScriptStep = 0.1;  // seconds; the script's clock, like the game's, never leaps
 constexpr double kFinishGraceSeconds = 3.0; // how long the end waits for an asked-for screenshot
-constexpr float kSwipeLengthFactor = 1.5f;  // a swipe goes this far past nothing but the threshold
+constexpr float kSwipeLengthFactor = 1.5f;  // swipe thresholds in one swipe, as the simulator makes them
 
 std::string describeRecords(engine::LocalGamesServices::Screen screen,
                             const engine::LocalGamesServices& services) {
@@ -51,13 +51,6 @@ std::string describeRecords(engine::LocalGamesServices::Screen screen,
             text << board << ": " << score << "\n";
     }
     return text.str();
-}
-
-bool replaceWithPlayScene() {
-    auto scene = GameScene::create();
-    if (!scene) return false;
-    engine::Director::get().replaceScene(std::move(scene));
-    return true;
 }
 
 } // namespace
@@ -109,9 +102,12 @@ void DesktopApp::prepareFolders() {
         chooseAssetRoot(std::getenv("NUMBREL_ASSETS"), installedShareFolder(executableFolder(), "assets"),
                         NUMBREL_DEFAULT_ASSET_DIR, found);
     engine::FileUtils::get().setResourceRoot(root);
-    if (!found)
+    if (found) {
+        engine::log("assets: %s", root.c_str());
+    } else {
         engine::logAt(engine::LogLevel::Error,
                       "assets: no folder at %s; set NUMBREL_ASSETS to the generated assets", root.c_str());
+    }
 
     std::string folder = options_.dataDir.empty() ? defaultDataFolder() : options_.dataDir;
     if (folder.empty()) {
@@ -156,10 +152,20 @@ void DesktopApp::prepareFolders() {
 void DesktopApp::startHost() {
     DesktopHost::Options hostOptions;
     hostOptions.language = options_.language;
-    if (!isFolder(NUMBREL_STRINGS_DIR)) {
-        const std::string installed = installedShareFolder(executableFolder(), "strings");
-        if (isFolder(installed)) hostOptions.stringsDir = installed;
+    if (hostOptions.language.empty()) {
+        // The locale comes from outside and names a strings file: only a plain tag may do that.
+        const char* locale = nullptr;
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            if (!locale || !*locale) locale = std::getenv(name);
+        hostOptions.language = DesktopHost::languageFromLocale(locale ? locale : "");
+        if (!isLanguageCode(hostOptions.language)) {
+            engine::log("language: the locale names no language we can use; using en");
+            hostOptions.language = "en";
+        }
     }
+    // Like the assets: an installed binary reads its own copy of the texts.
+    const std::string installedStrings = installedShareFolder(executableFolder(), "strings");
+    if (isFolder(installedStrings)) hostOptions.stringsDir = installedStrings;
     hostOptions.dateSource =
         scriptSetup_.answersDates ? DesktopHost::DateSource::Manual : DesktopHost::DateSource::LocalClock;
     host_ = std::make_unique<DesktopHost>(hostOptions);
@@ -212,6 +218,7 @@ int DesktopApp::run() {
     int status = 1;
     if (backend_->init()) {
         installAudio();
+        menus::installMenuScenes();
         app_ = createGameApp();
         status = backend_->run(*app_);
     }
@@ -364,7 +371,7 @@ std::pair<engine::Vec2, engine::Vec2> DesktopApp::swipePath(int direction) {
 bool DesktopApp::startLevel(int index) {
     if (!app_ || !app_->selectCampaignLevel(index)) return false;
     app_->isDailyMode = false;
-    return replaceWithPlayScene();
+    return menus::startGameScene();
 }
 
 bool DesktopApp::startEndless(int goalType) {
@@ -372,7 +379,7 @@ bool DesktopApp::startEndless(int goalType) {
     app_->isEndlessMode = true;
     app_->isDailyMode = false;
     app_->endlessGoalType = goalType;
-    return replaceWithPlayScene();
+    return menus::startGameScene();
 }
 
 bool DesktopApp::startDaily(int slot) {
@@ -381,7 +388,7 @@ bool DesktopApp::startDaily(int slot) {
     if (level < 1 || !app_->selectCampaignLevel(level - 1)) return false;
     app_->currentDailySlot = slot;
     app_->isDailyMode = true;
-    return replaceWithPlayScene();
+    return menus::startGameScene();
 }
 
 void DesktopApp::answerDate(int year, int month, int day) {

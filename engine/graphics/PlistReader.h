@@ -14,6 +14,9 @@ namespace engine {
 
 struct PlistValue {
     enum class Type { String, Integer, Real, Boolean, Dict, Array };
+    // Declared, so clang with libstdc++ does not ask whether the type is default-constructible
+    // while it is still deciding that (the dict holds pairs of this very type).
+    PlistValue() = default;
     Type type = Type::String;
     std::string text; // String, Integer and Real keep their text; Boolean "true"/"false"
     bool boolean = false;

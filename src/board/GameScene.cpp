@@ -1,4 +1,5 @@
-// Building the play scene from GameApp's current selection.
+// Building the play scene from GameApp's current selection, and its HUD: the tabs, the
+// settings button and the in-game toggles.
 
 #include "board/GameScene.h"
 
@@ -12,6 +13,7 @@
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "menus/AnimatedBackground.h"
 #include "model/GoalTypes.h"
 #include "tile/GameTile.h"
 
@@ -25,6 +27,26 @@ constexpr int kGroundZ = -1000;
 constexpr int kRowTileZ = 0;
 constexpr int kOutlineZ = 1;
 constexpr int kRowLabelZ = 4;
+// The HUD: tabs behind their captions, the buttons above everything but the panels.
+constexpr int kTabZ = 3;
+constexpr int kButtonZ = 8;
+
+constexpr const char* kCaptionFont = "11FontShadow.fnt";
+// Margin of the HUD from the screen's left and right edges, as a fraction of W.
+constexpr float kHudMargin = 0.04f;
+// Height of the HUD's top line; tall screens keep it clear of the decorative squares.
+constexpr float kHudTopOfWindow = 0.935f;
+constexpr float kTallHudTopOfWindow = 0.875f;
+constexpr float kSettingsButtonOfTab = 1.05f;
+constexpr float kCaptionOfTab = 0.95f;
+constexpr float kCaptionFitOfTab = 0.925f;
+constexpr float kEndlessCaptionFitOfTab = 0.9f;
+constexpr float kForeignCaptionScale = 0.8f;
+// The tab behind a caption is this much taller than the caption.
+constexpr float kTabOfCaption = 1.15f;
+
+constexpr engine::Color3B kCampaignTabColour{253, 221, 3};
+constexpr engine::Color3B kDailyTabColour{200, 116, 253};
 
 struct RowTheme {
     const char* skinPrefix;
@@ -36,6 +58,35 @@ constexpr std::array<RowTheme, 4> kRowThemes{{
     {"orange", {255, 167, 62}},
     {"purple", {169, 130, 247}},
 }};
+
+float ratio(float numerator, float denominator) {
+    return denominator > 0.0f ? numerator / denominator : 1.0f;
+}
+
+// Moves node so that its bounding box is centred on point (skeletons need not be centred on
+// their origin).
+void centreNodeAt(engine::Node* node, engine::Vec2 point) {
+    const engine::Rect box = node->getBoundingBox();
+    node->setPosition(node->getPosition() + (point - engine::Vec2(box.getMidX(), box.getMidY())));
+}
+
+std::unique_ptr<engine::SkeletonAnimation> makeButton(const char* file, const std::string& skin) {
+    auto button = engine::SkeletonAnimation::createWithBinaryFile(file, kAtlas, 1.0f);
+    button->setSkin(skin);
+    button->setSlotsToSetupPose();
+    button->update(0.0f);
+    return button;
+}
+
+// A caption on its tab: centred, and no wider than fit times the tab (in the tab's space).
+void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fit) {
+    if (!caption || !tab) return;
+    const engine::Size tabContent = tab->getContentSize();
+    caption->setPosition(0.5f * tabContent.width, 0.5f * tabContent.height);
+    const float width = caption->getContentSize().width * caption->getScaleX();
+    if (width > fit * tabContent.width)
+        caption->setScale(ratio(fit * tabContent.width, caption->getContentSize().width));
+}
 
 } // namespace
 
@@ -80,23 +131,67 @@ bool GameScene::init() {
         engine::log("play scene: no application object, scene not built");
         return false;
     }
+    // 1. Who we are, the screen, the back key.
     setSceneTag(SceneTags::game);
     winSize = engine::Director::get().getWinSize();
     app->hourglassOverlay = nullptr;
+    installKeyListener();
 
+    // 2. The white ground and the parent of every timer.
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), kGroundZ);
     timerNode = addChild(engine::Node::create<engine::Node>());
 
+    // 3. A fresh game.
+    lastDirection = -1;
+    panicSfxId = -1;
+    inputEnabled = true;
+    showGoalInProgress = true;
+    lockedUp = lockedRight = lockedDown = lockedLeft = false;
+    gameEnded = false;
+    gameWon = false;
+    tutorialStep = -1;
+    firstLockoutExplained = false;
+    comboCount = 0;
+    perfectStreak = 0;
+
+    // 4-8. Number supply, timer lengths, goal, endless and tutorial settings.
     readSelection();
+
+    // 9-11. Background, board, and the background's motion.
+    background.createBG11s(this, winSize,
+                           menus::AnimatedBackground::backgroundImageFor(levelIndex, goalType));
     buildBoard();
+    background.scheduleBgUpdate(this);
+
+    // 12. Music.
     chooseMusic();
 
+    // 13-15. Counters and the HUD.
     nonPositiveRun = 0;
     goalProgress = 0;
     buildRowLabels();
     createScoreDisplays();
+    buildProgressTab();
     createTimerDisplays();
-    presetTutorialBoard();
+    buildLevelTab();
+    getIconsForGoal(goalType);
+
+    // 16-17. Settings button, toggles, and the squares of tall screens.
+    buildSettingsButton();
+    if (!app->isiPadAspect()) buildInGameToggles();
+    if (app->isXAspect()) background.createFrameOfSquares(this, menus::FrameStyle::Play);
+
+    // 18-19. The pre-game panel over the board; the tutorial levels start at once.
+    createInstructionalPanels();
+    showInstructionsOrSettings(true);
+    if (!isEndlessMode && levelIndex >= 0 && levelIndex <= 2) {
+        startTutorialLevelAtOnce();
+    } else {
+        greyOutBoardUntilStart();
+    }
+
+    // 20-21. Captions in other languages, then touches.
+    if (app->isForeignLanguage()) fitCaptionsForLanguage();
     installTouchListener();
     return true;
 }
@@ -412,6 +507,169 @@ void GameScene::presetTutorialBoard() {
     presetRow(Down, {3, -2, -1, 1, 3, 2});
 }
 
+// --- HUD --------------------------------------------------------------------------------------
+
+void GameScene::buildProgressTab() {
+    if (!goalCaption) return;
+    // The caption sits on the tab; the progress number stands below it.
+    auto tab = engine::Sprite::createWithSpriteFrameName(isPerfectionType() ? "tabRectangleLong.png"
+                                                                            : "tabRectangle.png");
+    const engine::Rect caption = goalCaption->getBoundingBox();
+    tab->setScale(ratio(kTabOfCaption * caption.size.height, tab->getContentSize().height));
+    tab->setPosition(caption.getMidX(), caption.getMidY());
+    tab->setColor(progressLabel ? progressLabel->getColor() : engine::Color3B::white());
+    progressTab = addChild(std::move(tab), kTabZ);
+}
+
+void GameScene::buildLevelTab() {
+    const float w = winSize.width;
+    const float topY = (app->isXAspect() ? kTallHudTopOfWindow : kHudTopOfWindow) * winSize.height;
+
+    auto tab = engine::Sprite::createWithSpriteFrameName(isEndlessMode ? "tabRectangleLong.png"
+                                                                       : "tabRectangle.png");
+    tab->setScale(app->tabScale);
+    if (isEndlessMode) {
+        int colourIndex = 0;
+        for (const GoalTypes::EndlessMode& mode : GoalTypes::endlessModes)
+            if (mode.goalType == goalType) colourIndex = mode.assetColourIndex;
+        levelTabColour = GoalTypes::getAssetColour(colourIndex);
+    } else {
+        levelTabColour = isDailyMode ? kDailyTabColour : kCampaignTabColour;
+    }
+    tab->setColor(levelTabColour);
+    const float tabWidth = tab->getBoundingBox().size.width;
+    const float tabHeight = tab->getBoundingBox().size.height;
+    tab->setPosition(kHudMargin * w + 0.5f * tabWidth, topY);
+    levelTab = addChild(std::move(tab), kTabZ);
+
+    std::string captionText;
+    if (isEndlessMode) {
+        captionText = app->getLS(goalType == GoalTypes::Detonator ? "DETONATOR"
+                                 : goalType == GoalTypes::Rebound ? "REBOUND"
+                                                                  : "CLASSIC");
+    } else {
+        captionText = app->getLS(isDailyMode ? "DAILY" : "LEVEL");
+    }
+    auto caption = app->createLabel(kCaptionFont, captionText);
+    caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    caption->setScale(
+        ratio(kCaptionOfTab * levelTab->getContentSize().height, caption->getContentSize().height));
+    levelCaption = levelTab->addChild(std::move(caption), 1);
+    fitCaptionToTab(levelCaption, levelTab, isEndlessMode ? kEndlessCaptionFitOfTab : kCaptionFitOfTab);
+
+    // The number square stands right of the tab; endless games have no number.
+    const int number = isDailyMode ? app->currentDailySlot : levelIndex + 1;
+    levelNumberSquare =
+        createNumberSquare(number, levelTabColour,
+                           engine::Vec2(levelTab->getPositionX() + 0.5f * tabWidth, topY), levelTab, this);
+    const float squareWidth = levelNumberSquare->getBoundingBox().size.width;
+    levelNumberSquare->setPositionX(levelNumberSquare->getPositionX() + 0.65f * squareWidth);
+    float rowEnd = levelNumberSquare->getBoundingBox().getMaxX();
+    if (isEndlessMode) {
+        levelNumberSquare->setVisible(false);
+        rowEnd = levelTab->getBoundingBox().getMaxX();
+    }
+    // The mode icons follow, one square-width apart.
+    iconRowOrigin = engine::Vec2(rowEnd + 0.65f * tabHeight, topY);
+}
+
+void GameScene::buildSettingsButton() {
+    auto button = makeButton("settings.skel", "settings");
+    button->setAnimation(2, "settings", true);
+    const float tabHeight = levelTab ? levelTab->getBoundingBox().size.height : tileSize.height;
+    button->setScale(ratio(kSettingsButtonOfTab * tabHeight, button->getBoundingBox().size.height));
+    const float width = button->getBoundingBox().size.width;
+    const float y = levelTab ? levelTab->getPositionY() : kHudTopOfWindow * winSize.height;
+    centreNodeAt(button.get(), engine::Vec2(winSize.width * (1.0f - kHudMargin) - 0.5f * width, y));
+    settingsButton = addChild(std::move(button), kButtonZ);
+}
+
+void GameScene::buildInGameToggles() {
+    const bool tall = app->isXAspect();
+    const float width = tileSize.width * (tall ? 1.25f : 1.0f);
+    // Below the bottom row, and on tall screens above the decorative squares.
+    const float stepY = 1.2f * tileSize.height;
+    const float rowBottom = boardCentre.y - 4.0f * stepY - 0.5f * tileSize.height;
+    const float floor = tall ? 0.15f * winSize.height + 0.5f * 0.9f * winSize.width / 18.0f : 0.0f;
+    const float y = 0.5f * (rowBottom + floor);
+    const float rightEdge =
+        settingsButton ? settingsButton->getBoundingBox().getMaxX() : winSize.width * (1.0f - kHudMargin);
+
+    const float musicX = rightEdge - 0.5f * width;
+    float sfxX = musicX - 1.5f * width;
+    float vibrateX = sfxX - 1.5f * width;
+    if (tall) {
+        vibrateX = 0.5f * winSize.width;
+        sfxX = 0.5f * (vibrateX + musicX);
+    }
+    auto make = [&](const std::string& skin, float x) {
+        auto toggle = makeButton("pauseButtons.skel", skin);
+        toggle->setScale(ratio(width, toggle->getBoundingBox().size.width));
+        centreNodeAt(toggle.get(), engine::Vec2(x, y));
+        engine::SkeletonAnimation* placed = addChild(std::move(toggle), kButtonZ);
+        inGameToggles.push_back(placed);
+        return placed;
+    };
+    musicToggle = make(app->musicOn ? "musicOn" : "musicOff", musicX);
+    sfxToggle = make(app->sfxOn ? "sfxOn" : "sfxOff", sfxX);
+    vibrateToggle = make(app->hapticsOn ? "vibrateOn" : "vibrateOff", vibrateX);
+}
+
+void GameScene::startTutorialLevelAtOnce() {
+    pressedStart();
+    presetTutorialBoard();
+    // The tutorial points at the tile range with the first icon square (shown by its step).
+    if (modeIconSquares.empty()) return;
+    engine::Sprite* square = modeIconSquares.front();
+    square->setColor(engine::Color3B::white());
+    if (auto* icon = dynamic_cast<engine::Sprite*>(square->getChildByTag(kIconTag))) {
+        icon->setSpriteFrame("minMax.png");
+        icon->setScale(0.8f * icon->getScaleX());
+    }
+    if (levelIndex == 0) square->setVisible(false);
+}
+
+void GameScene::greyOutBoardUntilStart() {
+    // The reveal at the start of play gives each tile its row colour back.
+    for (GameTile* tile : allRowTiles) {
+        tile->blankSkeleton->setSkin("grey");
+        tile->blankOverlay->setSkin("grey");
+    }
+}
+
+void GameScene::fitCaptionsForLanguage() {
+    // Translations run longer than the English captions the tabs were sized for.
+    if (goalCaption && progressTab) {
+        goalCaption->setScale(kForeignCaptionScale * goalCaption->getScaleX());
+        const float width = goalCaption->getBoundingBox().size.width;
+        const float limit = kCaptionFitOfTab * progressTab->getBoundingBox().size.width;
+        if (width > limit) goalCaption->setScale(ratio(limit, goalCaption->getContentSize().width));
+    }
+    if (levelCaption && levelTab) {
+        levelCaption->setScale(kForeignCaptionScale * levelCaption->getScaleX());
+        fitCaptionToTab(levelCaption, levelTab, kCaptionFitOfTab);
+    }
+}
+
+std::vector<std::pair<std::string, const engine::Node*>> GameScene::tappableControls() const {
+    std::vector<std::pair<std::string, const engine::Node*>> controls;
+    auto add = [&](const char* name, const engine::Node* node) {
+        if (node) controls.emplace_back(name, node);
+    };
+    add("settingsButton", settingsButton);
+    add("musicToggle", musicToggle);
+    add("sfxToggle", sfxToggle);
+    add("vibrateToggle", vibrateToggle);
+    add("startButton", startButton);
+    add("panelRestartButton", panelRestartButton);
+    add("panelQuitButton", panelQuitButton);
+    add("panelSfxToggle", panelSfxToggle);
+    add("panelMusicToggle", panelMusicToggle);
+    add("resultsQuitButton", resultsQuitButton);
+    add("resultsNextButton", resultsNextButton);
+    return controls;
+}
+
 void GameScene::installTouchListener() {
     engine::TouchListener listener;
     listener.swallowTouches = true;
@@ -457,4 +715,31 @@ void GameScene::presetRow(int direction, const std::vector<int>& numbers) {
     for (size_t i = 0; i < numbers.size() && i < row.size(); ++i)
         row[i]->setTileNumber(numbers[i], false);
     showRowSum(direction, rowSum(row));
+}
+
+void GameScene::startPlayAtOnce() {
+    // Nothing has been started yet but the pre-game panel (or a tutorial level's intro).
+    timerNode->stopAllActions();
+    if (pausePanel && pausePanel->isVisible()) showInstructionsOrSettings(false);
+    for (engine::Node* node : instructionItems)
+        node->setVisible(false);
+    for (engine::Node* node : settingsItems)
+        node->setVisible(true);
+    if (startButton) {
+        startButton->setTag(kStartPressed);
+        startButton->setVisible(false);
+    }
+    for (GameTile* tile : allRowTiles)
+        tile->setSkinPrefix(tile->skinPrefix);
+    const std::pair<GameTile*, std::pair<engine::Vec2, float>> rest[3] = {
+        {centreTile, {centrePos, centreScale}},
+        {nextTile, {nextPos, nextScale}},
+        {thirdTile, {thirdPos, thirdScale}}};
+    for (const auto& [tile, place] : rest) {
+        if (!tile) continue;
+        tile->setAllTilesPos(place.first);
+        tile->setAllTilesScale(place.second);
+    }
+    sweepIndex = 0;
+    inputEnabled = true;
 }

@@ -7,9 +7,11 @@
 // clear, scoring, timers, game end, tutorial, panels) live in separate files and read each
 // other's state; the tests read it too.
 //
-// Files: GameScene.cpp (set-up), GameSceneBoard.cpp (board and tile supply), GameSceneSwipe.cpp
-// (swipes and placement), GameSceneClear.cpp (clears and unlocks), GameSceneInput.cpp (touch
-// routing), GameSceneScoring.cpp, GameSceneTimers.cpp, GameSceneEnd.cpp, GameSceneTutorialHooks.cpp.
+// Files: GameScene.cpp (set-up and HUD), GameSceneBoard.cpp (board and tile supply),
+// GameSceneSwipe.cpp (swipes and placement), GameSceneClear.cpp (clears and unlocks),
+// GameSceneInput.cpp (touch and key routing), GameSceneScoring.cpp, GameSceneTimers.cpp,
+// GameSceneEnd.cpp (game end and results), src/tutorial/GameSceneInstructions.cpp (the pre-game and
+// pause panel), src/tutorial/GameSceneTutorial*.cpp (the scripted tutorial).
 
 #include <array>
 #include <cstdint>
@@ -20,8 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/InspectableScene.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
+#include "menus/AnimatedBackground.h"
 
 namespace engine {
 class Label;
@@ -32,7 +36,7 @@ class SkeletonAnimation;
 class GameApp;
 class GameTile;
 
-class GameScene : public engine::Scene {
+class GameScene : public engine::Scene, public InspectableScene {
 public:
     /// The four swipe directions; each owns one row of seven slots.
     enum GameDirections : int32_t { Up = 0, Right = 1, Down = 2, Left = 3 };
@@ -61,6 +65,31 @@ public:
     bool isSurvivalType() const;
     /// Selector and detonator types: a per-move timer runs.
     bool isTimedMoveType() const;
+
+    // ==== Scene assembly and HUD (GameScene.cpp) =================================================
+    /// The drifting tiles behind everything. Its per-frame update captures its address, so it
+    /// stays a member of the scene.
+    menus::AnimatedBackground background;
+    /// Top right: opens and closes the pause panel ("settings.skel").
+    engine::SkeletonAnimation* settingsButton = nullptr;
+    /// In-game toggles along the bottom ("pauseButtons.skel"); null on iPad-like screens.
+    engine::SkeletonAnimation* musicToggle = nullptr;
+    engine::SkeletonAnimation* sfxToggle = nullptr;
+    engine::SkeletonAnimation* vibrateToggle = nullptr;
+    /// The toggles that exist, so the panels can hide and show them together.
+    std::vector<engine::SkeletonAnimation*> inGameToggles;
+    /// The tab goalCaption sits on, above the progress label.
+    engine::Sprite* progressTab = nullptr;
+    /// The tab naming the level ("LEVEL", "DAILY" or the endless mode) with its number square.
+    engine::Sprite* levelTab = nullptr;
+    /// levelTab's caption, a child of the tab.
+    engine::Label* levelCaption = nullptr;
+    /// The level number (or daily slot) beside levelTab; hidden in endless play.
+    engine::Sprite* levelNumberSquare = nullptr;
+    engine::Color3B levelTabColour;
+    /// Visible controls by member name (settingsButton, the toggles, startButton, the panel's
+    /// buttons, the results' buttons).
+    std::vector<std::pair<std::string, const engine::Node*>> tappableControls() const override;
 
     // ==== Board and tile supply (GameSceneBoard.cpp) ==============================================
     Row rowUp, rowRight, rowDown, rowLeft;
@@ -161,6 +190,17 @@ public:
     // ==== Input routing (GameSceneInput.cpp) =====================================================
     /// A touch began on the scene with input enabled: controls first, else it may swipe.
     void screenTapped(engine::Vec2 location);
+    /// The back key: a tap on the results' quit button once the game has ended, on the settings
+    /// button before that. Ignored while the hourglass is up or a move resolves.
+    void backKeyReleased();
+    /// Replaces this scene by a new play scene made from GameApp's current selection.
+    void restartScene();
+    /// Back to the title scene.
+    void quitScene();
+    /// Flip a switch and re-skin every button that shows it.
+    void musicPressed();
+    void sfxPressed();
+    void vibratePressed();
 
     // ==== Scoring and notifications (GameSceneScoring.cpp) =======================================
     int goalProgress = 0;
@@ -175,13 +215,18 @@ public:
     engine::Label* notificationLabel = nullptr;
     /// Every notification text put on screen so far, in order.
     std::vector<std::string> notificationsShown;
+    /// The notification label's standard scale (its height is one tile's).
     float notificationScale = 1.0f;
     engine::Label* progressLabel = nullptr;
+    /// The progress label's standard scale; long texts shrink below it to fit the screen.
+    float progressScale = 1.0f;
     engine::Label* goalCaption = nullptr;
     /// Points of the k-th removed tile of a clear (k from 1).
     static int clearPointsForTile(int k);
     /// Score tag of the k-th removed tile, by goal family.
     int scoreTagValue(int k, bool perfect) const;
+    /// The caption's localisation key: "TILES", "PERFECT_11s", "ANY_11" or "SCORE".
+    const char* goalCaptionKey() const;
     /// Records a clear: points, tiles removed, slots accounted, perfect.
     void recordClear(int points, int removed, int accounted, bool perfect);
     /// Records the tiles an unlock emptied (survival games count them).
@@ -193,8 +238,11 @@ public:
     void comboNotification();
     void scoreNotification();
     void addNotification(const std::string& text, bool quick);
+    /// Shows the first queued notification if the label is free.
     void checkNotifications();
     void finishNotificationMove();
+    /// The notification label is on its way across the screen (its actions hold it).
+    bool isNotificationMoving() const;
 
     // ==== Mode timers (GameSceneTimers.cpp) ======================================================
     float goalTime = 30.0f;
@@ -204,6 +252,8 @@ public:
     engine::Node* timerNode = nullptr;
     engine::Label* timerLabel = nullptr;
     engine::SkeletonAnimation* modeTimer = nullptr;
+    /// The small looping stopwatch beside timerLabel (its child).
+    engine::SkeletonAnimation* panicStopwatch = nullptr;
     int panicSfxId = -1;
     /// Action tags on timerNode.
     static constexpr int kMoveTimerTag = 1;
@@ -219,6 +269,8 @@ public:
     void detonatorFinished();
     void selectorFinished();
     void reenableSelectorTimer();
+    /// Length of this game's per-move timer, seconds.
+    float moveTimerSeconds() const;
 
     // ==== Game end (GameSceneEnd.cpp) ============================================================
     bool gameEnded = false;
@@ -228,22 +280,130 @@ public:
     engine::SkeletonAnimation* resultsNextButton = nullptr;
     /// The results title's text once the results panel shows; empty before.
     std::string resultsTitle;
+    /// The rest of the results panel; null until the game ends (the best-score elements exist
+    /// in endless play only, the underline outside it).
+    engine::Label* resultsTitleLabel = nullptr;
+    engine::Sprite* resultsUnderline = nullptr;
+    engine::Label* bestCaption = nullptr;
+    engine::Sprite* bestTab = nullptr;
+    engine::Label* bestValueLabel = nullptr;
+    /// Highest note file there is ("1.mp3" .. "15.mp3").
+    static constexpr int kHighestNote = 15;
     void gameover(bool success);
+    /// Slides one results element in from one screen width to the left.
+    void gameoverUIMovement(engine::Node* node);
+    /// Per-frame steps of the closing sweeps.
+    void completeAnim(float dt);
+    void completeAnimDetonate(float dt);
+    /// The level-start report of a campaign game (none in endless play).
+    void reportLevelStartAnalytics();
+    /// The results' restart-or-next button: chooses what to play, then restarts the scene.
+    void resultsNextPressed();
+    /// The board tile a sweep visits at index 0..27 (top row, right column, bottom row, left
+    /// column, each in slot order); null outside that.
+    GameTile* sweepTile(int index) const;
     void playTileSfx(int note);
     void playStarSfx();
     void playUnlockSound(float dt);
     void playFullPerfectSound();
 
-    // ==== Tutorial hooks (GameSceneTutorialHooks.cpp) ============================================
+    // ==== Instructions and pre-game panel (src/tutorial/GameSceneInstructions.cpp) ==============
+    /// The panel over the board: the instructions before play, the pause panel during it. A
+    /// child of the scene at z 100.
+    engine::Node* pausePanel = nullptr;
+    /// One card per mode of the goal type (one or two), children of pausePanel.
+    std::vector<engine::Sprite*> modeCards;
+    /// START: tag kStartWaiting until pressed, kStartPressed after. The rest of the scene
+    /// tells the pre-game phase from play by this tag.
+    engine::Sprite* startButton = nullptr;
+    engine::Sprite* startButtonShadow = nullptr;
+    /// Shown only in the instructions view: the START shadow, the level tab, its number square.
+    std::vector<engine::Node*> instructionItems;
+    /// Shown only in the settings view: the four buttons, the range tiles and their labels.
+    std::vector<engine::Node*> settingsItems;
+    engine::SkeletonAnimation* panelRestartButton = nullptr;
+    engine::SkeletonAnimation* panelQuitButton = nullptr;
+    engine::SkeletonAnimation* panelSfxToggle = nullptr;
+    engine::SkeletonAnimation* panelMusicToggle = nullptr;
+    /// The HUD's mode-icon squares in creation order; each holds its icon as child kIconTag.
+    std::vector<engine::Sprite*> modeIconSquares;
+    /// Every number square createNumberSquare made (HUD and panel).
+    std::vector<engine::Sprite*> numberSquares;
+    /// Where the first HUD mode-icon square goes.
+    engine::Vec2 iconRowOrigin;
+    /// The tutorial overlay was up when the panel last opened.
+    bool overlayWasVisible = false;
+    static constexpr int kStartWaiting = 1;
+    static constexpr int kStartPressed = 2;
+    static constexpr int kIconTag = 2;
+    /// The board reveal's repeating action on timerNode.
+    static constexpr int kIntroActionTag = 1337;
+    /// The single modes (0..8) a goal type combines, first and second; -1 for none.
+    static std::pair<int, int> modesForGoalType(int goalType);
+    static std::string getModeIconTextureForMode(int mode);
+    static std::string getHudIconTextureForMode(int mode);
+    std::string getInstructionsTextForMode(int mode);
+    void getIconsForGoal(int goalType);
+    engine::Sprite* createIconSquare(const std::string& frame, engine::Color3B colour);
+    engine::Sprite* createNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
+                                       const engine::Node* reference, engine::Node* parent);
+    void createInstructionalPanels();
+    void showInstructionsOrSettings(bool show);
+    void settingsTogglePregame(bool settings);
+    void settingsToggleTutorial(bool settings);
+    /// The START button's own press (tag, sound, dip), then pressedStart.
+    void startButtonPressed();
+    void pressedStart();
+    void pressedStartPhase2();
+    /// The press effect of a skeletal button; action runs as the effect ends, and input comes
+    /// back a moment later.
+    void buttonPressSpine(engine::SkeletonAnimation* button, std::function<void()> action, bool withSound);
+    engine::Sprite* addShadowToButton(engine::Node* button, engine::Node* parent, const std::string& frame);
+    /// One step of the board reveal at the start of play.
+    void introBlanks();
+
+    // ==== Tutorial hooks (src/tutorial/GameSceneTutorial*.cpp) ===================================
+    /// Current step of the script; -1 = no tutorial.
     int tutorialStep = -1;
     bool firstLockoutExplained = false;
+    /// A tap advances the tutorial; false at the swipe steps.
     bool tutorialTapEnabled = true;
+    /// Parent of the panel and the swipe hint (scene child, z 100); null until first shown.
     engine::Node* tutorialOverlay = nullptr;
+    /// The text panel; its tag is 1 while it slides and 0 when it can be tapped.
+    engine::Sprite* tutorialPanel = nullptr;
+    engine::Label* tutorialLabel = nullptr;
+    float tutorialLabelScale = 1.0f;
+    float tutorialPanelY = 0.0f; ///< the panel's resting y
     engine::SkeletonAnimation* swipeHint = nullptr;
+    engine::SkeletonAnimation* tapIcon = nullptr;
+    float savedIconScale = 1.0f; ///< the first HUD mode-icon square's scale before it pulsed
     void showTutorialPanel();
     void checkTuteStatus(bool advance);
     void initialTutePanelShow();
     void tutePanelChange();
+    void checkIfShowTuteTapIcon();
+    void addTuteSwipe(int direction);
+    void tuteLevel1Populate1();
+    void tuteLevel1Populate2();
+    void tuteLevel1Populate3();
+    void placeTuteNumbers();
+    /// Tap routing for the panel: true when the tap belongs to the tutorial (it is consumed,
+    /// and advances the script when the panel rests).
+    bool tutorialTapped();
+    /// Shows text in tutorialLabel from its standard scale, shrunk in 5% steps while it takes
+    /// five lines or more (a bounded number of steps: some texts never fit).
+    void setTutorialText(const std::string& text);
+    /// The localisation key of a step's text; null for a step without one.
+    static const char* tutorialKeyForStep(int step);
+    // Pieces of the steps above.
+    void doTutorialStepWork(int step);
+    void endTutorial();
+    void restartTapIconTimer();
+    /// The first HUD mode-icon square pulses while the tile range is explained.
+    void startTutorialIconPulse();
+    void stopTutorialIconPulse();
+    void fillTutorialRow(int direction, const std::vector<int>& numbers, const std::string& labelText);
 
     // ==== Test set-up ===========================================================================
     /// What presetCentreTile puts in the centre.
@@ -252,6 +412,9 @@ public:
     void presetCentreTile(PresetTile kind, int number = 0);
     /// Fills a row's first slots with numbers (0 leaves a slot empty) and shows its sum.
     void presetRow(int direction, const std::vector<int>& numbers);
+    /// A live board at once, for the rules' own tests and tools: the pre-game panel closed (or
+    /// a tutorial level's intro finished) without timers, music or the tutorial panel.
+    void startPlayAtOnce();
 
     GameApp* app = nullptr;
 
@@ -265,6 +428,21 @@ private:
     void chooseMusic();
     void presetTutorialBoard();
     void installTouchListener();
+    void installKeyListener();
+    // HUD (GameScene.cpp).
+    void buildProgressTab();
+    void buildLevelTab();
+    void buildSettingsButton();
+    void buildInGameToggles();
+    void startTutorialLevelAtOnce();
+    void greyOutBoardUntilStart();
+    void fitCaptionsForLanguage();
+    // Results (GameSceneEnd.cpp).
+    void fadePlayingHud();
+    void buildResultsPanel();
+    void showEndlessResults(engine::Label* title);
+    void showCampaignResults(engine::Label* title);
+    void startClosingEffects();
 
     /// Where the centre tile heads for when it slides or bounces towards a row.
     engine::Vec2 slideTarget(int direction);

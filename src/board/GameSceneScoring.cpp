@@ -1,11 +1,12 @@
 // Scoring: what a clear is worth, the goal progress and its label, and the notifications that
 // slide across the screen one after another.
 
+#include <cmath>
+
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
-#include "engine/graphics/Sprite.h"
 #include "model/GoalTypes.h"
 #include "tile/GameTile.h"
 
@@ -14,14 +15,42 @@ namespace {
 constexpr const char* kProgressFont = "11FontNoShadow.fnt";
 constexpr const char* kCaptionFont = "11FontShadow.fnt";
 constexpr engine::Color3B kPointsColour{8, 254, 222};
+constexpr engine::Color3B kNotificationStartColour{255, 0, 0};
 constexpr int kNotificationZ = -10;
 constexpr int kHudZ = 4;
+
+// The score HUD keeps the standard proportions: the number 1.75 times a row label (which is
+// 0.95 of a tile), its caption 0.45 of the number, the caption's tab 1.15 times the caption.
+constexpr float kProgressHeightInTiles = 1.75f * 0.95f;
+constexpr float kCaptionToProgress = 0.45f;
+constexpr float kTabToCaption = 1.15f;
+// The number's foot sits this many tile heights above the board centre, clear of the top row.
+constexpr float kProgressFootInTiles = 5.5f;
+constexpr float kProgressMaxWidth = 0.8f; // of the screen's width
 
 constexpr double kNotificationSlide = 0.2;
 constexpr double kQuickHold = 0.7;
 constexpr double kNormalHold = 1.25;
+constexpr double kSkewHold = 0.2;
+constexpr double kSkewOvershoot = 0.15;
+constexpr double kSkewSettle = 0.1;
 constexpr float kNotificationSkew = 10.0f;
 constexpr float kNotificationMaxTileWidths = 6.0f;
+constexpr float kSelectorDrop = 0.35f; // of the label's height: room for the selector fuse
+constexpr float kMultiColourPeriod = 0.1f;
+
+/// Scale that makes a node of `natural` height `wanted` tall; 1 when it cannot be measured.
+float scaleForHeight(float wanted, float natural) {
+    return natural > 0.0f && wanted > 0.0f ? wanted / natural : 1.0f;
+}
+
+/// Shrinks label (never grows it) so that it is at most maxWidth wide. One step, no search, so
+/// it always ends; a label that cannot be measured keeps its scale.
+void shrinkToWidth(engine::Label* label, float maxWidth) {
+    const float width = label->getContentSize().width * std::fabs(label->getScaleX());
+    if (!(width > maxWidth) || !(maxWidth > 0.0f) || !std::isfinite(width)) return;
+    label->setScale(label->getScaleX() * maxWidth / width);
+}
 
 } // namespace
 
@@ -68,43 +97,61 @@ void GameScene::updateProgressLabel() {
     std::string text = std::to_string(goalProgress);
     if (showGoalInProgress) text += "/" + std::to_string(goalValue);
     progressLabel->setString(text);
+    // Long goals ("200000/200000") shrink to stay on screen.
+    progressLabel->setScale(progressScale);
+    shrinkToWidth(progressLabel, kProgressMaxWidth * winSize.width);
+}
+
+const char* GameScene::goalCaptionKey() const {
+    if (isSurvivalType()) return "TILES";
+    if (isPerfectionType()) return "PERFECT_11s";
+    if (isClearanceType()) return "ANY_11";
+    return "SCORE";
 }
 
 void GameScene::createScoreDisplays() {
     const float tileH = tileSize.height;
+    const float progressHeight = kProgressHeightInTiles * tileH;
+    const float captionHeight = kCaptionToProgress * progressHeight;
+    const engine::Color3B colour =
+        GoalTypes::isCountedGoalType(goalType) ? GoalTypes::getColourForGoalType(goalType) : kPointsColour;
+    const float x = winSize.width / 2.0f;
 
+    // The number, standing on its foot just above the top row.
     auto progress = engine::Label::createWithBMFont(kProgressFont, "0", engine::TextHAlignment::Center);
-    const float progressHeight = progress->getContentSize().height;
-    progress->setScale(progressHeight > 0.0f ? 1.2f * tileH / progressHeight : 1.0f);
-    progress->setColor(GoalTypes::isCountedGoalType(goalType) ? GoalTypes::getColourForGoalType(goalType)
-                                                              : kPointsColour);
-    progress->setPosition(winSize.width / 2.0f, boardCentre.y + 6.2f * tileH);
+    progressScale = scaleForHeight(progressHeight, progress->getContentSize().height);
+    progress->setScale(progressScale);
+    progress->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    progress->setColor(colour);
+    progress->setPosition(x, boardCentre.y + kProgressFootInTiles * tileH);
     progressLabel = addChild(std::move(progress), kHudZ);
     updateProgressLabel();
+    // The caption keeps its place above a shrunk number.
+    const float progressTop = progressLabel->getPositionY() + progressHeight;
 
-    const char* captionKey = "SCORE";
-    if (isSurvivalType()) captionKey = "TILES";
-    if (isPerfectionType()) captionKey = "PERFECT_11s";
-    if (isClearanceType()) captionKey = "ANY_11";
-    auto caption = app->createLabel(kCaptionFont, app->getLS(captionKey));
-    const float captionHeight = caption->getContentSize().height;
-    caption->setScale(captionHeight > 0.0f ? 0.5f * tileH / captionHeight : 1.0f);
-    caption->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-    caption->setPosition(winSize.width / 2.0f, progressLabel->getBoundingBox().getMaxY());
-    goalCaption = addChild(std::move(caption), kHudZ);
+    // The caption above it, centred where its tab (built by the HUD, 1.15 times as tall) will
+    // rest on the number.
+    auto caption = app->createLabel(kCaptionFont, app->getLS(goalCaptionKey()));
+    caption->setScale(scaleForHeight(captionHeight, caption->getContentSize().height));
+    caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    caption->setPosition(x, progressTop + 0.5f * kTabToCaption * captionHeight);
+    goalCaption = addChild(std::move(caption), kHudZ + 1);
 
     // One label shows every notification, drawn behind the board.
     auto notification = app->createLabel(kProgressFont, "GREAT!");
     const float notificationHeight = notification->getContentSize().height;
-    notificationScale = notificationHeight > 0.0f ? tileH / notificationHeight : 1.0f;
+    notificationScale = scaleForHeight(tileH, notificationHeight);
     notification->setScale(notificationScale);
     notification->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    notification->setColor(engine::Color3B(255, 0, 0));
-    const float centreBottom = centrePos.y - 0.5f * tileH * (centreScale / blankScale);
+    notification->setColor(kNotificationStartColour);
+    const float shownHeight = notificationHeight * notificationScale;
+    const float centreHeight = tileH * (blankScale > 0.0f ? centreScale / blankScale : 1.0f);
+    const float centreBottom = centrePos.y - 0.5f * centreHeight;
     const float bottomLabelTop =
-        labelDown ? labelDown->getBoundingBox().getMaxY() : boardCentre.y - 4.0f * tileH;
-    float y = 0.5f * (centreBottom + bottomLabelTop) - 0.5f * tileH;
-    if (isSelectorType()) y -= 0.35f * tileH;
+        labelDown ? labelDown->getBoundingBox().getMaxY() : boardCentre.y - 4.0f * 1.2f * tileH;
+    // Centred halfway between the centre tile and the bottom row's label.
+    float y = 0.5f * (centreBottom + bottomLabelTop) - 0.5f * shownHeight;
+    if (isSelectorType()) y -= kSelectorDrop * shownHeight;
     notification->setPosition(-0.5f * winSize.width, y);
     notificationLabel = addChild(std::move(notification), kNotificationZ);
 }
@@ -166,6 +213,7 @@ void GameScene::scoreNotification() {
     }
     addNotification(text, false);
 
+    // The compactor's lost slot is announced after the score.
     if (isCompactorType() && !placedStar && !lastClearPerfect) {
         addNotification(app->getLS("NOTPERFECT11"), false);
         addNotification(app->getLS("MINUSONETILE"), false);
@@ -177,35 +225,39 @@ void GameScene::addNotification(const std::string& text, bool quick) {
     checkNotifications();
 }
 
+bool GameScene::isNotificationMoving() const {
+    // The label's own actions are the lock: while they run (or are paused) it is taken.
+    return notificationLabel && notificationLabel->getNumberOfRunningActions() > 0;
+}
+
 void GameScene::checkNotifications() {
     // The first and third tutorial levels keep their notifications queued for good.
     if (gameEnded || levelIndex == 0 || levelIndex == 2) return;
-    if (notificationQueue.empty() || !notificationLabel) return;
-    if (notificationLabel->getNumberOfRunningActions() > 0) return;
+    if (notificationQueue.empty() || !notificationLabel || isNotificationMoving()) return;
 
     const auto [text, quick] = notificationQueue.front();
     engine::Label* label = notificationLabel;
     label->setScale(notificationScale);
     label->setString(text);
-    notificationsShown.push_back(text);
     label->setPositionX(-0.5f * winSize.width);
+    notificationsShown.push_back(text);
 
-    if (text == app->getLS("LOCKOUT")) {
+    const std::string lockout = app->getLS("LOCKOUT");
+    if (!lockout.empty() && text == lockout) {
         label->setColor(lockoutColour);
     } else {
-        multiColourNode(label, 0.1f);
+        multiColourNode(label, kMultiColourPeriod);
     }
-    const float maxWidth = kNotificationMaxTileWidths * tileSize.width;
-    const float width = label->getBoundingBox().size.width;
-    if (width > maxWidth && width > 0.0f) label->setScale(label->getScaleX() * maxWidth / width);
+    shrinkToWidth(label, kNotificationMaxTileWidths * tileSize.width);
 
     label->setSkewX(-kNotificationSkew);
-    label->runAction(engine::sequence(engine::delayTime(0.2), engine::skewTo(0.15, kNotificationSkew, 0.0f),
-                                      engine::skewTo(0.1, 0.0f, 0.0f)));
+    label->runAction(engine::sequence(engine::delayTime(kSkewHold),
+                                      engine::skewTo(kSkewOvershoot, kNotificationSkew, 0.0f),
+                                      engine::skewTo(kSkewSettle, 0.0f, 0.0f)));
     const float y = label->getPositionY();
-    const float shownWidth = label->getBoundingBox().size.width;
+    const float width = label->getContentSize().width * std::fabs(label->getScaleX());
     label->runAction(engine::sequence(
-        engine::moveTo(kNotificationSlide, engine::Vec2(winSize.width / 2.0f - shownWidth / 2.0f, y)),
+        engine::moveTo(kNotificationSlide, engine::Vec2(winSize.width / 2.0f - width / 2.0f, y)),
         engine::delayTime(quick ? kQuickHold : kNormalHold), engine::skewTo(0.0, -kNotificationSkew, 0.0f),
         engine::moveTo(kNotificationSlide, engine::Vec2(1.5f * winSize.width, y)),
         engine::callFunc([this] { finishNotificationMove(); })));
@@ -213,6 +265,7 @@ void GameScene::checkNotifications() {
 }
 
 void GameScene::finishNotificationMove() {
+    // Also ends the multi-colour tint, which would otherwise keep the label taken.
     if (notificationLabel) notificationLabel->stopAllActions();
     checkNotifications();
 }

@@ -15,46 +15,84 @@
 
 namespace {
 
+constexpr const char* kAtlas = "spine.atlas";
+constexpr const char* kCountdownSound = "panicCountdown3Seconds.mp3";
 constexpr double kPanicTick = 0.1;
 constexpr double kCountdownSoundLead = 3.0;
 // The fuse animation is three seconds long; its time scale stretches it to the timer.
 constexpr float kFuseAnimationSeconds = 3.0f;
-constexpr int kTimerZ = 6;
+// Above the centre tile (z 3) and the row labels (z 4).
+constexpr int kTimerNodeZ = 5;
+
+// Panic label: a quarter of the centre tile tall, just above it, starting a little left of its
+// centre; the stopwatch beside it is 0.8 of the label's height.
+constexpr float kPanicLabelHeight = 0.25f;
+constexpr float kPanicLabelLeft = 0.1f;
+constexpr float kPanicLabelGap = 0.04f;
+constexpr float kStopwatchHeight = 0.8f;
+// Fuse display: under the centre tile, a little lower still for the selector.
+constexpr float kFuseDrop = 0.65f;
+constexpr float kSelectorExtraDrop = 0.01f;
 
 } // namespace
 
 void GameScene::createTimerDisplays() {
+    if (!timerNode) return;
+    timerNode->setLocalZOrder(kTimerNodeZ);
+    const float centreHeight = tileSize.height * (blankScale > 0.0f ? centreScale / blankScale : 1.0f);
+    const float centreWidth = tileSize.width * (blankScale > 0.0f ? centreScale / blankScale : 1.0f);
+
     auto label = engine::Label::createWithBMFont("11FontNoShadow.fnt", "0.0", engine::TextHAlignment::Left);
     const float labelHeight = label->getContentSize().height;
-    const float centreHeight = tileSize.height * (blankScale > 0.0f ? centreScale / blankScale : 1.0f);
-    label->setScale(labelHeight > 0.0f ? 0.25f * centreHeight / labelHeight : 1.0f);
+    label->setScale(labelHeight > 0.0f ? kPanicLabelHeight * centreHeight / labelHeight : 1.0f);
+    label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     label->setColor(engine::Color3B(255, 0, 0));
-    label->setPosition(centrePos.x - 0.1f * centreHeight, centrePos.y + 0.65f * centreHeight);
+    label->setPosition(centrePos.x - kPanicLabelLeft * centreWidth,
+                       centrePos.y + (0.5f + kPanicLabelGap) * centreHeight);
     label->setVisible(false);
-    timerLabel = timerNode->addChild(std::move(label), kTimerZ);
+    timerLabel = timerNode->addChild(std::move(label), 0);
 
-    if (!isDetonatorType() && !isSelectorType()) return;
+    // The stopwatch is the label's child, so it shows and hides with it.
+    auto stopwatch = engine::SkeletonAnimation::createWithBinaryFile("panicTimer.skel", kAtlas, 1.0f);
+    const engine::Rect bounds = stopwatch->getBoundingBox();
+    const float watchScale = bounds.size.height > 0.0f && labelHeight > 0.0f
+                                 ? kStopwatchHeight * labelHeight / bounds.size.height
+                                 : 1.0f;
+    stopwatch->setScale(watchScale);
+    stopwatch->setPosition(-0.6f * bounds.size.width * watchScale, 0.5f * labelHeight);
+    stopwatch->setAnimation(0, "idle", true);
+    panicStopwatch = timerLabel->addChild(std::move(stopwatch), 0);
+
+    if (!isTimedMoveType()) return;
     auto fuse = engine::SkeletonAnimation::createWithBinaryFile(
-        isDetonatorType() ? "detonatorTimer.skel" : "selectorTimer.skel", "spine.atlas", 1.0f);
+        isDetonatorType() ? "detonatorTimer.skel" : "selectorTimer.skel", kAtlas, 1.0f);
     fuse->setScale(centreScale);
-    float offset = 0.65f * centreHeight;
-    if (isSelectorType()) offset += 0.01f * centreHeight;
-    fuse->setPosition(centrePos.x, centrePos.y - offset);
-    const float seconds = isDetonatorType() ? detonatorSeconds : selectorSeconds;
-    fuse->setTimeScale(kFuseAnimationSeconds / seconds);
+    float drop = kFuseDrop * centreHeight;
+    if (isSelectorType()) drop += kSelectorExtraDrop * centreHeight;
+    fuse->setPosition(centrePos.x, centrePos.y - drop);
+    fuse->setTimeScale(kFuseAnimationSeconds / moveTimerSeconds());
     fuse->setVisible(false);
-    modeTimer = timerNode->addChild(std::move(fuse), kTimerZ);
+    modeTimer = timerNode->addChild(std::move(fuse), 1);
+}
+
+float GameScene::moveTimerSeconds() const {
+    const float seconds = isDetonatorType() ? detonatorSeconds : selectorSeconds;
+    return seconds > 0.0f ? seconds : 3.1f;
 }
 
 void GameScene::startTimer() {
-    if (gameEnded) return;
+    if (gameEnded || !timerNode) return;
+    // Started once per game; a second call replaces the countdown rather than doubling it.
+    timerNode->stopActionByTag(kPanicTickTag);
     timerUpdate();
+    if (gameEnded) return;
     if (isPanicType()) {
         if (timerLabel) timerLabel->setVisible(true);
-        timerNode->runAction(
-            engine::tagged(kCountdownSoundTag,
-                           engine::sequence(engine::delayTime(std::max(0.0, goalTime - kCountdownSoundLead)),
-                                            engine::callFunc([this] { playPanicCountdownSfx(); }))));
+        timerNode->stopActionByTag(kCountdownSoundTag);
+        const double lead = std::max(0.0, static_cast<double>(goalTime) - kCountdownSoundLead);
+        timerNode->runAction(engine::tagged(
+            kCountdownSoundTag, engine::sequence(engine::delayTime(lead),
+                                                 engine::callFunc([this] { playPanicCountdownSfx(); }))));
     }
     timerNode->runAction(engine::tagged(
         kPanicTickTag, engine::repeatForever(engine::sequence(engine::delayTime(kPanicTick),
@@ -66,23 +104,25 @@ void GameScene::timerUpdate() {
         stopTimer();
         return;
     }
-    // Counted in whole tenths so the countdown lands on exactly 0.
-    timeLeft = std::max(0.0f, std::round((timeLeft - static_cast<float>(kPanicTick)) * 10.0f) / 10.0f);
+    // Counted in whole tenths so that the countdown lands on exactly 0.
+    const float tenths = std::round(timeLeft * 10.0f) - 1.0f;
+    timeLeft = std::max(0.0f, tenths / 10.0f);
     if (timerLabel) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", static_cast<double>(timeLeft));
         timerLabel->setString(text);
     }
-    if (timeLeft == 0.0f && isPanicType() && goalProgress < goalValue) {
+    if (timeLeft <= 0.0f && isPanicType() && goalProgress < goalValue) {
         stopTimer();
         gameover(false);
     }
 }
 
 void GameScene::stopTimer() {
-    timerNode->stopActionByTag(kPanicTickTag);
+    if (timerNode) timerNode->stopActionByTag(kPanicTickTag);
     if (timerLabel) timerLabel->setVisible(false);
     if (isTimedMoveType() && modeTimer) modeTimer->setVisible(false);
+    // Only a reached goal cuts the countdown sound short; the scheduled one stays scheduled.
     if (isGoalReached() && !isEndlessMode) {
         app->stopSfx(panicSfxId);
         panicSfxId = -1;
@@ -90,33 +130,32 @@ void GameScene::stopTimer() {
 }
 
 void GameScene::playPanicCountdownSfx() {
-    panicSfxId = app->playSfx("panicCountdown3Seconds.mp3", false, 1.0f);
+    panicSfxId = app->playSfx(kCountdownSound, false, 1.0f);
 }
 
 void GameScene::startDetonatorTimer() {
-    if (gameEnded) return;
+    if (gameEnded || !timerNode) return;
     // A running fuse is replaced, never stacked.
     timerNode->stopActionByTag(kMoveTimerTag);
-    if (!isDetonatorType() && !isSelectorType()) return;
+    if (!isTimedMoveType()) return;
     if (modeTimer) {
         modeTimer->setAnimation(0, "timer", false);
         modeTimer->setVisible(true);
     }
     const bool detonator = isDetonatorType();
-    const double seconds = detonator ? detonatorSeconds : selectorSeconds;
-    timerNode->runAction(engine::tagged(
-        kMoveTimerTag, engine::sequence(engine::delayTime(seconds), engine::callFunc([this, detonator] {
-                                            if (detonator) {
-                                                detonatorFinished();
-                                            } else {
-                                                selectorFinished();
-                                            }
-                                        }))));
+    timerNode->runAction(engine::tagged(kMoveTimerTag, engine::sequence(engine::delayTime(moveTimerSeconds()),
+                                                                        engine::callFunc([this, detonator] {
+                                                                            if (detonator) {
+                                                                                detonatorFinished();
+                                                                            } else {
+                                                                                selectorFinished();
+                                                                            }
+                                                                        }))));
 }
 
 void GameScene::stopDetonatorTimer() {
     if (modeTimer) modeTimer->setVisible(false);
-    if (isDetonatorType() || isSelectorType()) timerNode->stopActionByTag(kMoveTimerTag);
+    if (isTimedMoveType() && timerNode) timerNode->stopActionByTag(kMoveTimerTag);
 }
 
 void GameScene::detonatorFinished() {
@@ -124,6 +163,8 @@ void GameScene::detonatorFinished() {
 }
 
 void GameScene::selectorFinished() {
+    // The finger that is down now must not add a second placement to this one.
+    touchConsumed = true;
     assignRandomTile();
 }
 

@@ -39,6 +39,8 @@ protected:
         GameScene* raw = made.get();
         engine::Director::get().replaceScene(std::move(made));
         tick();
+        // The rules are tested on a live board, without the pre-game panel or intro.
+        raw->startPlayAtOnce();
         EXPECT_EQ(runningScene(), raw);
         scene = raw;
         return raw;

@@ -504,7 +504,7 @@ std::vector<FrameArt> drawAllFrames(bool& ok) {
     add("tabRectangleSmall.png", raisedTile(224, kSquareSize, 34, kWhite, kLip));
     add("tabRectangleUnderline.png", bar(380, 12, Rgba{255, 255, 255, 210}));
     add("tabModeInfoWhiteTall.png", raisedTile(640, 420, 46, kWhite, kLip));
-    add("tabTuteInfoWhite.png", raisedTile(640, 300, 46, kWhite, kLip));
+    add("tabTuteInfoWhite.png", raisedTile(640, 200, 46, kWhite, kLip));
     add("tabTuteInfoLine.png", bar(560, 8, Rgba{255, 255, 255, 220}));
     add("levelSelectEmpty.png", lockedOutline());
     add("levelCompleteBadge.png", completeBadge());

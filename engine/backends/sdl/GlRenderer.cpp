@@ -1,7 +1,6 @@
 #include "engine/backends/sdl/GlRenderer.h"
 
-#include <SDL.h>
-#include <SDL_opengles2.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <string>
@@ -13,18 +12,18 @@
 namespace engine {
 namespace {
 
-// The GL entry points we use, fetched through SDL so that neither libGL nor libGLESv2 has to
-// be linked and the same code serves a desktop context and an ES one.
+// The GL entry points we use, fetched through the backend's loader so that neither libGL nor
+// libGLESv2 has to be linked and the same code serves a desktop context, an ES one and WebGL.
 struct Gl {
 #define NUMBREL_GL(ret, name, args) ret(GL_APIENTRY* name) args = nullptr;
 #include "engine/backends/sdl/GlFunctions.inc"
 #undef NUMBREL_GL
 } gl;
 
-bool loadGl() {
+bool loadGl(GlProcLoader loader) {
     bool ok = true;
 #define NUMBREL_GL(ret, name, args)                                                                          \
-    gl.name = reinterpret_cast<ret(GL_APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name));                   \
+    gl.name = reinterpret_cast<ret(GL_APIENTRY*) args>(loader("gl" #name));                                  \
     ok = ok && gl.name != nullptr;
 #include "engine/backends/sdl/GlFunctions.inc"
 #undef NUMBREL_GL
@@ -47,15 +46,21 @@ void main() {
 }
 )";
 
+// Texels are uploaded premultiplied; the node's colour is premultiplied here, so a see-through
+// texel never darkens the filtered edge of a picture.
 const char* kFragmentShader = R"(
 #ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 #endif
 varying vec2 v_uv;
 varying vec4 v_color;
 uniform sampler2D u_tex;
 void main() {
-    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+    gl_FragColor = texture2D(u_tex, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 
@@ -79,8 +84,8 @@ GLuint compile(GLenum type, const char* source, bool desktopGlsl) {
 
 } // namespace
 
-bool GlRenderer::init(bool desktopGlsl) {
-    if (!loadGl()) {
+bool GlRenderer::init(bool desktopGlsl, GlProcLoader loader) {
+    if (!loader || !loadGl(loader)) {
         logAt(LogLevel::Error, "renderer: OpenGL functions missing");
         return false;
     }
@@ -169,9 +174,19 @@ uint32_t GlRenderer::textureFor(const Texture* texture) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const auto& pixels = texture->getPixels();
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-    if (w > 0 && h > 0 && pixels.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+    const size_t bytes = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4;
+    if (bytes > 0 && pixels.size() >= bytes) {
+        std::vector<uint8_t> premultiplied(pixels.begin(),
+                                           pixels.begin() + static_cast<std::ptrdiff_t>(bytes));
+        for (size_t i = 0; i < bytes; i += 4) {
+            const unsigned a = premultiplied[i + 3];
+            for (size_t c = 0; c < 3; ++c)
+                premultiplied[i + c] = static_cast<uint8_t>((premultiplied[i + c] * a + 127) / 255);
+        }
         // Our textures keep rows from the top; v = 0 is the top row, as the nodes expect.
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+    } else {
+        logAt(LogLevel::Warning, "renderer: texture %s has no pixels to upload", texture->getName().c_str());
     }
     texture->rendererHandle = name;
     texture->uploadedGeneration = texture->getGeneration();
@@ -198,8 +213,7 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
     gl.Uniform1i(uniTex_, 0);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.Enable(GL_BLEND);
-    // Our pixels keep straight alpha: the colour is weighted by its alpha as it is blended.
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied alpha, see the fragment shader
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);

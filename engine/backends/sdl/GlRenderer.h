@@ -12,10 +12,14 @@
 
 namespace engine {
 
+/// Finds a GL entry point by name ("glClear"); null when there is none. The desktop passes
+/// SDL_GL_GetProcAddress, the browser build a table of its WebGL functions.
+using GlProcLoader = void* (*)(const char* name);
+
 class GlRenderer {
 public:
-    /// Needs a current GL context. False (with a log line) when shaders or buffers fail.
-    bool init(bool desktopGlsl);
+    /// Needs a current GL context. False (with a log line) when functions, shaders or buffers fail.
+    bool init(bool desktopGlsl, GlProcLoader loader);
     void shutdown();
     /// Draws list in a viewport of the drawable that keeps the game's aspect (letterboxed).
     /// gameSize is the frame size the game lays itself out in (points).

@@ -132,7 +132,7 @@ bool SdlBackend::createWindow(const std::string& title) {
     }
     if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0 && options_.vsync)
         log("desktop: no vsync (%s); the frame interval is kept by sleeping", SDL_GetError());
-    if (!renderer_.init(made->desktopGlsl)) {
+    if (!renderer_.init(made->desktopGlsl, SDL_GL_GetProcAddress)) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         SDL_DestroyWindow(window_);
         context_ = nullptr;
@@ -143,9 +143,18 @@ bool SdlBackend::createWindow(const std::string& title) {
     int w = width, h = height;
     SDL_GetWindowSize(window_, &w, &h);
     gameSize_ = Size(static_cast<float>(w), static_cast<float>(h));
+    if (options_.fullscreen && w > 0 && h > 0) {
+        // The game is laid out for a portrait phone; a landscape screen would give it a frame
+        // it has no layout for. It gets the asked-for shape at the screen's full height instead,
+        // and the bars beside it stay black.
+        const Letterbox box =
+            Letterbox::fit(options_.windowSize, static_cast<float>(w), static_cast<float>(h));
+        gameSize_ = Size(std::round(box.width), std::round(box.height));
+    }
     rendererName_ = renderer_.rendererName();
     Director::get().setMaxTextureSize(renderer_.maxTextureSize());
-    log("renderer: %s (%s, window %d x %d)", rendererName_.c_str(), made->name, w, h);
+    log("renderer: %s (%s, window %d x %d, game %.0f x %.0f)", rendererName_.c_str(), made->name, w, h,
+        static_cast<double>(gameSize_.width), static_cast<double>(gameSize_.height));
     return true;
 }
 
@@ -338,6 +347,7 @@ int SdlBackend::run(Application& app) {
     int fpsFrames = 0;
     bool quit = false;
     bool needsRedraw = true;
+    double nextFrame = 0.0; // seconds since start at which the next frame is due
     while (!quit && !director.isEndRequested()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         info.wallSeconds = static_cast<double>(frameStart - start) / frequency;
@@ -382,9 +392,13 @@ int SdlBackend::run(Application& app) {
             fpsFrames = 0;
         }
         if (options_.capFrameRate) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-            const double left = director.getAnimationInterval() - spent;
-            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+            // Frames are paced against a running deadline, so the millisecond steps of the
+            // sleep even out to the interval instead of adding up to a drift.
+            const double interval = director.getAnimationInterval();
+            const double nowSeconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+            nextFrame = std::max(nextFrame + interval, nowSeconds - interval);
+            const double left = nextFrame - nowSeconds;
+            if (left > 0.0) SDL_Delay(static_cast<Uint32>(left * 1000.0 + 0.5));
         }
     }
     return 0;

@@ -32,6 +32,7 @@ public:
     };
     struct Options {
         Size windowSize{540, 960};
+        /// Fills the screen; the game keeps windowSize's shape, as large as the screen allows.
         bool fullscreen = false;
         /// Swap interval 1. Benchmarks turn it off.
         bool vsync = true;

@@ -1,0 +1,247 @@
+#include "WebApp.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "Json.h"
+#include "KeyboardSwipe.h"
+#include "SceneProbe.h"
+#include "StateDump.h"
+#include "app/GameApp.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessAudio.h"
+#include "engine/backends/web/WebAudioBackend.h"
+#include "engine/backends/web/WebBackend.h"
+#include "engine/backends/web/WebStorage.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/host/HostChannel.h"
+#include "engine/services/LocalGamesServices.h"
+#include "engine/storage/SettingsStore.h"
+#include "hosts/web/BrowserPage.h"
+#include "hosts/web/WebHost.h"
+#include "menus/SceneHandOver.h"
+
+namespace web {
+namespace {
+
+constexpr unsigned kStorageCheckEvery = 15; // frames between looks at the data folder
+constexpr float kSwipeLengthFactor = 1.5f;  // a keyboard swipe goes this far past the threshold
+constexpr int kLeaveDelayMs = 300;          // lets the last write to storage finish
+
+// The page's side of quitting: no more back trap, the closing note shown, and back to the page
+// the player came from, if there is one.
+EM_JS(void, numbrel_page_closed, (int delay), {
+    Module.numbrelLeaving = true;
+    var note = document.getElementById("closed");
+    if (note) note.hidden = false;
+    setTimeout(function() { history.go(-2); }, delay);
+});
+
+std::string describeRecords(engine::LocalGamesServices::Screen screen, const engine::LocalGamesServices& services) {
+    std::ostringstream text;
+    if (screen == engine::LocalGamesServices::Screen::Achievements) {
+        auto unlocked = services.unlockedAchievements();
+        if (unlocked.empty()) text << "No achievements yet.";
+        for (const std::string& name : unlocked)
+            text << name << "\n";
+    } else {
+        auto scores = services.bestScores();
+        if (scores.empty()) text << "No scores yet.";
+        for (const auto& [board, score] : scores)
+            text << board << ": " << score << "\n";
+    }
+    return text.str();
+}
+
+const char* stateName(engine::AudioState state) {
+    switch (state) {
+    case engine::AudioState::Playing: return "playing";
+    case engine::AudioState::Paused: return "paused";
+    default: return "stopped";
+    }
+}
+
+} // namespace
+
+WebApp::WebApp() = default;
+WebApp::~WebApp() = default;
+
+void WebApp::begin() {
+    // Info lines to the console's log, warnings and errors to its warnings.
+    engine::setLogSink([](engine::LogLevel level, const std::string& line) {
+        std::FILE* out = level >= engine::LogLevel::Warning ? stderr : stdout;
+        std::fprintf(out, "%s\n", line.c_str());
+    });
+    const auto seed = static_cast<uint32_t>(emscripten_random() * 4294967295.0);
+    engine::sharedRandom().seed(seed);
+    engine::log("seed: %u", seed);
+    engine::FileUtils::get().setResourceRoot(kAssetRoot);
+    engine::WebStorage::mount(kDataFolder, [this](bool persistent) { launch(persistent); });
+}
+
+void WebApp::launch(bool persistent) {
+    engine::FileUtils::get().setWritablePath(kDataFolder);
+    engine::settingsStore().openInFolder(kDataFolder);
+    engine::log("data: %s%s", kDataFolder, persistent ? " (kept in the browser)" : " (this page only)");
+
+    page_ = std::make_shared<BrowserPage>();
+    auto services = std::make_unique<engine::LocalGamesServices>();
+    services->openInFolder(kDataFolder);
+    std::weak_ptr<BrowserPage> page = page_;
+    services->setPresenter([page](engine::LocalGamesServices::Screen screen, const engine::LocalGamesServices& records) {
+        const bool achievements = screen == engine::LocalGamesServices::Screen::Achievements;
+        if (auto p = page.lock())
+            p->showDialog({achievements ? "achievements" : "leaderboards", achievements ? "Achievements" : "Leaderboards",
+                           describeRecords(screen, records), "OK", ""},
+                          [] {});
+    });
+    engine::replaceGamesServices(std::move(services));
+
+    WebHost::Options hostOptions;
+    hostOptions.stringsDir = kStringsDir;
+    hostOptions.language = BrowserPage::queryValue("lang");
+    host_ = std::make_unique<WebHost>(page_, hostOptions);
+    host_->install();
+
+    if (auto audio = engine::WebAudioBackend::open())
+        engine::AudioEngine::setBackend(std::move(audio));
+    else
+        engine::AudioEngine::setBackend(nullptr); // silent; open() said why
+
+    engine::WebBackend::Options options;
+    options.afterTick = [this](double) { afterTick(); };
+    options.onKey = [this](const std::string& name) { onKey(name); };
+    // A phone's browser may drop a hidden page without a word: save before that.
+    options.onHidden = [this] { saveNow(); };
+    options.onEnd = [this] { end(); };
+    backend_ = std::make_unique<engine::WebBackend>(options);
+    backend_->init();
+
+    menus::installMenuScenes();
+    app_ = createGameApp();
+    launched_ = backend_->start(*app_);
+}
+
+void WebApp::afterTick() {
+    // Only the test hook reads these records, and it needs no more than the latest calls.
+    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel())) channel->clearCalls();
+    if (auto* silent = engine::AudioEngine::getHeadless()) silent->clearRecord();
+    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices())) local->clearCalls();
+    if (++ticks_ % kStorageCheckEvery == 0) engine::WebStorage::syncIfChanged();
+}
+
+void WebApp::onKey(const std::string& keyName) {
+    const int direction = desktop::swipeDirectionForKey(keyName);
+    // Only the board takes swipes, and never while a finger or the mouse is on it.
+    if (direction < 0 || sim::runningSceneName() != "game" || backend_->isTouchDown()) return;
+    const engine::Size size = backend_->gameSize();
+    float x = size.width * 0.5f, y = size.height * 0.5f;
+    sim::boardCentre(x, y);
+    desktop::injectSwipe(engine::Director::get().getEventDispatcher(),
+                         desktop::swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kSwipeLengthFactor, direction));
+}
+
+void WebApp::saveNow() {
+    engine::settingsStore().flush();
+    engine::WebStorage::syncNow();
+}
+
+void WebApp::end() {
+    engine::log("web: the game has ended");
+    engine::AudioEngine::end();
+    saveNow();
+    numbrel_page_closed(kLeaveDelayMs);
+}
+
+bool WebApp::toggle(const std::string& setting) {
+    if (!launched_ || !app_) return false;
+    if (setting == "music")
+        app_->toggleMusic();
+    else if (setting == "sfx")
+        app_->toggleSfx();
+    else if (setting == "haptics")
+        app_->toggleHaptics();
+    else
+        return false;
+    return true;
+}
+
+std::string WebApp::dump() const {
+    desktop::WindowFacts facts;
+    if (backend_) {
+        facts.gameSeconds = engine::Director::get().getTotalTime();
+        facts.framesDrawn = backend_->framesDrawn();
+        facts.drawCalls = backend_->lastDrawCalls();
+        facts.quads = backend_->lastQuadCount();
+        facts.renderer = backend_->rendererName();
+    }
+    if (page_) facts.dialogs = page_->shown();
+    std::string text = desktop::stateDump(facts);
+
+    // What only the page has, added to the window's dump.
+    sim::Json json;
+    json.beginObject();
+    json.key("app").beginObject();
+    if (app_) {
+        json.key("playerLevel").value(app_->getSaveFileLevel());
+        json.key("languageCode").value(app_->languageCode);
+        json.key("musicOn").value(app_->musicOn);
+        json.key("sfxOn").value(app_->sfxOn);
+        json.key("hapticsOn").value(app_->hapticsOn);
+        json.key("calendar").beginArray().value(app_->calendarYear).value(app_->calendarMonth).value(app_->calendarDay).endArray();
+    }
+    json.endObject();
+    json.key("host").beginArray();
+    if (host_)
+        for (const std::string& method : host_->recentCalls())
+            json.value(method);
+    json.endArray();
+    auto* audio = dynamic_cast<engine::WebAudioBackend*>(&engine::AudioEngine::getBackend());
+    json.key("audio").beginObject();
+    json.key("context").value(audio ? engine::WebAudioBackend::contextState() : std::string("none"));
+    json.key("sounding").beginArray();
+    if (audio)
+        for (const auto& s : audio->sounding())
+            json.beginObject().key("id").value(s.id).key("file").value(s.file).key("volume").value(static_cast<double>(s.volume))
+                .key("state").value(stateName(s.state)).endObject();
+    json.endArray();
+    json.key("started").beginArray();
+    if (audio)
+        for (const std::string& file : audio->started())
+            json.value(file);
+    json.endArray();
+    json.endObject();
+    json.key("web").beginObject();
+    if (backend_) {
+        const engine::Size game = backend_->gameSize();
+        json.key("gameSize").beginArray().value(static_cast<double>(game.width)).value(static_cast<double>(game.height)).endArray();
+        json.key("cssSize").beginArray().value(static_cast<double>(backend_->cssWidth())).value(static_cast<double>(backend_->cssHeight())).endArray();
+        json.key("pixelRatio").value(backend_->pixelRatio());
+        json.key("firstFrameMs").value(backend_->firstFrameMs());
+        const auto stats = backend_->frameStats();
+        json.key("frames").beginObject().key("count").value(stats.frames).key("meanWorkMs").value(stats.meanWorkMs)
+            .key("worstWorkMs").value(stats.worstWorkMs).key("meanIntervalMs").value(stats.meanIntervalMs).endObject();
+        json.key("touchDown").value(backend_->isTouchDown());
+        json.key("background").value(backend_->isBackgrounded());
+    }
+    json.key("storage").beginObject().key("persistent").value(engine::WebStorage::isPersistent())
+        .key("syncs").value(engine::WebStorage::completedSyncs()).key("dirty").value(engine::settingsStore().isDirty()).endObject();
+    json.key("ended").value(engine::Director::get().isEndRequested());
+    json.endObject();
+    json.endObject();
+
+    // Both are one JSON object: splice the page's fields in before the closing brace.
+    const std::string extra = json.str();
+    if (text.size() >= 2 && text.back() == '}' && extra.size() > 2) {
+        text.pop_back();
+        text += "," + extra.substr(1);
+    }
+    return text;
+}
+
+} // namespace web

@@ -1,0 +1,52 @@
+#pragma once
+// The game in a browser page: reads the data folder in from the browser's storage, then sets
+// up the assets, the host, the sound and the canvas, and hands the frame loop to the browser.
+// It also answers the page's test hook (window.numbrelDump()).
+
+#include <memory>
+#include <string>
+
+class BrowserPage;
+class GameApp;
+class WebHost;
+
+namespace engine {
+class WebBackend;
+}
+
+namespace web {
+
+class WebApp {
+public:
+    /// Where the page's preloaded files and the stored data live in its file system.
+    static constexpr const char* kAssetRoot = "/assets";
+    static constexpr const char* kStringsDir = "/strings";
+    static constexpr const char* kDataFolder = "/data";
+
+    WebApp();
+    ~WebApp();
+
+    /// Starts reading the stored data; the game launches once the browser has answered.
+    void begin();
+    /// The state as one line of JSON: the simulator's fields, plus what only a page has.
+    std::string dump() const;
+    /// Flips a setting the way the options page's switch does ("music", "sfx" or "haptics");
+    /// false for another name or before the game runs. For the end-to-end test.
+    bool toggle(const std::string& setting);
+
+private:
+    void launch(bool persistent);
+    void afterTick();
+    void onKey(const std::string& keyName);
+    void saveNow();
+    void end();
+
+    std::shared_ptr<BrowserPage> page_;
+    std::unique_ptr<WebHost> host_;
+    std::unique_ptr<engine::WebBackend> backend_;
+    GameApp* app_ = nullptr;
+    unsigned long long ticks_ = 0;
+    bool launched_ = false;
+};
+
+} // namespace web

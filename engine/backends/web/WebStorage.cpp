@@ -1,0 +1,154 @@
+#include "engine/backends/web/WebStorage.h"
+
+#include <dirent.h>
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr double kRetryDelayMs = 5000.0;
+
+struct StorageState {
+    std::string folder;
+    std::function<void(bool)> ready;
+    bool persistent = false;
+    bool inFlight = false;
+    bool again = false;
+    bool reportedFailure = false;
+    double retryAfter = 0.0; // ms on the page clock; a refused write is not retried at once
+    std::string written;  // the folder's listing at the last write that completed
+    std::string pending;  // the listing the write in flight carries
+    int completed = 0;
+};
+
+StorageState& state() {
+    static StorageState s;
+    return s;
+}
+
+// Names, sizes and modification times: any flush renames a fresh file over the store, so its
+// time changes even when its size does not.
+std::string listing(const std::string& folder) {
+    std::string text;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return text;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (stat((folder + "/" + name).c_str(), &info) != 0) continue;
+        text += name + ':' + std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
+                std::to_string(info.st_mtim.tv_nsec) + '\n';
+    }
+    closedir(dir);
+    return text;
+}
+
+EM_JS(void, numbrel_storage_mount, (const char* folderText), {
+    var folder = UTF8ToString(folderText);
+    try {
+        FS.mkdirTree(folder);
+        FS.mount(IDBFS, {}, folder);
+    } catch (e) {
+        console.warn("numbrel: no IndexedDB folder: " + e);
+        _numbrel_web_storage_loaded(0);
+        return;
+    }
+    FS.syncfs(true, function(error) { _numbrel_web_storage_loaded(error ? 0 : 1); });
+});
+
+EM_JS(void, numbrel_storage_write, (), {
+    FS.syncfs(false, function(error) { _numbrel_web_storage_synced(error ? 0 : 1); });
+});
+
+void startWrite() {
+    StorageState& s = state();
+    s.pending = listing(s.folder);
+    s.inFlight = true;
+    numbrel_storage_write();
+}
+
+} // namespace
+
+void WebStorage::mount(const std::string& folder, std::function<void(bool)> ready) {
+    StorageState& s = state();
+    s.folder = folder;
+    s.ready = std::move(ready);
+    numbrel_storage_mount(folder.c_str());
+}
+
+void WebStorage::onLoaded(bool ok) {
+    StorageState& s = state();
+    s.persistent = ok;
+    if (ok) {
+        s.written = listing(s.folder);
+    } else {
+        logAt(LogLevel::Warning, "data: the browser keeps no storage for this page; progress lasts until it closes");
+        mkdir(s.folder.c_str(), 0700);
+    }
+    if (auto ready = std::move(s.ready)) ready(ok);
+}
+
+void WebStorage::syncIfChanged() {
+    StorageState& s = state();
+    if (!s.persistent) return;
+    if (s.inFlight) return; // the answer looks again
+    if (emscripten_get_now() < s.retryAfter) return;
+    if (listing(s.folder) != s.written) startWrite();
+}
+
+void WebStorage::syncNow() {
+    StorageState& s = state();
+    if (!s.persistent) return;
+    // IndexedDB takes one write of the folder at a time; a second waits for the first.
+    if (s.inFlight) {
+        s.again = true;
+        return;
+    }
+    startWrite();
+}
+
+void WebStorage::onSynced(bool ok) {
+    StorageState& s = state();
+    s.inFlight = false;
+    if (ok) {
+        s.written = s.pending;
+        ++s.completed;
+    } else {
+        s.retryAfter = emscripten_get_now() + kRetryDelayMs;
+        if (!s.reportedFailure)
+            logAt(LogLevel::Warning, "data: the browser refused to store %s; trying again shortly",
+                  s.folder.c_str());
+        s.reportedFailure = true;
+    }
+    if (s.again) {
+        s.again = false;
+        startWrite();
+    } else if (ok) {
+        syncIfChanged(); // something may have changed while the write was under way
+    }
+}
+
+int WebStorage::completedSyncs() {
+    return state().completed;
+}
+
+bool WebStorage::isPersistent() {
+    return state().persistent;
+}
+
+} // namespace engine
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void numbrel_web_storage_loaded(int ok) {
+    engine::WebStorage::onLoaded(ok != 0);
+}
+EMSCRIPTEN_KEEPALIVE void numbrel_web_storage_synced(int ok) {
+    engine::WebStorage::onSynced(ok != 0);
+}
+}

@@ -1,0 +1,412 @@
+// The game in a real window on a virtual X server: swipes made with the X pointer and the
+// arrow keys place tiles, the screenshot shows the board the right way up, a resized window
+// still takes the pointer where the board is, the host's dialogs never block a scripted run,
+// and closing the game keeps the player's settings. Skipped only where there is no Xvfb or no
+// desktop build.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "MiniJson.h"
+#include "engine/graphics/PngImage.h"
+#include "engine/storage/SettingsStore.h"
+#include "support/GameFixture.h"
+
+#ifdef NUMBREL_DESKTOP_BINARY
+
+namespace {
+
+using testjson::Value;
+
+// One Xvfb for the suite, on a display number it picks itself among the free ones.
+class VirtualDisplay {
+public:
+    bool start(std::string& why) {
+        const std::string xvfb = testproc::findProgram("Xvfb");
+        if (xvfb.empty()) {
+            why = "no Xvfb on PATH";
+            return false;
+        }
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            why = "no pipe";
+            return false;
+        }
+        testproc::ChildProcess::Options options;
+        options.inheritFd = fds[1];
+        options.stderrFile = "/dev/null";
+        const bool started = server_.start({xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                            "-screen", "0", "1280x1024x24", "-noreset"},
+                                           options);
+        close(fds[1]);
+        if (!started) {
+            close(fds[0]);
+            why = "Xvfb does not start";
+            return false;
+        }
+        // The server writes its display number once it takes connections.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number.push_back(c);
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            why = "Xvfb gave no display number";
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    void stop() {
+        server_.signal(SIGTERM);
+        server_.wait(5);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    testproc::ChildProcess server_;
+    std::string display_;
+};
+
+VirtualDisplay* gDisplay = nullptr;
+std::string gDisplayProblem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gDisplay = new VirtualDisplay();
+        if (!gDisplay->start(gDisplayProblem)) {
+            delete gDisplay;
+            gDisplay = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (gDisplay) gDisplay->stop();
+        delete gDisplay;
+        gDisplay = nullptr;
+    }
+    void SetUp() override {
+        if (!gDisplay) GTEST_SKIP() << "no virtual display: " << gDisplayProblem;
+    }
+
+    std::string file(const std::string& name) const { return scratch.path() + "/" + name; }
+    void writeFile(const std::string& name, const std::string& text) const {
+        std::ofstream(file(name)) << text;
+    }
+    std::string log() const {
+        std::ifstream in(file("numbrel.log"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    testproc::ChildProcess::Options withDisplay() const {
+        testproc::ChildProcess::Options options;
+        options.environment = {"DISPLAY=" + gDisplay->display()};
+        return options;
+    }
+    bool startGame(const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {NUMBREL_DESKTOP_BINARY, "--size", "540x960", "--data-dir",
+                                         file("data"),           "--seed", "7"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        testproc::ChildProcess::Options options = withDisplay();
+        options.captureStdout = true;
+        options.stderrFile = file("numbrel.log");
+        return game.start(argv, options);
+    }
+    bool readDump(Value& dump, double seconds) {
+        std::string line;
+        if (!game.readLine(line, seconds)) return false;
+        return testjson::parse(line, dump);
+    }
+    int xdotool(const std::vector<std::string>& args, std::string* output = nullptr) {
+        std::vector<std::string> argv = {xdotoolPath};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testproc::run(argv, withDisplay(), 10, output);
+    }
+    std::string findWindow() {
+        std::string found;
+        if (xdotool({"search", "--sync", "--name", "^Numbrel$"}, &found) != 0) return {};
+        return found.substr(0, found.find('\n'));
+    }
+    // Window pixels for a game point: the picture is 540 x 960 at offsetX from the window's left.
+    static std::vector<std::string> at(double gameX, double gameY, int offsetX) {
+        return {std::to_string(offsetX + static_cast<int>(gameX)),
+                std::to_string(960 - static_cast<int>(gameY))};
+    }
+    bool movePointer(const std::string& window, double gameX, double gameY, int offsetX) {
+        std::vector<std::string> args = {"mousemove", "--window", window};
+        for (const std::string& a : at(gameX, gameY, offsetX))
+            args.push_back(a);
+        return xdotool(args) == 0;
+    }
+    /// A click in the middle of a dumped button box [x, y, width, height].
+    bool clickBox(const std::string& window, const Value& box, int offsetX) {
+        if (box.items.size() != 4) return false;
+        return movePointer(window, box[0].number + box[2].number / 2, box[1].number + box[3].number / 2,
+                           offsetX) &&
+               xdotool({"click", "1"}) == 0;
+    }
+    /// A finger's swipe from the board centre, as the X server's pointer: press, four moves, lift.
+    bool pointerSwipe(const std::string& window, const Value& geometry, double dx, double dy, int offsetX) {
+        const double x = geometry["boardCentre"][0].number, y = geometry["boardCentre"][1].number;
+        if (!movePointer(window, x, y, offsetX) || xdotool({"mousedown", "1"}) != 0) return false;
+        for (int step = 1; step <= 4; ++step)
+            if (!movePointer(window, x + dx * step / 4, y + dy * step / 4, offsetX)) return false;
+        return xdotool({"mouseup", "1"}) == 0;
+    }
+    /// Plays the level's pre-game panel away with its START button, when it shows one.
+    void pressStartIfShown(const std::string& window, const Value& dump, int offsetX) {
+        const Value& start = dump["buttons"]["startButton"];
+        if (start.items.size() != 4) return;
+        ASSERT_TRUE(clickBox(window, start, offsetX));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the panel slides away
+    }
+    static int occupied(const Value& row) {
+        int n = 0;
+        for (const Value& slot : row.items)
+            n += slot["n"].number != 0 || slot["stuck"].flag || slot["mimic"].flag;
+        return n;
+    }
+
+    gametest::ScratchFolder scratch;
+    testproc::ChildProcess game;
+    std::string xdotoolPath = testproc::findProgram("xdotool");
+};
+
+TEST_F(DesktopWindow, APointerSwipeAndAnArrowKeyPlaceTilesAndTheBoardIsDrawnUpright) {
+    if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
+    writeFile("play.txt", "level 9\nwait 0.5\ndump\nwait 5\ndump\n");
+    ASSERT_TRUE(startGame(
+        {"--script", file("play.txt"), "--screenshot-after", "4.5", file("shot.png"), "--exit-after", "25"}));
+
+    Value before;
+    ASSERT_TRUE(readDump(before, 20)) << log();
+    ASSERT_EQ(before["scene"].text, "game") << log();
+    const Value& geometry = before["geometry"];
+    ASSERT_EQ(geometry["gameSize"][0].number, 540);
+    ASSERT_EQ(geometry["gameSize"][1].number, 960);
+    for (const char* row : {"up", "right", "down", "left"})
+        ASSERT_EQ(occupied(before["game"]["rows"][row]), 0) << row;
+
+    const std::string window = findWindow();
+    ASSERT_FALSE(window.empty());
+    pressStartIfShown(window, before, 0);
+    ASSERT_TRUE(pointerSwipe(window, geometry, 0, 3 * geometry["tileSize"][1].number, 0));
+    // Once that move is over, the keyboard's way: the left arrow swipes left.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_EQ(xdotool({"key", "--window", window, "Left"}), 0);
+
+    Value after;
+    ASSERT_TRUE(readDump(after, 20)) << log();
+    EXPECT_EQ(game.wait(10), 0) << log();
+    // One tile in the top row's first slot, one in the left row's; the other rows untouched.
+    const Value& rows = after["game"]["rows"];
+    EXPECT_EQ(occupied(rows["up"]), 1) << log();
+    EXPECT_TRUE(rows["up"][0]["n"].number != 0 || rows["up"][0]["mimic"].flag || rows["up"][0]["stuck"].flag);
+    EXPECT_EQ(occupied(rows["left"]), 1) << log();
+    for (const char* row : {"right", "down"})
+        EXPECT_EQ(occupied(rows[row]), 0) << row;
+    EXPECT_EQ(after["missingAssets"].number, 0);
+    EXPECT_GT(after["window"]["frames"].number, 30);
+    EXPECT_GT(after["window"]["drawCalls"].number, 0);
+
+    std::ifstream in(file("shot.png"), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    engine::DecodedImage image;
+    ASSERT_TRUE(engine::decodePng(bytes.str(), "shot.png", image)) << log();
+    ASSERT_EQ(image.width, 540);
+    ASSERT_EQ(image.height, 960);
+    auto pixel = [&](double gx, double gy) {
+        const int px = std::clamp(static_cast<int>(gx), 0, image.width - 1);
+        const int py = std::clamp(960 - static_cast<int>(gy), 0, image.height - 1);
+        const uint8_t* p = &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(image.width) + px) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    auto awayFromWhite = [](Rgb c) { return std::max({255 - c.r, 255 - c.g, 255 - c.b}); };
+    auto brightness = [](Rgb c) { return (c.r + c.g + c.b) / 3; };
+    auto describe = [](Rgb c) {
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+
+    // Every slot of every row is drawn over the light background.
+    const Value& slots = after["geometry"]["slots"];
+    for (const char* row : {"up", "right", "down", "left"}) {
+        ASSERT_EQ(slots[row].items.size(), 7u) << row;
+        for (size_t i = 1; i < 7; ++i) {
+            Rgb c = pixel(slots[row][i][0].number, slots[row][i][1].number);
+            EXPECT_GE(awayFromWhite(c), 20) << row << " slot " << i << ": " << describe(c);
+        }
+    }
+
+    // The centre tile is dark slate where the picture is upright; where it would lie in a frame
+    // that came out upside down there is only light background.
+    const double cx = after["geometry"]["centreTile"][0].number,
+                 cy = after["geometry"]["centreTile"][1].number;
+    const double tile = after["geometry"]["tileSize"][0].number;
+    Rgb centre = pixel(cx - tile, cy - tile * 0.7);
+    EXPECT_LT(brightness(centre), 180) << describe(centre);
+    EXPECT_GT(brightness(centre), 30) << describe(centre);
+    EXPECT_GT(centre.b, centre.r) << "slate blue: " << describe(centre);
+    Rgb mirrored = pixel(cx - tile, 960 - (cy - tile * 0.7));
+    EXPECT_GT(brightness(mirrored), 200) << describe(mirrored);
+
+    // The placed tile's face is a stronger colour than the empty slot beside it.
+    const Value& placed = slots["up"][0];
+    Rgb face = pixel(placed[0].number - tile * 0.3, placed[1].number - tile * 0.3);
+    Rgb empty = pixel(slots["up"][1][0].number - tile * 0.3, slots["up"][1][1].number - tile * 0.3);
+    EXPECT_GT(awayFromWhite(face), awayFromWhite(empty) + 30) << describe(face) << " vs " << describe(empty);
+}
+
+TEST_F(DesktopWindow, AResizedWindowLetterboxesThePictureAndThePointerStillFindsTheBoard) {
+    if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
+    writeFile("play.txt", "level 9\nwait 0.5\ndump\nwait 5\ndump\n");
+    ASSERT_TRUE(startGame(
+        {"--script", file("play.txt"), "--screenshot-after", "4.5", file("shot.png"), "--exit-after", "25"}));
+    Value before;
+    ASSERT_TRUE(readDump(before, 20)) << log();
+    const std::string window = findWindow();
+    ASSERT_FALSE(window.empty());
+
+    // Twice as wide: the picture keeps its size and shape, centred between two bars.
+    ASSERT_EQ(xdotool({"windowsize", "--sync", window, "1080", "960"}), 0);
+    std::string geometry;
+    ASSERT_EQ(xdotool({"getwindowgeometry", window}, &geometry), 0);
+    ASSERT_NE(geometry.find("1080x960"), std::string::npos) << geometry;
+    constexpr int kBar = 270;
+    pressStartIfShown(window, before, kBar);
+    // A swipe to the right this time.
+    ASSERT_TRUE(
+        pointerSwipe(window, before["geometry"], 3 * before["geometry"]["tileSize"][0].number, 0, kBar));
+
+    Value after;
+    ASSERT_TRUE(readDump(after, 20)) << log();
+    EXPECT_EQ(game.wait(10), 0) << log();
+    const Value& rows = after["game"]["rows"];
+    EXPECT_EQ(occupied(rows["right"]), 1) << log();
+    for (const char* row : {"up", "down", "left"})
+        EXPECT_EQ(occupied(rows[row]), 0) << row;
+    // The game was not laid out again: the same frame, the same board.
+    EXPECT_EQ(after["geometry"]["gameSize"][0].number, 540);
+    EXPECT_EQ(after["geometry"]["boardCentre"][0].number, before["geometry"]["boardCentre"][0].number);
+
+    std::ifstream in(file("shot.png"), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    engine::DecodedImage image;
+    ASSERT_TRUE(engine::decodePng(bytes.str(), "shot.png", image)) << log();
+    EXPECT_EQ(image.width, 540); // the picture, not the bars
+    EXPECT_EQ(image.height, 960);
+}
+
+TEST_F(DesktopWindow, TheHostsDialogsInAScriptedRunAreRecordedAndNeverBlock) {
+    if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
+    // A player with progress: the splash scene hands over to the title page.
+    writeFile("menus.txt", "setting oeerf003 int 35\nwait 2.5\ndump\nwait 1.5\ndate-fail\nwait 0.8\ndump\n"
+                           "back\nwait 0.5\ndump\n");
+    ASSERT_TRUE(startGame({"--script", file("menus.txt"), "--exit-after", "25"}));
+    Value title;
+    ASSERT_TRUE(readDump(title, 20)) << log();
+    ASSERT_EQ(title["scene"].text, "title") << log();
+    const Value& daily = title["buttons"]["dailyButton"];
+    ASSERT_EQ(daily.items.size(), 4u) << "the title page shows its daily button";
+
+    // The daily button asks the host for the date; the script then fails the request, and
+    // the host shows its no-internet message.
+    const std::string window = findWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(clickBox(window, daily, 0));
+
+    Value toast;
+    ASSERT_TRUE(readDump(toast, 20)) << log();
+    std::vector<std::string> dialogs;
+    for (const Value& d : toast["window"]["dialogs"].items)
+        dialogs.push_back(d.text);
+    ASSERT_EQ(dialogs.size(), 1u) << log();
+    EXPECT_EQ(dialogs[0].rfind("toast:", 0), 0u) << dialogs[0];
+
+    // Back on the title page asks whether to quit; an automated run answers no and goes on.
+    Value quit;
+    ASSERT_TRUE(readDump(quit, 20)) << log();
+    dialogs.clear();
+    for (const Value& d : quit["window"]["dialogs"].items)
+        dialogs.push_back(d.text);
+    ASSERT_EQ(dialogs.size(), 2u) << log();
+    EXPECT_EQ(dialogs[1], "quit");
+    EXPECT_EQ(quit["scene"].text, "title");
+    EXPECT_EQ(game.wait(10), 0) << log();
+}
+
+TEST_F(DesktopWindow, ClosingTheGameEndsTheLoopWithTheSettingsOnDisk) {
+    writeFile("idle.txt", "level 9\nwait 0.3\ndump\nwait 60\n");
+    ASSERT_TRUE(startGame({"--script", file("idle.txt"), "--exit-after", "30"}));
+    Value running;
+    ASSERT_TRUE(readDump(running, 20)) << log();
+    ASSERT_FALSE(running["settings"].members.empty()) << "the play scene stores its settings";
+
+    // What the window manager's close button and Ctrl+C both come to: SDL's quit event.
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(10), 0) << log();
+
+    engine::SettingsStore reread;
+    reread.open(file("data") + "/" + engine::SettingsStore::fileName);
+    for (const auto& [key, value] : running["settings"].members) {
+        ASSERT_EQ(value.kind, Value::Number) << key;
+        EXPECT_EQ(reread.getInt(key, -12345), static_cast<int32_t>(value.number)) << key;
+    }
+}
+
+TEST_F(DesktopWindow, AScriptThatCannotRunEndsTheGameWithStatusTwo) {
+    writeFile("bad.txt", "dump\ndaily 2\n");
+    ASSERT_TRUE(startGame({"--script", file("bad.txt"), "--exit-after", "20"}));
+    Value first;
+    EXPECT_TRUE(readDump(first, 20)) << log();
+    EXPECT_EQ(game.wait(15), 2) << log();
+    EXPECT_NE(log().find("line 2: no daily level can be started here"), std::string::npos) << log();
+
+    writeFile("malformed.txt", "level 9\nswipe sideways\n");
+    testproc::ChildProcess::Options options = withDisplay();
+    options.stderrFile = file("malformed.log");
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--script", file("malformed.txt")}, options, 15), 2);
+}
+
+// Before any window: help, a refused argument, and a machine with no display at all.
+TEST(DesktopProgram, StopsWithAClearStatusWhenItCannotRun) {
+    gametest::ScratchFolder scratch;
+    testproc::ChildProcess::Options quiet;
+    quiet.stderrFile = scratch.path() + "/err.txt";
+    std::string help;
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--help"}, quiet, 10, &help), 0);
+    EXPECT_NE(help.find("--data-dir"), std::string::npos);
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--size", "tiny"}, quiet, 10), 2);
+
+    testproc::ChildProcess::Options headless = quiet;
+    headless.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--data-dir", scratch.path() + "/data", "--mute"},
+                            headless, 20),
+              1);
+    std::ifstream in(scratch.path() + "/err.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("SDL video does not start"), std::string::npos) << text.str();
+}
+
+} // namespace
+
+#endif

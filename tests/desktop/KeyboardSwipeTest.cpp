@@ -1,0 +1,120 @@
+// Keys that play swipes: which key means which direction, that the swipe reaches the game as an
+// ordinary touch, and that on the real play scene it places the centre tile like a finger does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KeyboardSwipe.h"
+#include "SceneProbe.h"
+#include "board/GameScene.h"
+#include "engine/graphics/Sprite.h"
+#include "support/GameFixture.h"
+#include "tile/GameTile.h"
+
+namespace {
+
+TEST(KeyboardSwipe, ArrowsWasdAndHjklNameTheFourDirections) {
+    struct Case {
+        const char* key;
+        int direction;
+    };
+    const Case cases[] = {{"Up", 0},      {"Right", 1},  {"Down", 2}, {"Left", 3}, {"W", 0},     {"D", 1},
+                          {"S", 2},       {"A", 3},      {"k", 0},    {"l", 1},    {"j", 2},     {"h", 3},
+                          {"Return", -1}, {"Space", -1}, {"Q", -1},   {"", -1},    {"Upper", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(desktop::swipeDirectionForKey(c.key), c.direction) << c.key;
+}
+
+TEST(KeyboardSwipe, GestureGoesFromTheCentreInTheDirection) {
+    const engine::Vec2 c(100, 200);
+    const engine::Vec2 ends[4] = {{100, 250}, {150, 200}, {100, 150}, {50, 200}};
+    for (int d = 0; d < 4; ++d) {
+        desktop::SwipeGesture g = desktop::swipeGesture(c, 50, d);
+        EXPECT_EQ(g.start, c);
+        EXPECT_EQ(g.end, ends[d]) << d;
+    }
+}
+
+// The swipe is one complete touch, the same events a finger's drag produces.
+TEST(KeyboardSwipe, ReachesListenersAsOneWholeTouch) {
+    engine::Director::reset();
+    engine::HeadlessBackend backend(engine::Size(540, 960));
+    auto scene = engine::Node::create<engine::Scene>();
+    std::vector<std::string> seen;
+    engine::TouchListener listener;
+    listener.swallowTouches = true;
+    listener.onTouchBegan = [&](engine::Touch& t) {
+        seen.push_back("began " + std::to_string(int(t.getLocation().x)) + "," +
+                       std::to_string(int(t.getLocation().y)));
+        return true;
+    };
+    listener.onTouchMoved = [&](engine::Touch& t) {
+        seen.push_back("moved " + std::to_string(int(t.getLocation().x)) + "," +
+                       std::to_string(int(t.getLocation().y)));
+    };
+    listener.onTouchEnded = [&](engine::Touch& t) {
+        seen.push_back("ended " + std::to_string(int(t.getLocation().x)) + "," +
+                       std::to_string(int(t.getLocation().y)));
+    };
+    engine::Director::get().getEventDispatcher().addTouchListener(scene.get(), listener);
+    engine::Director::get().runWithScene(std::move(scene));
+    backend.tick(1.0 / 60);
+
+    desktop::injectSwipe(engine::Director::get().getEventDispatcher(),
+                         desktop::swipeGesture(engine::Vec2(270, 400), 120, 1));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"began 270,400", "moved 330,400", "moved 390,400", "ended 390,400"}));
+    engine::Director::reset();
+}
+
+class KeyboardSwipeOnBoard : public GameFixture {
+protected:
+    void startLevel(int index) {
+        ASSERT_TRUE(app->selectCampaignLevel(index));
+        app->isDailyMode = false;
+        auto scene = GameScene::create();
+        ASSERT_TRUE(scene);
+        engine::Director::get().replaceScene(std::move(scene));
+        tick();
+        // Play begins from the pre-game panel's START button.
+        GameScene* s = board();
+        if (s && s->startButton && s->startButton->isVisible()) {
+            tap(s->startButton->getParent()->convertToWorldSpace(s->startButton->getPosition()));
+            advance(1.5);
+        }
+    }
+    GameScene* board() const { return dynamic_cast<GameScene*>(runningScene()); }
+    void keySwipe(int direction) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(sim::boardCentre(x, y));
+        desktop::injectSwipe(
+            engine::Director::get().getEventDispatcher(),
+            desktop::swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * 1.5f, direction));
+    }
+};
+
+TEST_F(KeyboardSwipeOnBoard, EachDirectionPlacesTheCentreTileInItsRow) {
+    for (int direction : {0, 1, 2, 3}) {
+        startLevel(9); // past the tutorial levels, so every direction is open
+        GameScene* s = board();
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->inputEnabled);
+        const GameTile* centre = s->centreTile;
+        ASSERT_TRUE(centre);
+        // With the fixture's seed each of these boards starts with a plain number.
+        ASSERT_FALSE(centre->isMimic || centre->isStuck || centre->isStar);
+        const int number = centre->tileNumber;
+        keySwipe(direction);
+        advance(1.0);
+        for (int d = 0; d < 4; ++d) {
+            const GameScene::Row& row = s->rowForDirection(d);
+            EXPECT_EQ(GameScene::occupiedCount(row), d == direction ? 1 : 0)
+                << "swipe " << direction << ", row " << d;
+        }
+        EXPECT_EQ(s->rowForDirection(direction)[0]->tileNumber, number) << "direction " << direction;
+    }
+    EXPECT_EQ(missingAssets(), 0);
+}
+
+} // namespace

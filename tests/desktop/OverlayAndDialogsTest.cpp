@@ -1,0 +1,79 @@
+// The host's messages on the desktop: the toast drawn over the game and fading away by itself,
+// and the dialogs of automated runs, which are recorded and answered without ever blocking.
+#include <gtest/gtest.h>
+
+#include "ToastOverlay.h"
+#include "engine/graphics/DrawList.h"
+#include "support/GameFixture.h"
+#ifdef NUMBREL_HAVE_DESKTOP
+#include "SdlDialogs.h"
+#endif
+
+namespace {
+
+class Toast : public GameFixture {
+protected:
+    desktop::ToastOverlay toast;
+    engine::DrawList frame(double dt) {
+        engine::DrawList list;
+        toast.append(list, dt);
+        return list;
+    }
+};
+
+TEST_F(Toast, ShowsOverTheGameThenFadesAndGoes) {
+    toast.show("No date could be found. Try again later.", engine::Size(540, 960));
+    ASSERT_TRUE(toast.isShowing());
+    engine::DrawList first = frame(0.1);
+    ASSERT_GT(first.quads().size(), 10u); // a backdrop and the letters
+    EXPECT_EQ(first.quads()[0].texture, nullptr);
+    const uint8_t fadingIn = first.quads()[0].color.a;
+    engine::DrawList later = frame(1.0);
+    EXPECT_GT(later.quads()[0].color.a, fadingIn);
+    // Near the bottom of the screen, inside it.
+    for (const auto& q : later.quads())
+        for (const auto& c : q.corners) {
+            EXPECT_GE(c.x, 0.0f);
+            EXPECT_LE(c.x, 540.0f);
+            EXPECT_LT(c.y, 480.0f);
+        }
+    EXPECT_TRUE(frame(desktop::ToastOverlay::kShowSeconds).quads().empty());
+    EXPECT_FALSE(toast.isShowing());
+    EXPECT_TRUE(frame(0.1).quads().empty());
+    EXPECT_EQ(missingAssets(), 0);
+}
+
+TEST_F(Toast, ANewMessageReplacesTheOneShowingAndCjkTextHasItsFont) {
+    toast.show("first", engine::Size(540, 960));
+    frame(2.0);
+    toast.show("日付を取得できませんでした", engine::Size(540, 960));
+    EXPECT_EQ(toast.text(), "日付を取得できませんでした");
+    // The new message starts its own time: still there after the old one would have gone.
+    EXPECT_FALSE(frame(1.0).quads().empty());
+    EXPECT_EQ(missingAssets(), 0);
+    toast.show("", engine::Size(540, 960));
+    EXPECT_FALSE(toast.isShowing());
+}
+
+#ifdef NUMBREL_HAVE_DESKTOP
+TEST_F(Toast, AutomatedDialogsAreRecordedAndAnsweredWithoutQuitting) {
+    desktop::SdlDialogs dialogs(desktop::SdlDialogs::Mode::Automated);
+    bool quit = false;
+    dialogs.setQuitAction([&] { quit = true; });
+    dialogs.showQuitConfirmation();
+    dialogs.showRatingPrompt();
+    dialogs.showToast("no date");
+    dialogs.showInformation("Achievements", "basics");
+    // Nothing shows in the middle of the game's own call: only between frames.
+    EXPECT_TRUE(dialogs.shown().empty());
+    dialogs.showPending(nullptr, engine::Size(540, 960));
+    EXPECT_EQ(dialogs.shown(),
+              (std::vector<std::string>{"quit", "rating", "toast:no date", "info:Achievements"}));
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(dialogs.toast().isShowing());
+    tick();
+    EXPECT_FALSE(engine::Director::get().isEndRequested());
+}
+#endif
+
+} // namespace

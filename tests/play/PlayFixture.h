@@ -1,0 +1,166 @@
+#pragma once
+// Starts play scenes the way the menus do (campaign levels, endless modes, daily slots) and
+// drives them through their panels and results with taps, swipes and virtual time.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/SavedState.h"
+#include "board/GameScene.h"
+#include "daily/DailyChallenges.h"
+#include "engine/core/Director.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/services/LocalGamesServices.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "menus/SceneHandOver.h"
+#include "model/GoalTypes.h"
+#include "support/GameFixture.h"
+#include "tile/GameTile.h"
+
+class PlayFixture : public GameFixture {
+protected:
+    void beforeLaunch() override {
+        // Texts with a number in them, as a host would give them.
+        host.texts["LEVEL_COMPLETE"] = "LEVEL %d COMPLETE";
+        host.texts["DAILY_COMPLETE"] = "DAILY %d/3 DONE";
+    }
+
+    GameScene* game() const { return dynamic_cast<GameScene*>(runningScene()); }
+
+    /// Starts catalogue level `index` as the level select does.
+    GameScene* startLevel(int index) {
+        EXPECT_TRUE(app->selectCampaignLevel(index));
+        app->isDailyMode = false;
+        return startScene();
+    }
+    GameScene* startEndless(int goalType) {
+        app->isEndlessMode = true;
+        app->isDailyMode = false;
+        app->endlessGoalType = goalType;
+        app->currentGoalType = goalType;
+        return startScene();
+    }
+    GameScene* startDaily(int slot) {
+        EXPECT_TRUE(daily::selectDailySlot(*app, slot));
+        return startScene();
+    }
+    GameScene* startScene() {
+        EXPECT_TRUE(menus::startGameScene());
+        tick();
+        return game();
+    }
+    /// The player level as stored (7 per level).
+    void setPlayerLevel(int level) { SavedState::setPlayerLevelValue(7 * level); }
+
+    /// Centre of a node's box on screen.
+    static engine::Vec2 centreOf(const engine::Node* node) {
+        engine::Rect box = node->getBoundingBox();
+        if (node->getParent()) box = node->getParent()->nodeToWorldTransform().applyToRect(box);
+        return engine::Vec2(box.getMidX(), box.getMidY());
+    }
+    void tapNode(const engine::Node* node) {
+        ASSERT_NE(node, nullptr);
+        tap(centreOf(node));
+    }
+    /// Taps START and waits for the intro to hand over.
+    void pressStart() {
+        GameScene* s = game();
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->startButton, nullptr);
+        tapNode(s->startButton);
+        advance(0.2 + 0.1 + 0.155 + 0.35 + 0.05);
+        ASSERT_TRUE(s->inputEnabled);
+    }
+    /// A tap on a skeletal button, and the press effect it runs before acting.
+    void pressButton(const engine::Node* node) {
+        tapNode(node);
+        advance(0.25);
+    }
+    void swipe(int direction, engine::Vec2 from = {540.0f, 700.0f}) {
+        touchBegan(from);
+        touchMoved(from + offsetFor(direction, 400.0f));
+        touchEnded(from + offsetFor(direction, 400.0f));
+    }
+    static engine::Vec2 offsetFor(int direction, float length) {
+        switch (direction) {
+        case GameScene::Up:
+            return {0.0f, length};
+        case GameScene::Right:
+            return {length, 0.0f};
+        case GameScene::Down:
+            return {0.0f, -length};
+        default:
+            return {-length, 0.0f};
+        }
+    }
+    void settle(double limit = 6.0) {
+        double waited = 0.0;
+        while (game() && !game()->inputEnabled && waited < limit) {
+            advance(0.05);
+            waited += 0.05;
+        }
+    }
+    /// Wins the running game by a real clear: a 5 waits in the top row, a 6 comes to the
+    /// centre, and the progress is one clear short of the goal.
+    void winByClear() {
+        GameScene* s = game();
+        ASSERT_NE(s, nullptr);
+        s->presetRow(GameScene::Up, {5});
+        s->presetCentreTile(GameScene::PresetTile::Number, 6);
+        s->goalProgress = std::max(0, s->goalValue - 1);
+        swipe(GameScene::Up);
+        settle();
+        ASSERT_TRUE(s->gameEnded);
+    }
+    /// Loses the running game by locking its last open row.
+    void loseByLockOut() {
+        GameScene* s = game();
+        ASSERT_NE(s, nullptr);
+        for (int direction : {GameScene::Right, GameScene::Down, GameScene::Left}) {
+            s->presetRow(direction, {1, 1, 1, 1, 1, 1, 1});
+            s->setDirectionLocked(direction, true);
+        }
+        s->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
+        s->presetCentreTile(GameScene::PresetTile::Number, 1);
+        swipe(GameScene::Up);
+        advance(1.0);
+        ASSERT_TRUE(s->gameEnded);
+    }
+
+    /// The text and number arguments of the last host call to `method`.
+    std::pair<std::string, int32_t> lastHostArgs(const std::string& method) const {
+        std::pair<std::string, int32_t> out{"", -1};
+        if (!host.channel) return out;
+        for (const engine::HostCall& call : host.channel->calls()) {
+            if (call.method != method) continue;
+            out = {"", -1};
+            for (const engine::HostValue& value : call.args) {
+                if (const auto* text = std::get_if<std::string>(&value)) out.first = *text;
+                if (const auto* number = std::get_if<int32_t>(&value)) out.second = *number;
+            }
+        }
+        return out;
+    }
+    std::string skinOf(const engine::SkeletonAnimation* node) const {
+        return node ? node->getSkinName() : "";
+    }
+    int countSounds(const std::string& file) const {
+        std::vector<std::string> sounds = startedSounds();
+        return static_cast<int>(std::count(sounds.begin(), sounds.end(), file));
+    }
+    std::vector<std::string> unlockedThisRun() const {
+        std::vector<std::string> names;
+        for (const engine::GamesServicesCall& call : gamesServices->calls())
+            if (call.kind == engine::GamesServicesCall::Kind::UnlockAchievement) names.push_back(call.name);
+        return names;
+    }
+    std::vector<std::pair<std::string, int64_t>> scoresThisRun() const {
+        std::vector<std::pair<std::string, int64_t>> scores;
+        for (const engine::GamesServicesCall& call : gamesServices->calls())
+            if (call.kind == engine::GamesServicesCall::Kind::SubmitScore)
+                scores.emplace_back(call.name, call.score);
+        return scores;
+    }
+};

@@ -1,0 +1,115 @@
+// The panel text: range tiles laid over the digits by letter index in every script, and the
+// shrinking of texts too tall for the panel.
+
+#include <cmath>
+
+#include "TutorialFixture.h"
+
+namespace {
+
+struct RangeCase {
+    const char* language;
+    const char* text;
+    int threeLetter; // letter index of the "3" of the range line
+    int fiveLetter;
+};
+
+class RangeTilesTest : public TutorialFixture, public ::testing::WithParamInterface<RangeCase> {
+protected:
+    void beforeLaunch() override {
+        host.language = GetParam().language;
+        host.texts["TUTE_LEVEL2_02"] = GetParam().text;
+    }
+};
+
+TEST_P(RangeTilesTest, TilesCoverTheDigitsByLetterNotByte) {
+    const RangeCase& c = GetParam();
+    startLevel(1);
+    waitForRestingPanel();
+    nextStep();
+    ASSERT_EQ(scene->tutorialStep, 16);
+    engine::Label* label = scene->tutorialLabel;
+    ASSERT_EQ(label->getString(), c.text);
+    ASSERT_EQ(label->getLetter(c.threeLetter)->code, U'3');
+    ASSERT_EQ(label->getLetter(c.fiveLetter)->code, U'5');
+
+    ASSERT_EQ(label->getChildrenCount(), 2u);
+    auto* low = dynamic_cast<engine::SkeletonAnimation*>(label->getChildren()[0].get());
+    auto* high = dynamic_cast<engine::SkeletonAnimation*>(label->getChildren()[1].get());
+    ASSERT_TRUE(low && high);
+    EXPECT_EQ(low->getSkinName(), "-3");
+    EXPECT_EQ(high->getSkinName(), "5");
+    EXPECT_EQ(low->getPosition(), *label->getLetterPosition(c.threeLetter));
+    EXPECT_EQ(high->getPosition(), *label->getLetterPosition(c.fiveLetter));
+    // One text line high.
+    const float lineHeight = label->getContentSize().height / static_cast<float>(label->getStringNumLines());
+    EXPECT_NEAR(low->getBoundingBox().size.height, lineHeight, 0.01f * lineHeight);
+    EXPECT_EQ(missingAssets(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, RangeTilesTest,
+    ::testing::Values(RangeCase{"en", "REMEMBER: TILES GO FROM\n3  TO  5", 24, 31},
+                      // Eight Japanese letters and a line break: the "3" is the tenth letter.
+                      RangeCase{"ja", "このタイル範囲：\n3  TO  5", 9, 16},
+                      RangeCase{"ru", "ДИАПАЗОН ЦИФР:\n3  TO  5", 15, 22},
+                      RangeCase{"ru", "ПОМНИТЕ: ДИАПАЗОН ЦИФР:\n3  TO  5", 24, 31},
+                      RangeCase{"ko", "유의사항: 타일이동경로\n3  TO  5", 13, 20},
+                      RangeCase{"zh-CN", "请记住：砖块数字范围是\n3  TO  5", 12, 19}));
+
+struct ShrinkCase {
+    const char* language;
+    const char* text;
+    bool shrinks;
+    bool fits; // four lines or fewer in the end
+};
+
+class ShrinkTest : public TutorialFixture, public ::testing::WithParamInterface<ShrinkCase> {
+protected:
+    void beforeLaunch() override {
+        host.language = GetParam().language;
+        host.texts["TUTE_LEVEL1_01"] = GetParam().text;
+        host.texts["TUTE_LEVEL1_02"] = "OK";
+    }
+};
+
+TEST_P(ShrinkTest, TallTextsShrinkInFivePercentStepsAndStop) {
+    const ShrinkCase& c = GetParam();
+    startLevel(0);
+    waitForRestingPanel();
+    engine::Label* label = scene->tutorialLabel;
+    ASSERT_EQ(label->getString(), c.text);
+    const float standard = scene->tutorialLabelScale;
+    if (c.shrinks) {
+        EXPECT_LT(label->getScale(), standard);
+        // Whole 5% steps of the standard scale.
+        const double steps = std::log(label->getScale() / standard) / std::log(0.95);
+        EXPECT_NEAR(steps, std::round(steps), 1e-3);
+        EXPECT_GT(label->getScale(), 0.0f);
+    } else {
+        EXPECT_FLOAT_EQ(label->getScale(), standard);
+    }
+    EXPECT_EQ(label->getStringNumLines() <= 4, c.fits);
+
+    // The next text starts again from the standard size.
+    nextStep();
+    EXPECT_EQ(label->getString(), "OK");
+    EXPECT_FLOAT_EQ(label->getScale(), standard);
+    EXPECT_EQ(label->getStringNumLines(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShrinkTest,
+    ::testing::Values(ShrinkCase{"en", "SHORT", false, true},
+                      ShrinkCase{
+                          "en",
+                          "A ROW THAT FILLS ALL SEVEN SLOTS WITHOUT MAKING ELEVEN LOCKS OUT AND TAKES NO "
+                          "MORE TILES UNTIL A FULL ROW IS CLEARED SOMEWHERE ELSE ON THE BOARD, SO WATCH "
+                          "THE TOTALS OF EVERY ROW BEFORE YOU SWIPE",
+                          true, true},
+                      // Forced line breaks never fit in four lines, whatever the scale.
+                      ShrinkCase{"en", "ONE\nTWO\nTHREE\nFOUR\nFIVE\nSIX", true, false},
+                      ShrinkCase{"ru", "ОДИН\nДВА\nТРИ\nЧЕТЫРЕ\nПЯТЬ", true, false},
+                      ShrinkCase{"ja", "一\n二\n三\n四\n五\n六\n七", true, false}));
+
+} // namespace

@@ -1,0 +1,113 @@
+// Levels 6, 8 and 10: the first mimic, star or stuck tile to reach the centre is explained,
+// once per scene.
+
+#include "TutorialFixture.h"
+
+namespace {
+
+struct SpecialCase {
+    int levelIndex;
+    int step;
+    const char* key;
+    engine::Color3B tint;
+    bool (*isSpecial)(const GameTile&);
+    void (*makeSpecial)(GameTile&);
+};
+
+const SpecialCase kCases[] = {
+    {5,
+     32,
+     "TUTE_MIMIC",
+     {109, 120, 254},
+     [](const GameTile& t) { return t.isMimic; },
+     [](GameTile& t) { t.setMimic(true); }},
+    {7,
+     33,
+     "TUTE_STAR",
+     {245, 233, 9},
+     [](const GameTile& t) { return t.isStar; },
+     [](GameTile& t) { t.setStar(true); }},
+    {9,
+     34,
+     "TUTE_LOCK",
+     {197, 198, 197},
+     [](const GameTile& t) { return t.isStuck; },
+     [](GameTile& t) { t.setStuck(true); }},
+};
+
+class SpecialTileTest : public TutorialFixture {
+protected:
+    void startPlay(int levelIndex) {
+        startLevel(levelIndex);
+        advance(0.5);
+        // The pre-game panel is up: START begins play.
+        ASSERT_TRUE(scene->startButton && scene->startButton->isVisible());
+        tap(scene->startButton->getParent()->convertToWorldSpace(scene->startButton->getPosition()));
+        advance(1.5);
+        ASSERT_EQ(scene->startButton->getTag(), GameScene::kStartPressed);
+        ASSERT_TRUE(scene->inputEnabled);
+    }
+};
+
+TEST_F(SpecialTileTest, FirstSpecialTileAtTheCentreIsExplainedOncePerScene) {
+    for (const SpecialCase& c : kCases) {
+        SCOPED_TRACE(c.key);
+        startPlay(c.levelIndex);
+        EXPECT_EQ(scene->tutorialStep, -1);
+        ASSERT_TRUE(c.isSpecial(*scene->thirdTile)) << "the level deals its special tile third";
+
+        // Two rows, so the rebound level does not bounce the second swipe.
+        swipe(GameScene::Up);
+        settle();
+        EXPECT_EQ(scene->tutorialOverlay, nullptr);
+        swipe(GameScene::Right);
+        advance(0.2);
+        ASSERT_TRUE(c.isSpecial(*scene->centreTile));
+        EXPECT_EQ(scene->tutorialStep, c.step);
+        ASSERT_NE(scene->tutorialOverlay, nullptr);
+        EXPECT_TRUE(scene->tutorialOverlay->isVisible());
+        waitForRestingPanel();
+        EXPECT_EQ(panelText(), c.key);
+        EXPECT_EQ(scene->tutorialPanel->getColor(), c.tint);
+
+        tapPanel();
+        advance(0.5);
+        EXPECT_EQ(scene->tutorialStep, -1);
+        EXPECT_FALSE(scene->tutorialOverlay->isVisible());
+        EXPECT_TRUE(scene->inputEnabled);
+
+        // The next one, with the overlay already made, is not explained again.
+        c.makeSpecial(*scene->nextTile);
+        swipe(GameScene::Left);
+        advance(0.3);
+        ASSERT_TRUE(c.isSpecial(*scene->centreTile));
+        EXPECT_EQ(scene->tutorialStep, -1);
+        EXPECT_FALSE(scene->tutorialOverlay->isVisible());
+        settle();
+        EXPECT_TRUE(scene->inputEnabled);
+    }
+    EXPECT_EQ(missingAssets(), 0);
+}
+
+TEST_F(SpecialTileTest, ExplanationDuringAClearKeepsTheBoardUntilTheClearIsOver) {
+    startPlay(5);
+    scene->presetRow(GameScene::Down, {5, 4});
+    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+    scene->nextTile->setMimic(true);
+    swipe(GameScene::Down);
+    advance(0.5);
+    ASSERT_EQ(scene->tutorialStep, 32);
+    // The panel is in, but the row is still clearing: no new touch yet.
+    EXPECT_FALSE(scene->inputEnabled);
+    settle();
+    EXPECT_GT(scene->goalProgress, 0);
+    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
+    EXPECT_EQ(scene->tutorialStep, 32);
+    waitForRestingPanel();
+    tapPanel();
+    advance(0.5);
+    EXPECT_EQ(scene->tutorialStep, -1);
+    EXPECT_TRUE(scene->inputEnabled);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#pragma once
+// Starts campaign levels on the headless game and drives the tutorial panel with taps and swipes.
+
+#include <string>
+#include <vector>
+
+#include "board/GameScene.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "support/GameFixture.h"
+#include "tile/GameTile.h"
+
+class TutorialFixture : public GameFixture {
+protected:
+    /// Starts catalogue level `index` as the level menu would.
+    GameScene* startLevel(int index) {
+        EXPECT_TRUE(app->selectCampaignLevel(index));
+        app->isDailyMode = false;
+        auto made = GameScene::create();
+        EXPECT_NE(made, nullptr);
+        GameScene* raw = made.get();
+        engine::Director::get().replaceScene(std::move(made));
+        tick();
+        scene = raw;
+        return raw;
+    }
+
+    /// The running play scene (a restart replaces it).
+    GameScene* currentScene() { return dynamic_cast<GameScene*>(runningScene()); }
+
+    bool panelShowing() const {
+        return scene->tutorialOverlay && scene->tutorialOverlay->isVisible() && scene->tutorialPanel;
+    }
+    /// Advances until the panel rests where it takes taps (at most `limit` seconds).
+    void waitForRestingPanel(double limit = 5.0) {
+        double waited = 0.0;
+        while (!(panelShowing() && scene->tutorialPanel->getTag() == 0 && scene->inputEnabled) &&
+               waited < limit) {
+            advance(0.05);
+            waited += 0.05;
+        }
+        ASSERT_TRUE(panelShowing()) << "no tutorial panel after " << limit << " s";
+    }
+
+    /// A tap in the middle of the panel (anywhere on the board would do).
+    void tapPanel() { tap(panelPoint()); }
+    engine::Vec2 panelPoint() const {
+        if (!scene->tutorialPanel) return {540.0f, 960.0f};
+        return scene->tutorialPanel->getPosition();
+    }
+    /// Taps on to the next step and waits until its panel rests.
+    void nextStep() {
+        const int before = scene->tutorialStep;
+        tapPanel();
+        advance(0.3);
+        EXPECT_NE(scene->tutorialStep, before) << "the tap did not move the tutorial on";
+        if (panelShowing()) waitForRestingPanel();
+    }
+    /// Taps on until the tutorial shows `step`.
+    void tapUntilStep(int step) {
+        for (int guard = 0; guard < 40 && scene->tutorialStep != step; ++guard)
+            nextStep();
+        ASSERT_EQ(scene->tutorialStep, step);
+    }
+
+    engine::Vec2 swipeStart() const { return {540.0f, 500.0f}; }
+    void swipe(int direction) {
+        const engine::Vec2 start = swipeStart();
+        engine::Vec2 end = start;
+        switch (direction) {
+        case GameScene::Up:
+            end.y += 400.0f;
+            break;
+        case GameScene::Right:
+            end.x += 400.0f;
+            break;
+        case GameScene::Down:
+            end.y -= 400.0f;
+            break;
+        default:
+            end.x -= 400.0f;
+            break;
+        }
+        touchBegan(start);
+        touchMoved(end);
+        touchEnded(end);
+    }
+    /// Advances until input is enabled again (at most `limit` seconds).
+    void settle(double limit = 6.0) {
+        double waited = 0.0;
+        while (!scene->inputEnabled && waited < limit) {
+            advance(0.05);
+            waited += 0.05;
+        }
+    }
+
+    std::vector<int> numbers(const GameScene::Row& row) const {
+        std::vector<int> out;
+        for (const GameTile* tile : row)
+            out.push_back(tile->tileNumber);
+        return out;
+    }
+    /// Range tiles currently inside the panel text.
+    size_t rangeTileCount() const {
+        return scene->tutorialLabel ? scene->tutorialLabel->getChildrenCount() : 0;
+    }
+    std::string panelText() const { return scene->tutorialLabel ? scene->tutorialLabel->getString() : ""; }
+
+    GameScene* scene = nullptr;
+};

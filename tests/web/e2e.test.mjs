@@ -1,0 +1,261 @@
+// The browser build end to end, in headless Chromium driven by playwright-core: the page is
+// served from this machine, played by touch on a phone-sized screen, looked at in a
+// screenshot, and reloaded to see that a setting changed by touch was kept.
+//
+//   NUMBREL_WEB_SITE   the built page (default build-web/site)
+//   NUMBREL_CHROMIUM   the browser (default: chromium on PATH)
+//   NUMBREL_WEB_REPORT where to write the measured figures as JSON (optional)
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { accessSync, constants, existsSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import { readFileSync } from "node:fs";
+import { delimiter, dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { createRequire } from "node:module";
+
+import { startServer } from "../../apps/web/serve.mjs";
+import { boxColour, decodeScreenshot } from "./screenshot.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.env.NUMBREL_WEB_SITE || join(here, "../../build-web/site"));
+const { chromium } = createRequire(join(here, "package.json"))("playwright-core");
+
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 2 }; // CSS pixels, as a mid-size phone
+const SLOW = 20000; // ms; a software-rendered first load is not quick
+
+function findOnPath(names) {
+  for (const dir of (process.env.PATH || "").split(delimiter))
+    for (const name of names) {
+      const file = join(dir, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch {}
+    }
+  return null;
+}
+
+let server, browser, context, page, cdp, origin;
+const consoleLines = [];
+const figures = {};
+
+before(async () => {
+  assert.ok(existsSync(join(site, "index.html")), `no built page in ${site} (scripts/web --build-only)`);
+  const executablePath = process.env.NUMBREL_CHROMIUM || findOnPath(["chromium", "chromium-browser"]);
+  assert.ok(executablePath, "no chromium on PATH (set NUMBREL_CHROMIUM)");
+  server = await startServer({ root: site, host: "127.0.0.1", port: 0, quiet: true });
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({
+    executablePath,
+    headless: true,
+    // Playwright lets pages play sound untouched; the test wants the browser's real rule.
+    ignoreDefaultArgs: ["--autoplay-policy=no-user-gesture-required"],
+    // The machine's network is closed: no background connections, updates or sync.
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+           "--disable-quic", "--disable-default-apps"],
+  });
+  context = await browser.newContext({
+    viewport: { width: PHONE.width, height: PHONE.height },
+    deviceScaleFactor: PHONE.deviceScaleFactor,
+    hasTouch: true,
+    isMobile: true,
+  });
+  page = await context.newPage();
+  page.on("console", (message) => consoleLines.push(`${message.type()}: ${message.text()}`));
+  page.on("pageerror", (error) => consoleLines.push(`pageerror: ${error.message}`));
+  cdp = await context.newCDPSession(page);
+});
+
+after(async () => {
+  if (process.env.NUMBREL_WEB_REPORT) writeFileSync(process.env.NUMBREL_WEB_REPORT, JSON.stringify(figures, null, 2) + "\n");
+  if (Object.keys(figures).length) console.log(`# figures: ${JSON.stringify(figures)}`);
+  await browser?.close();
+  await new Promise((done) => (server ? server.close(done) : done()));
+});
+
+// Reads run through the protocol without a user gesture: Playwright's own evaluate counts as
+// one, and the page must not be let off the browser's rule that sound waits for a touch.
+async function evaluate(expression) {
+  const { result, exceptionDetails } = await cdp.send("Runtime.evaluate",
+    { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (exceptionDetails) throw new Error(`in the page: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+  return result.value;
+}
+const dump = () => evaluate("window.numbrelDump ? window.numbrelDump() : null");
+
+async function waitFor(what, check, timeout = SLOW) {
+  const start = Date.now();
+  let last = null;
+  while (Date.now() - start < timeout) {
+    last = await dump();
+    if (last && check(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`timed out waiting for ${what}; last state: ${JSON.stringify(last)?.slice(0, 600)}\n` +
+              consoleLines.slice(-15).join("\n"));
+}
+
+// Game points (origin bottom left) to CSS pixels of the page, through the canvas's letterbox.
+async function toPage(state, [x, y]) {
+  const rect = await evaluate(`(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  })()`);
+  const [gameWidth, gameHeight] = state.web.gameSize;
+  const scale = Math.min(rect.width / gameWidth, rect.height / gameHeight);
+  const offsetX = (rect.width - gameWidth * scale) / 2, offsetY = (rect.height - gameHeight * scale) / 2;
+  return { x: rect.left + offsetX + x * scale, y: rect.top + offsetY + (gameHeight - y) * scale };
+}
+
+async function tap(state, point) {
+  const at = await toPage(state, point);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// A finger drawn across the screen: down, a few moves a frame apart, up.
+async function swipe(state, from, to) {
+  const a = await toPage(state, from), b = await toPage(state, to);
+  const touch = (type, p) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
+  await touch("touchStart", a);
+  for (let i = 1; i <= 6; ++i) {
+    await page.waitForTimeout(16);
+    await touch("touchMove", { x: a.x + ((b.x - a.x) * i) / 6, y: a.y + ((b.y - a.y) * i) / 6 });
+  }
+  await touch("touchEnd", null);
+}
+
+const boxCentre = ([x, y, width, height]) => [x + width / 2, y + height / 2];
+
+test("the page loads, draws and opens on the splash", async () => {
+  const start = Date.now();
+  await page.goto(`${origin}/`);
+  const state = await waitFor("the first frame", (s) => s.window.frames > 0);
+  figures.firstFrameMs = Math.round(state.web.firstFrameMs);
+  figures.loadToFirstFrameWallMs = Date.now() - start;
+  assert.equal(state.missingAssets, 0);
+  assert.deepEqual(state.web.gameSize, [PHONE.width * PHONE.deviceScaleFactor, PHONE.height * PHONE.deviceScaleFactor]);
+  assert.match(state.window.renderer, /WebGL/);
+  assert.equal(state.audio.context, "suspended", "no sound before the player touches the page");
+});
+
+test("a touch on the splash starts the sound, and level 1 opens", async () => {
+  let state = await dump();
+  if (state.scene === "splash") await tap(state, [state.web.gameSize[0] / 2, state.web.gameSize[1] / 2]);
+  state = await waitFor("the sound to start", (s) => s.audio.context === "running", 5000);
+  assert.ok(state.audio.started.includes("intro.mp3"), `sounds started: ${state.audio.started}`);
+  state = await waitFor("level 1", (s) => s.scene === "game" && s.game && s.game.levelIndex === 0);
+  assert.equal(state.game.ended, false);
+});
+
+test("a swipe up by touch places the centre tile in the top row", async () => {
+  // The first level is a tutorial: taps move it on until it asks for a swipe up. A tap that
+  // moves nothing on (the panel still sliding) is simply tried again.
+  let state = await dump();
+  for (let taps = 0; taps < 30 && state.game.tutorialStep >= 0 && state.game.tutorialStep < 4; ++taps) {
+    await tap(state, state.geometry.boardCentre);
+    await page.waitForTimeout(700);
+    state = await dump();
+  }
+  await page.waitForTimeout(700); // the panel settles
+  state = await dump();
+  const centre = state.game.queue[0].n;
+  const slot = state.game.rows.up.findIndex((t) => t.n === 0);
+  assert.notEqual(centre, 0);
+  assert.ok(slot >= 0, "the top row has room");
+  const distance = state.geometry.tileSize[1] * 3;
+  const [x, y] = state.geometry.boardCentre;
+
+  // Every frame for a while, whether the slot took the tile: the tutorial's row may make 11
+  // and clear again soon after.
+  const watching = evaluate(`new Promise((done) => {
+    const slot = ${slot}, centre = ${centre};
+    const seen = { placed: false, frames: 0 };
+    const start = performance.now();
+    const look = () => {
+      const s = window.numbrelDump();
+      ++seen.frames;
+      if (s.game && s.game.rows.up[slot].n === centre) seen.placed = true;
+      seen.last = s.game && { up: s.game.rows.up.map((t) => t.n), progress: s.game.goalProgress, step: s.game.tutorialStep };
+      if (seen.placed || performance.now() - start > 3000) done(seen);
+      else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  })`);
+  await swipe(state, [x, y], [x, y + distance]);
+  const seen = await watching;
+  assert.ok(seen.placed, `slot ${slot} of the top row never held ${centre}: ${JSON.stringify(seen.last)}`);
+  // The move runs its course (a clear, the tutorial's next words) and hands control back.
+  state = await waitFor("the move to end", (s) => s.game.inputEnabled && s.game.tutorialStep !== 4);
+  assert.ok(state.game.goalProgress > 0 || state.game.rows.up[slot].n === centre, "the tile counted for nothing");
+});
+
+test("the board is drawn where the game placed it", async () => {
+  await page.waitForTimeout(1500); // the cleared row's slots are back in place
+  const state = await dump();
+  const image = decodeScreenshot(await page.screenshot());
+  const scale = image.width / (await evaluate("window.innerWidth"));
+  const [tileWidth, tileHeight] = state.geometry.tileSize;
+  const rowColours = {};
+  for (const [row, slots] of Object.entries(state.geometry.slots)) {
+    assert.equal(slots.length, 7, `${row} row`);
+    const means = [];
+    for (const point of slots) {
+      const at = await toPage(state, point);
+      const box = boxColour(image, at.x * scale - (tileWidth * scale) / 4, at.y * scale - (tileHeight * scale) / 4,
+                            (tileWidth * scale) / 2, (tileHeight * scale) / 2);
+      const ring = boxColour(image, at.x * scale - (tileWidth * scale) / 2, at.y * scale - (tileHeight * scale) / 2,
+                             tileWidth * scale, tileHeight * scale);
+      assert.ok(ring.coloured > 0.05, `${row} slot at ${point} shows no frame (${JSON.stringify(ring)})`);
+      means.push(box.mean);
+    }
+    rowColours[row] = means.reduce((a, m) => a.map((v, i) => v + m[i] / means.length), [0, 0, 0]);
+  }
+  // Four rows, four colours.
+  const rows = Object.keys(rowColours);
+  for (let i = 0; i < rows.length; ++i)
+    for (let j = i + 1; j < rows.length; ++j) {
+      const d = Math.hypot(...rowColours[rows[i]].map((v, k) => v - rowColours[rows[j]][k]));
+      assert.ok(d > 12, `${rows[i]} and ${rows[j]} rows look alike: ${JSON.stringify(rowColours)}`);
+    }
+  // And the page around the board is not the board: an empty corner has no frame in it.
+  const corner = boxColour(image, 0, image.height * 0.9, image.width * 0.1, image.height * 0.05);
+  assert.ok(corner.coloured < 0.05, `the screen is coloured everywhere (${JSON.stringify(corner)})`);
+});
+
+test("a setting switched by touch survives a reload", async () => {
+  let state = await dump();
+  assert.equal(state.app.musicOn, true);
+  assert.ok(state.buttons.musicToggle, `no music switch on screen: ${Object.keys(state.buttons)}`);
+  const syncsBefore = state.web.storage.syncs;
+  await tap(state, boxCentre(state.buttons.musicToggle));
+  state = await waitFor("the music to be switched off", (s) => s.app.musicOn === false);
+  assert.equal(state.settings.oeerf001, false);
+  await waitFor("the settings to reach the browser's storage", (s) => s.web.storage.syncs > syncsBefore && !s.web.storage.dirty);
+
+  await page.reload();
+  state = await waitFor("the game after the reload", (s) => s.window.frames > 0 && s.app.languageCode !== undefined);
+  assert.equal(state.settings.oeerf001, false, "the switched-off music was not kept");
+  assert.equal(state.app.musicOn, false);
+  assert.equal(state.web.storage.persistent, true);
+});
+
+test("frames keep coming in headless Chromium (figures for the README)", async () => {
+  await page.waitForTimeout(4500);
+  const state = await dump();
+  const frames = state.web.frames;
+  assert.ok(frames.count > 30, `only ${frames.count} frames`);
+  figures.meanFrameWorkMs = Number(frames.meanWorkMs.toFixed(2));
+  figures.worstFrameWorkMs = Number(frames.worstWorkMs.toFixed(2));
+  figures.meanFrameIntervalMs = Number(frames.meanIntervalMs.toFixed(2));
+  figures.drawCalls = state.window.drawCalls;
+  figures.quads = state.window.quads;
+  for (const name of readdirSync(site)) {
+    const file = join(site, name);
+    if (!statSync(file).isFile()) continue;
+    figures[`${name}Bytes`] = statSync(file).size;
+    figures[`${name}GzipBytes`] = gzipSync(readFileSync(file), { level: 9 }).length;
+  }
+  const errors = consoleLines.filter((line) => line.startsWith("pageerror"));
+  assert.deepEqual(errors, []);
+});
