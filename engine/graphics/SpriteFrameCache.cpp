@@ -16,10 +16,19 @@ const std::string* stringOf(const PlistValue* v) {
     return v && v->type == PlistValue::Type::String ? &v->text : nullptr;
 }
 
+// out is left alone unless the value is a number that fits a float: a <real> the list reader
+// accepted may still overflow one (-4e44), and an infinite offset must never reach a sprite.
 bool numberOf(const PlistValue* v, float& out) {
     if (!v || (v->type != PlistValue::Type::Integer && v->type != PlistValue::Type::Real)) return false;
-    out = std::strtof(v->text.c_str(), nullptr);
-    return std::isfinite(out);
+    const float value = std::strtof(v->text.c_str(), nullptr);
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+// An optional number: absent keeps out's default; present, it must be usable.
+bool optionalNumberOf(const PlistValue* v, float& out) {
+    return !v || numberOf(v, out);
 }
 
 bool boolOf(const PlistValue* v, bool fallback) {
@@ -67,10 +76,11 @@ std::string readFrame(const std::string& name, const PlistValue& entry, FrameSpe
                numberOf(entry.find("width"), w) && numberOf(entry.find("height"), h)) {
         spec.rect = Rect(x, y, w, h);
         float ox = 0, oy = 0, sw = w, sh = h;
-        numberOf(entry.find("offsetX"), ox);
-        numberOf(entry.find("offsetY"), oy);
-        numberOf(entry.find("originalWidth"), sw);
-        numberOf(entry.find("originalHeight"), sh);
+        if (!optionalNumberOf(entry.find("offsetX"), ox) || !optionalNumberOf(entry.find("offsetY"), oy))
+            return "frame \"" + name + "\" has a malformed offset";
+        if (!optionalNumberOf(entry.find("originalWidth"), sw) ||
+            !optionalNumberOf(entry.find("originalHeight"), sh))
+            return "frame \"" + name + "\" has a malformed original size";
         spec.offset = Vec2(ox, oy);
         spec.originalSize = Size(std::fabs(sw), std::fabs(sh));
     } else {

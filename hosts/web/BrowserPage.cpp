@@ -47,6 +47,7 @@ EM_JS(void, numbrel_page_dialog,
         if (!box.parentNode) return;
         box.parentNode.removeChild(box);
         window.removeEventListener("keydown", keys, true);
+        window.removeEventListener("keyup", keys, true);
         if (Module.numbrelDismissDialog === dismiss) Module.numbrelDismissDialog = null;
         _numbrel_web_dialog_answer(id, confirmed ? 1 : 0);
     };
@@ -54,15 +55,17 @@ EM_JS(void, numbrel_page_dialog,
         close(false);
         return true;
     };
+    // The dialog takes every key while it is open. It answers on the key's release, as the
+    // game acts on Back's release: the whole press stays with the dialog.
     var keys = function(event) {
         event.stopImmediatePropagation();
-        if (event.key === "Escape" || event.key === "Backspace") {
-            event.preventDefault();
+        var back = event.key === "Escape" || event.key === "Backspace";
+        if (back || event.key === "Enter") event.preventDefault();
+        if (event.type !== "keyup") return;
+        if (back)
             close(false);
-        } else if (event.key === "Enter") {
-            event.preventDefault();
+        else if (event.key === "Enter")
             close(true);
-        }
     };
     var box = document.createElement("div");
     box.className = "numbrel-dialog";
@@ -87,6 +90,7 @@ EM_JS(void, numbrel_page_dialog,
     box.appendChild(panel);
     document.body.appendChild(box);
     window.addEventListener("keydown", keys, true);
+    window.addEventListener("keyup", keys, true);
     Module.numbrelDismissDialog = dismiss;
 });
 

@@ -95,7 +95,10 @@ bool GameScene::isGoalReached() const {
 void GameScene::updateProgressLabel() {
     if (!progressLabel) return;
     std::string text = std::to_string(goalProgress);
-    if (showGoalInProgress) text += "/" + std::to_string(goalValue);
+    if (showGoalInProgress) {
+        text += '/';
+        text += std::to_string(goalValue);
+    }
     progressLabel->setString(text);
     // Long goals ("200000/200000") shrink to stay on screen.
     progressLabel->setScale(progressScale);
@@ -209,7 +212,8 @@ void GameScene::scoreNotification() {
     } else if (isPerfectionType()) {
         text = app->getLS(lastClearCount == rowCapacity ? "PERFECTPLUSONE" : "NOTPERFECT11");
     } else {
-        text = "+" + std::to_string(lastClearScore);
+        text = "+";
+        text += std::to_string(lastClearScore);
     }
     addNotification(text, false);
 

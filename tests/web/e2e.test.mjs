@@ -259,3 +259,40 @@ test("frames keep coming in headless Chromium (figures for the README)", async (
   const errors = consoleLines.filter((line) => line.startsWith("pageerror"));
   assert.deepEqual(errors, []);
 });
+
+test("Escape and the browser's back navigation are the Back key; quitting asks first", async () => {
+  // The game takes no Back while its panel is still moving: wait for it to come to rest.
+  const panelShown = (s) => Boolean(s.buttons.panelQuitButton) && s.game?.inputEnabled;
+  let state = await waitFor("play to accept input", (s) => s.scene === "game" && s.game.inputEnabled);
+  assert.equal(panelShown(state), false);
+  await page.keyboard.press("Escape");
+  state = await waitFor("Back to open the settings panel", panelShown, 5000);
+  await page.waitForTimeout(500);
+
+  await page.goBack();
+  await page.waitForTimeout(500);
+  state = await waitFor("back navigation to close the panel again", (s) => !s.buttons.panelQuitButton, 5000);
+  assert.equal(await evaluate("history.state && history.state.numbrel"), 1, "the page was left");
+
+  await tap(state, boxCentre(state.buttons.settingsButton));
+  state = await waitFor("the settings button to open the panel", panelShown, 5000);
+  await page.waitForTimeout(500);
+  await tap(state, boxCentre(state.buttons.panelQuitButton));
+  state = await waitFor("the title scene", (s) => s.scene === "title" && Object.keys(s.buttons).length > 0);
+
+  // Back on the title asks whether to quit, in the page; Escape answers no.
+  await page.keyboard.press("Escape");
+  state = await waitFor("the quit question", (s) => s.window.dialogs.includes("quit"), 5000);
+  assert.equal(await evaluate("document.querySelectorAll('.numbrel-dialog').length"), 1);
+  await page.keyboard.press("Escape");
+  assert.equal(await evaluate("document.querySelectorAll('.numbrel-dialog').length"), 0);
+  state = await dump();
+  assert.equal(state.web.ended, false);
+
+  // Asked again, and answered yes: the game ends and the page goes back to where the player
+  // came from (here the blank page the browser started on).
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".numbrel-dialog button.confirm");
+  await page.tap(".numbrel-dialog button.confirm");
+  await page.waitForURL("about:blank", { timeout: 5000 });
+});

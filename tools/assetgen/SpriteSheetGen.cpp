@@ -503,7 +503,7 @@ std::vector<FrameArt> drawAllFrames(bool& ok) {
     add("tabRectangleLong.png", raisedTile(640, kSquareSize, 34, kWhite, kLip));
     add("tabRectangleSmall.png", raisedTile(224, kSquareSize, 34, kWhite, kLip));
     add("tabRectangleUnderline.png", bar(380, 12, Rgba{255, 255, 255, 210}));
-    add("tabModeInfoWhiteTall.png", raisedTile(640, 420, 46, kWhite, kLip));
+    add("tabModeInfoWhiteTall.png", raisedTile(640, 256, 46, kWhite, kLip));
     add("tabTuteInfoWhite.png", raisedTile(640, 200, 46, kWhite, kLip));
     add("tabTuteInfoLine.png", bar(560, 8, Rgba{255, 255, 255, 220}));
     add("levelSelectEmpty.png", lockedOutline());
