@@ -8,15 +8,18 @@
 
 namespace bench {
 inline std::atomic<long long> allocationCount{0};
+inline std::atomic<long long> allocatedBytes{0};
 }
 
 void* operator new(std::size_t size) {
     bench::allocationCount.fetch_add(1, std::memory_order_relaxed);
+    bench::allocatedBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
     bench::allocationCount.fetch_add(1, std::memory_order_relaxed);
+    bench::allocatedBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
