@@ -1,0 +1,130 @@
+// numbrel-sim: the script reader, the dump, determinism and the binary's exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ScriptReader.h"
+#include "Simulator.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+std::string runScript(const std::string& text) {
+    sim::ScriptError error;
+    auto commands = sim::parseScript(text, error);
+    EXPECT_TRUE(commands.has_value()) << error.line << ": " << error.message;
+    if (!commands) return {};
+    std::ostringstream out;
+    sim::Simulator simulator;
+    EXPECT_EQ(simulator.run(*commands, out), 0);
+    return out.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) result.push_back(line);
+    return result;
+}
+
+struct BadLine {
+    std::string script;
+    int line;
+};
+void PrintTo(const BadLine& b, std::ostream* os) { *os << "line " << b.line; }
+
+class MalformedScripts : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(MalformedScripts, AreRefusedNamingTheLine) {
+    sim::ScriptError error;
+    EXPECT_FALSE(sim::parseScript(GetParam().script, error).has_value());
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_FALSE(error.message.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedScripts,
+    ::testing::Values(BadLine{"fly away\n", 1}, BadLine{"start\nwait\n", 2}, BadLine{"start\nwait -1\n", 2},
+                      BadLine{"start\nwait 1e999\n", 2}, BadLine{"start\ntap 10\n", 2},
+                      BadLine{"start\ntap 10 x\n", 2}, BadLine{"# fine\n\nstart\nswipe sideways\n", 4},
+                      BadLine{"level 99\n", 1}, BadLine{"endless 1\n", 1}, BadLine{"daily 4\n", 1},
+                      BadLine{"setting oeerf001 float 1\n", 1}, BadLine{"setting oeerf003 int 12x\n", 1},
+                      BadLine{"size 0 100\n", 1}, BadLine{"seed -5\n", 1}, BadLine{"drag 1 2 3 4 5 6\n", 1},
+                      BadLine{std::string("start\n\0dump\n", 12), 2}));
+
+TEST(Simulator, TheSameSeedAndScriptGiveTheSameDumps) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    // A returning player in a level whose queue is drawn from the seed.
+    const std::string play = "setting oeerf003 int 10\nstart\nwait 2\nlevel 20\nwait 1\ndump\n";
+    std::string first = runScript("seed 99\n" + play);
+    std::string second = runScript("seed 99\n" + play);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    std::string other = runScript("seed 100\n" + play);
+    EXPECT_NE(first, other);
+}
+
+TEST(Simulator, AFreshPlayerGoesFromTheSplashToLevelOneAndAReturningOneToTheTitle) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    auto fresh = lines(runScript("start\nwait 0.5\ndump\nwait 1.5\ndump\n"));
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_NE(fresh[0].find("\"scene\":\"splash\""), std::string::npos);
+    EXPECT_NE(fresh[1].find("\"scene\":\"game\""), std::string::npos);
+    EXPECT_NE(fresh[1].find("\"levelIndex\":0"), std::string::npos);
+
+    // Completing a level from a store that says level 1 is done.
+    auto back = lines(runScript("setting oeerf003 int 10\nstart\nwait 2\ndump\nlevel 4\nwait 1\ndump\n"));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_NE(back[0].find("\"scene\":\"title\""), std::string::npos) << back[0].substr(0, 200);
+    EXPECT_NE(back[0].find("\"page\":\"title\""), std::string::npos);
+    EXPECT_NE(back[1].find("\"levelIndex\":4"), std::string::npos);
+    EXPECT_NE(back[1].find("\"startButton\""), std::string::npos);
+    EXPECT_NE(back[1].find("\"missingAssets\":0"), std::string::npos);
+}
+
+TEST(Simulator, TheDumpHasEveryKey) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    std::string dump = runScript("start\nwait 2\nswipe up\nwait 1\ndump\n");
+    for (const char* key : {"\"t\":", "\"scene\":", "\"page\":", "\"game\":", "\"goalType\":", "\"goalValue\":",
+                            "\"goalProgress\":", "\"levelIndex\":", "\"endless\":", "\"daily\":", "\"ended\":",
+                            "\"won\":", "\"inputEnabled\":", "\"tutorialStep\":", "\"rows\":", "\"locked\":",
+                            "\"labels\":", "\"queue\":", "\"timeLeft\":", "\"notifications\":", "\"results\":",
+                            "\"app\":", "\"playerLevel\":", "\"dailyLevels\":", "\"dailyCompleted\":",
+                            "\"calendar\":", "\"streak\":", "\"host\":", "\"sounds\":", "\"buttons\":",
+                            "\"settings\":", "\"games\":", "\"missingAssets\":"})
+        EXPECT_NE(dump.find(key), std::string::npos) << key;
+}
+
+int runBinary(const std::string& script, std::string& errors) {
+    char path[] = "/tmp/numbrel-sim-test-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return -1;
+    if (write(fd, script.data(), script.size()) != static_cast<ssize_t>(script.size())) return -1;
+    close(fd);
+    std::string command = std::string(NUMBREL_SIM_BINARY) + " " + path + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) errors += buffer;
+    int status = pipe ? pclose(pipe) : -1;
+    unlink(path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimulatorBinary, StopsWithStatusTwoNamingTheBadLine) {
+    std::string errors;
+    EXPECT_EQ(runBinary("start\nwait 1\njump 3\n", errors), 2);
+    EXPECT_NE(errors.find("line 3"), std::string::npos) << errors;
+    errors.clear();
+    EXPECT_EQ(runBinary("start\nseed 4\n", errors), 2);
+    EXPECT_NE(errors.find("line 2"), std::string::npos) << errors;
+    errors.clear();
+    EXPECT_EQ(runBinary("start\nwait 0.1\ndump\n", errors), 0);
+}
+
+} // namespace
