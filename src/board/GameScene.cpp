@@ -519,6 +519,11 @@ void GameScene::buildProgressTab() {
     tab->setPosition(caption.getMidX(), caption.getMidY());
     tab->setColor(progressLabel ? progressLabel->getColor() : engine::Color3B::white());
     progressTab = addChild(std::move(tab), kTabZ);
+    // A long caption ("PERFECT 11S") keeps to its tab, as the other tab captions do.
+    const float room = 0.925f * progressTab->getBoundingBox().size.width;
+    if (caption.size.width > room) {
+        goalCaption->setScale(goalCaption->getScaleX() * room / caption.size.width);
+    }
 }
 
 void GameScene::buildLevelTab() {

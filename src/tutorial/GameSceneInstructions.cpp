@@ -257,12 +257,14 @@ void GameScene::createInstructionalPanels() {
         const bool fixedBox = language != 0;
         auto text = app->createLabel(kShadowFont, kTextPlaceholder);
         text->setLineHeight(text->getLineHeight() * 0.85f);
-        float wrapWidth = placed->getBoundingBox().size.width * 1.01f;
-        if (fixedBox) wrapWidth *= 0.95f;
-        setWrap(*text, fixedBox, wrapWidth);
         float textScale = titleScale * 0.425f * 1.362f;
         if (language == 2) textScale *= 0.9f;
         text->setScale(textScale);
+        // The wrap is a width on screen, 1.01 card widths: in the label's own units that is the
+        // card's width divided by the scale the label is drawn at (its own times the card's).
+        float wrapWidth = placed->getBoundingBox().size.width * 1.01f / (textScale * placed->getScaleX());
+        if (fixedBox) wrapWidth *= 0.95f;
+        setWrap(*text, fixedBox, wrapWidth);
         text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         text->setAlignment(engine::TextHAlignment::Center);
         const float belowTitle = titleLabel->getPositionY() - 0.25f * titleHeight;
