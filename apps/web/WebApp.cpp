@@ -35,14 +35,17 @@ constexpr int kLeaveDelayMs = 300;          // lets the last write to storage fi
 
 // The page's side of quitting: no more back trap, the closing note shown, and back to the page
 // the player came from, if there is one.
+// clang-format off
 EM_JS(void, numbrel_page_closed, (int delay), {
     Module.numbrelLeaving = true;
     var note = document.getElementById("closed");
     if (note) note.hidden = false;
     setTimeout(function() { history.go(-2); }, delay);
 });
+// clang-format on
 
-std::string describeRecords(engine::LocalGamesServices::Screen screen, const engine::LocalGamesServices& services) {
+std::string describeRecords(engine::LocalGamesServices::Screen screen,
+                            const engine::LocalGamesServices& services) {
     std::ostringstream text;
     if (screen == engine::LocalGamesServices::Screen::Achievements) {
         auto unlocked = services.unlockedAchievements();
@@ -60,9 +63,12 @@ std::string describeRecords(engine::LocalGamesServices::Screen screen, const eng
 
 const char* stateName(engine::AudioState state) {
     switch (state) {
-    case engine::AudioState::Playing: return "playing";
-    case engine::AudioState::Paused: return "paused";
-    default: return "stopped";
+    case engine::AudioState::Playing:
+        return "playing";
+    case engine::AudioState::Paused:
+        return "paused";
+    default:
+        return "stopped";
     }
 }
 
@@ -86,6 +92,15 @@ void WebApp::begin() {
 
 void WebApp::launch(bool persistent) {
     engine::FileUtils::get().setWritablePath(kDataFolder);
+    // A flush ends by renaming the new file over the store: from there it goes on to the
+    // browser's storage at once. (The frame loop's look at the folder catches the other files.)
+    engine::FileSystemCalls calls = engine::FileSystemCalls::system();
+    calls.rename = [](const char* from, const char* to) {
+        const int result = std::rename(from, to);
+        if (result == 0) engine::WebStorage::syncNow();
+        return result;
+    };
+    engine::settingsStore().setFileSystemCalls(calls);
     engine::settingsStore().openInFolder(kDataFolder);
     engine::log("data: %s%s", kDataFolder, persistent ? " (kept in the browser)" : " (this page only)");
 
@@ -93,13 +108,15 @@ void WebApp::launch(bool persistent) {
     auto services = std::make_unique<engine::LocalGamesServices>();
     services->openInFolder(kDataFolder);
     std::weak_ptr<BrowserPage> page = page_;
-    services->setPresenter([page](engine::LocalGamesServices::Screen screen, const engine::LocalGamesServices& records) {
-        const bool achievements = screen == engine::LocalGamesServices::Screen::Achievements;
-        if (auto p = page.lock())
-            p->showDialog({achievements ? "achievements" : "leaderboards", achievements ? "Achievements" : "Leaderboards",
-                           describeRecords(screen, records), "OK", ""},
-                          [] {});
-    });
+    services->setPresenter(
+        [page](engine::LocalGamesServices::Screen screen, const engine::LocalGamesServices& records) {
+            const bool achievements = screen == engine::LocalGamesServices::Screen::Achievements;
+            if (auto p = page.lock())
+                p->showDialog({achievements ? "achievements" : "leaderboards",
+                               achievements ? "Achievements" : "Leaderboards",
+                               describeRecords(screen, records), "OK", ""},
+                              [] {});
+        });
     engine::replaceGamesServices(std::move(services));
 
     WebHost::Options hostOptions;
@@ -129,9 +146,11 @@ void WebApp::launch(bool persistent) {
 
 void WebApp::afterTick() {
     // Only the test hook reads these records, and it needs no more than the latest calls.
-    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel())) channel->clearCalls();
+    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel()))
+        channel->clearCalls();
     if (auto* silent = engine::AudioEngine::getHeadless()) silent->clearRecord();
-    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices())) local->clearCalls();
+    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices()))
+        local->clearCalls();
     if (++ticks_ % kStorageCheckEvery == 0) engine::WebStorage::syncIfChanged();
 }
 
@@ -142,8 +161,9 @@ void WebApp::onKey(const std::string& keyName) {
     const engine::Size size = backend_->gameSize();
     float x = size.width * 0.5f, y = size.height * 0.5f;
     sim::boardCentre(x, y);
-    desktop::injectSwipe(engine::Director::get().getEventDispatcher(),
-                         desktop::swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kSwipeLengthFactor, direction));
+    desktop::injectSwipe(
+        engine::Director::get().getEventDispatcher(),
+        desktop::swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kSwipeLengthFactor, direction));
 }
 
 void WebApp::saveNow() {
@@ -156,19 +176,6 @@ void WebApp::end() {
     engine::AudioEngine::end();
     saveNow();
     numbrel_page_closed(kLeaveDelayMs);
-}
-
-bool WebApp::toggle(const std::string& setting) {
-    if (!launched_ || !app_) return false;
-    if (setting == "music")
-        app_->toggleMusic();
-    else if (setting == "sfx")
-        app_->toggleSfx();
-    else if (setting == "haptics")
-        app_->toggleHaptics();
-    else
-        return false;
-    return true;
 }
 
 std::string WebApp::dump() const {
@@ -193,7 +200,12 @@ std::string WebApp::dump() const {
         json.key("musicOn").value(app_->musicOn);
         json.key("sfxOn").value(app_->sfxOn);
         json.key("hapticsOn").value(app_->hapticsOn);
-        json.key("calendar").beginArray().value(app_->calendarYear).value(app_->calendarMonth).value(app_->calendarDay).endArray();
+        json.key("calendar")
+            .beginArray()
+            .value(app_->calendarYear)
+            .value(app_->calendarMonth)
+            .value(app_->calendarDay)
+            .endArray();
     }
     json.endObject();
     json.key("host").beginArray();
@@ -207,8 +219,16 @@ std::string WebApp::dump() const {
     json.key("sounding").beginArray();
     if (audio)
         for (const auto& s : audio->sounding())
-            json.beginObject().key("id").value(s.id).key("file").value(s.file).key("volume").value(static_cast<double>(s.volume))
-                .key("state").value(stateName(s.state)).endObject();
+            json.beginObject()
+                .key("id")
+                .value(s.id)
+                .key("file")
+                .value(s.file)
+                .key("volume")
+                .value(static_cast<double>(s.volume))
+                .key("state")
+                .value(stateName(s.state))
+                .endObject();
     json.endArray();
     json.key("started").beginArray();
     if (audio)
@@ -219,18 +239,42 @@ std::string WebApp::dump() const {
     json.key("web").beginObject();
     if (backend_) {
         const engine::Size game = backend_->gameSize();
-        json.key("gameSize").beginArray().value(static_cast<double>(game.width)).value(static_cast<double>(game.height)).endArray();
-        json.key("cssSize").beginArray().value(static_cast<double>(backend_->cssWidth())).value(static_cast<double>(backend_->cssHeight())).endArray();
+        json.key("gameSize")
+            .beginArray()
+            .value(static_cast<double>(game.width))
+            .value(static_cast<double>(game.height))
+            .endArray();
+        json.key("cssSize")
+            .beginArray()
+            .value(static_cast<double>(backend_->cssWidth()))
+            .value(static_cast<double>(backend_->cssHeight()))
+            .endArray();
         json.key("pixelRatio").value(backend_->pixelRatio());
         json.key("firstFrameMs").value(backend_->firstFrameMs());
         const auto stats = backend_->frameStats();
-        json.key("frames").beginObject().key("count").value(stats.frames).key("meanWorkMs").value(stats.meanWorkMs)
-            .key("worstWorkMs").value(stats.worstWorkMs).key("meanIntervalMs").value(stats.meanIntervalMs).endObject();
+        json.key("frames")
+            .beginObject()
+            .key("count")
+            .value(stats.frames)
+            .key("meanWorkMs")
+            .value(stats.meanWorkMs)
+            .key("worstWorkMs")
+            .value(stats.worstWorkMs)
+            .key("meanIntervalMs")
+            .value(stats.meanIntervalMs)
+            .endObject();
         json.key("touchDown").value(backend_->isTouchDown());
         json.key("background").value(backend_->isBackgrounded());
     }
-    json.key("storage").beginObject().key("persistent").value(engine::WebStorage::isPersistent())
-        .key("syncs").value(engine::WebStorage::completedSyncs()).key("dirty").value(engine::settingsStore().isDirty()).endObject();
+    json.key("storage")
+        .beginObject()
+        .key("persistent")
+        .value(engine::WebStorage::isPersistent())
+        .key("syncs")
+        .value(engine::WebStorage::completedSyncs())
+        .key("dirty")
+        .value(engine::settingsStore().isDirty())
+        .endObject();
     json.key("ended").value(engine::Director::get().isEndRequested());
     json.endObject();
     json.endObject();

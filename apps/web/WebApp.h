@@ -30,9 +30,6 @@ public:
     void begin();
     /// The state as one line of JSON: the simulator's fields, plus what only a page has.
     std::string dump() const;
-    /// Flips a setting the way the options page's switch does ("music", "sfx" or "haptics");
-    /// false for another name or before the game runs. For the end-to-end test.
-    bool toggle(const std::string& setting);
 
 private:
     void launch(bool persistent);

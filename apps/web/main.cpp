@@ -1,5 +1,5 @@
 // numbrel in a browser page. main() starts the game and returns; the browser's animation
-// frames run it from then on. The page's test hook calls the exported functions below.
+// frames run it from then on. The page's test hook calls the exported function below.
 #include <emscripten.h>
 
 #include <string>
@@ -16,24 +16,17 @@ EMSCRIPTEN_KEEPALIVE const char* numbrel_web_dump() {
     lastDump = theApp ? theApp->dump() : std::string("{}");
     return lastDump.c_str();
 }
-EMSCRIPTEN_KEEPALIVE int numbrel_web_toggle(const char* setting) {
-    return theApp && setting && theApp->toggle(setting) ? 1 : 0;
-}
 }
 
 // The hook the end-to-end test reads the game through: window.numbrelDump() is the state as
-// the simulator dumps it, window.numbrelToggle(name) flips a setting as the options page does.
+// the simulator dumps it (see WebApp::dump).
+// clang-format off
 EM_JS(void, numbrel_install_test_hook, (), {
-    window.numbrelDump = function() { return JSON.parse(UTF8ToString(_numbrel_web_dump())); };
-    window.numbrelToggle = function(name) {
-        var bytes = lengthBytesUTF8(name) + 1;
-        var text = _malloc(bytes);
-        stringToUTF8(name, text, bytes);
-        var done = _numbrel_web_toggle(text);
-        _free(text);
-        return done === 1;
+    window.numbrelDump = function() {
+        return JSON.parse(UTF8ToString(_numbrel_web_dump()));
     };
 });
+// clang-format on
 
 int main() {
     theApp = new web::WebApp();

@@ -9,6 +9,7 @@ import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, resolve, sep } from "node:path";
 import { gzipSync } from "node:zlib";
+import { networkInterfaces } from "node:os";
 import { fileURLToPath } from "node:url";
 
 const TYPES = {
@@ -108,6 +109,12 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
       console.log(`serving ${options.root} on http://${options.host.includes(":") ? `[${options.host}]` : options.host}:${port}/`);
       if (options.host === "127.0.0.1" || options.host === "localhost")
         console.log("only this machine can reach it; --bind 0.0.0.0 opens it to the local network");
+      if (options.host === "0.0.0.0") {
+        // The addresses a phone on the same network can open.
+        for (const list of Object.values(networkInterfaces()))
+          for (const address of list || [])
+            if (address.family === "IPv4" && !address.internal) console.log(`  http://${address.address}:${port}/`);
+      }
     })
     .catch((error) => {
       console.error(`serve: cannot listen on ${options.host}:${options.port}: ${error.message}`);

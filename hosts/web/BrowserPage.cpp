@@ -9,12 +9,15 @@ namespace {
 constexpr size_t kShownKept = 32;
 BrowserPage* page = nullptr; // the page's dialog answers reach it through here
 
+// clang-format off
 EM_JS(void, numbrel_page_text, (int which, char* out, int capacity), {
     var text = "";
     if (which === 0) text = navigator.language || (navigator.languages && navigator.languages[0]) || "";
     stringToUTF8(text, out, capacity);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_page_query, (const char* name, char* out, int capacity), {
     var value = "";
     try {
@@ -23,7 +26,9 @@ EM_JS(void, numbrel_page_query, (const char* name, char* out, int capacity), {
     }
     stringToUTF8(value, out, capacity);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, numbrel_page_today, (int* out), {
     var now = new Date();
     if (isNaN(now.getTime())) return 0;
@@ -32,7 +37,9 @@ EM_JS(int, numbrel_page_today, (int* out), {
     HEAP32[(out >> 2) + 2] = now.getDate();
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_page_vibrate, (int milliseconds), {
     // Where there is no motor, or the browser wants a touch first, the pulse is simply dropped.
     try {
@@ -40,7 +47,9 @@ EM_JS(void, numbrel_page_vibrate, (int milliseconds), {
     } catch (e) {
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_page_dialog,
       (int id, const char* titleText, const char* messageText, const char* confirmText, const char* cancelText), {
     var close = function(confirmed) {
@@ -93,7 +102,9 @@ EM_JS(void, numbrel_page_dialog,
     window.addEventListener("keyup", keys, true);
     Module.numbrelDismissDialog = dismiss;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_page_toast, (const char* text), {
     var toast = document.createElement("div");
     toast.className = "numbrel-toast";
@@ -105,6 +116,7 @@ EM_JS(void, numbrel_page_toast, (const char* text), {
         if (toast.parentNode) toast.parentNode.removeChild(toast);
     }, 3000);
 });
+// clang-format on
 
 } // namespace
 

@@ -137,8 +137,10 @@ engine::InProcessHostChannel* WebHost::install() {
     add("calendarCheck", "()V", [this](const auto&) {
         int year = 0, month = 0, day = 0;
         // The browser's local calendar, so the day turns at the player's midnight.
-        if (browser_->today(year, month, day) && year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
-            Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, year, month, day);
+        if (browser_->today(year, month, day) && year > 0 && month >= 1 && month <= 12 && day >= 1 &&
+            day <= 31) {
+            Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, year, month,
+                                                                           day);
         } else {
             engine::log("web host: the browser gave no usable date");
             Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(nullptr, nullptr);
@@ -156,8 +158,9 @@ engine::InProcessHostChannel* WebHost::install() {
     add("levelComplete", "(Ljava/lang/String;I)V", nothing);
     add("showRatingAlert", "()V", [this](const auto&) {
         // A page has no store to rate in: the prompt thanks and closes either way.
-        browser_->showDialog({"rating", "Enjoying Numbrel?", "If you like the game, tell a friend about it.", "OK", ""},
-                             [] {});
+        browser_->showDialog(
+            {"rating", "Enjoying Numbrel?", "If you like the game, tell a friend about it.", "OK", ""},
+            [] {});
         return HostValue{};
     });
     add("showQuitAlert", "()V", [this](const auto&) {

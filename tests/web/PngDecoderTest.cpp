@@ -49,10 +49,14 @@ void noFlush(png_structp) {}
 int channelsOf(int colourType) {
     switch (colourType) {
     case 0:
-    case 3: return 1;
-    case 2: return 3;
-    case 4: return 2;
-    default: return 4;
+    case 3:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -69,18 +73,20 @@ std::string writePng(const ImageSpec& s, uint32_t seed) {
     }
     png_set_write_fn(png, &file, appendToString, noFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), s.bitDepth,
-                 s.colourType, s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 s.colourType, s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, 0, PNG_ALL_FILTERS);
     if (s.packing == Packing::Stored) png_set_compression_level(png, 0);
     if (s.packing == Packing::Fixed) png_set_compression_strategy(png, Z_FIXED);
     std::mt19937 random(seed);
     const int maxSample = (1 << s.bitDepth) - 1;
     if (s.colourType == 3) {
-        const int entries = std::min(256, 1 << s.bitDepth) - (s.bitDepth > 1 ? 1 : 0); // one index past the end
+        const int entries =
+            std::min(256, 1 << s.bitDepth) - (s.bitDepth > 1 ? 1 : 0); // one index past the end
         std::vector<png_color> palette(static_cast<size_t>(entries));
         for (auto& c : palette)
-            c = {static_cast<png_byte>(random()), static_cast<png_byte>(random()), static_cast<png_byte>(random())};
+            c = {static_cast<png_byte>(random()), static_cast<png_byte>(random()),
+                 static_cast<png_byte>(random())};
         png_set_PLTE(png, info, palette.data(), entries);
         if (s.transparency) {
             std::vector<png_byte> alpha(static_cast<size_t>(entries / 2 + 1));
@@ -149,7 +155,9 @@ std::string writePng(const ImageSpec& s, uint32_t seed) {
 // Quiet the libpng path's log lines for files that are broken on purpose.
 class QuietLog {
 public:
-    QuietLog() { previous_ = engine::setLogSink([](engine::LogLevel, const std::string&) {}); }
+    QuietLog() {
+        previous_ = engine::setLogSink([](engine::LogLevel, const std::string&) {});
+    }
     ~QuietLog() { engine::setLogSink(previous_); }
 
 private:
@@ -187,7 +195,8 @@ TEST(PngDecoder, DecodesEveryKindOfPngAsLibpngDoes) {
         EXPECT_EQ(ours.height, expected.height);
         ASSERT_EQ(ours.rgba.size(), expected.rgba.size());
         size_t firstDifference = 0;
-        while (firstDifference < ours.rgba.size() && ours.rgba[firstDifference] == expected.rgba[firstDifference])
+        while (firstDifference < ours.rgba.size() &&
+               ours.rgba[firstDifference] == expected.rgba[firstDifference])
             ++firstDifference;
         EXPECT_EQ(firstDifference, ours.rgba.size()) << "first differing byte";
     }
@@ -238,8 +247,8 @@ size_t chunkData(const std::string& file, const char* type) {
 void fixChecksum(std::string& file, size_t dataStart) {
     const auto* p = reinterpret_cast<const unsigned char*>(file.data() + dataStart - 8);
     const size_t length = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + dataStart - 4),
-                            static_cast<uInt>(length + 4));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(file.data() + dataStart - 4), static_cast<uInt>(length + 4));
     for (int i = 0; i < 4; ++i)
         file[dataStart + length + static_cast<size_t>(i)] = static_cast<char>((crc >> (24 - 8 * i)) & 0xff);
 }

@@ -39,11 +39,25 @@ public:
 
 TEST(WebHostLanguage, FromTheBrowsersLanguageTag) {
     const std::pair<const char*, const char*> cases[] = {
-        {"en-US", "en"},      {"en", "en"},          {"EN_gb", "en"},       {"ru-RU", "ru"},
-        {"ja", "ja"},         {"ko-KR", "ko"},       {"de-DE-u-co-phonebk", "de"},
-        {"zh-CN", "zh-CN"},   {"zh-TW", "zh-TW"},    {"zh-HK", "zh-HK"},    {"zh_cn", "zh-CN"},
-        {"zh-Hans", "zh-CN"}, {"zh-Hant", "zh-TW"},  {"zh-Hant-HK", "zh-HK"}, {"zh", "zh"},
-        {"", "en"},           {"x", "en"},           {"../../etc/passwd", "en"}, {"en US", "en"},
+        {"en-US", "en"},
+        {"en", "en"},
+        {"EN_gb", "en"},
+        {"ru-RU", "ru"},
+        {"ja", "ja"},
+        {"ko-KR", "ko"},
+        {"de-DE-u-co-phonebk", "de"},
+        {"zh-CN", "zh-CN"},
+        {"zh-TW", "zh-TW"},
+        {"zh-HK", "zh-HK"},
+        {"zh_cn", "zh-CN"},
+        {"zh-Hans", "zh-CN"},
+        {"zh-Hant", "zh-TW"},
+        {"zh-Hant-HK", "zh-HK"},
+        {"zh", "zh"},
+        {"", "en"},
+        {"x", "en"},
+        {"../../etc/passwd", "en"},
+        {"en US", "en"},
         {"a-very-long-language-tag-that-no-browser-sends", "en"},
     };
     for (const auto& [tag, code] : cases)
@@ -71,9 +85,10 @@ protected:
         return options;
     }
     std::string makeStrings(const std::vector<std::pair<std::string, std::string>>& files) {
-        scratch = std::filesystem::temp_directory_path() /
-                  ("numbrel-web-strings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        scratch =
+            std::filesystem::temp_directory_path() /
+            ("numbrel-web-strings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(scratch);
         for (const auto& [name, contents] : files)
             std::ofstream(scratch / name) << contents;

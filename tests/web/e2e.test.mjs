@@ -241,7 +241,8 @@ test("a setting switched by touch survives a reload", async () => {
 });
 
 test("frames keep coming in headless Chromium (figures for the README)", async () => {
-  await page.waitForTimeout(4500);
+  // Long enough that the frames of the load (texture uploads) have left the measured window.
+  await page.waitForTimeout(6000);
   const state = await dump();
   const frames = state.web.frames;
   assert.ok(frames.count > 30, `only ${frames.count} frames`);
@@ -260,7 +261,48 @@ test("frames keep coming in headless Chromium (figures for the README)", async (
   assert.deepEqual(errors, []);
 });
 
-test("Escape and the browser's back navigation are the Back key; quitting asks first", async () => {
+test("a hidden page pauses the game and its sound and writes the store", async () => {
+  // Headless Chromium never hides its page by itself: the page is told it is hidden the way
+  // a phone's browser tells it when the player switches apps.
+  const setHidden = (hidden) => evaluate(`(() => {
+    Object.defineProperty(document, "hidden", { value: ${hidden}, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: "${hidden ? "hidden" : "visible"}", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  })()`);
+  let state = await waitFor("a sound to play", (s) => s.audio.sounding.length > 0);
+  const syncs = state.web.storage.syncs;
+  const time = state.t;
+  await setHidden(true);
+  state = await waitFor("the game to go to the background", (s) => s.web.background, 5000);
+  assert.ok(state.audio.sounding.every((s) => s.state === "paused"), JSON.stringify(state.audio.sounding));
+  state = await waitFor("the data to be written", (s) => s.web.storage.syncs > syncs, 5000);
+  await page.waitForTimeout(500);
+  const pausedAt = (await dump()).t;
+  await page.waitForTimeout(500);
+  assert.equal((await dump()).t, pausedAt, "the game's clock ran on in the background");
+  await setHidden(false);
+  state = await waitFor("the game to come back", (s) => !s.web.background && s.t > pausedAt, 5000);
+  assert.ok(state.audio.sounding.some((s) => s.state === "playing"));
+  assert.ok(state.t > time);
+});
+
+test("turned to landscape, the picture keeps its frame and touches still land", async () => {
+  let state = await waitFor("play to accept input", (s) => s.scene === "game" && s.game.inputEnabled);
+  const frame = state.web.gameSize;
+  const musicOn = state.app.musicOn;
+  await page.setViewportSize({ width: PHONE.height, height: PHONE.width });
+  await page.waitForTimeout(500);
+  state = await dump();
+  assert.deepEqual(state.web.gameSize, frame, "the game was laid out again");
+  assert.ok(state.web.cssSize[0] < state.web.cssSize[1], `the canvas is not portrait: ${state.web.cssSize}`);
+  // Through the letterbox onto the music switch.
+  await tap(state, boxCentre(state.buttons.musicToggle));
+  state = await waitFor("the music switch to answer", (s) => s.app.musicOn !== musicOn, 5000);
+  await page.setViewportSize({ width: PHONE.width, height: PHONE.height });
+  await page.waitForTimeout(300);
+});
+
+test("Back by key and by the browser, the date from the page, and quitting after a question", async () => {
   // The game takes no Back while its panel is still moving: wait for it to come to rest.
   const panelShown = (s) => Boolean(s.buttons.panelQuitButton) && s.game?.inputEnabled;
   let state = await waitFor("play to accept input", (s) => s.scene === "game" && s.game.inputEnabled);
@@ -278,7 +320,28 @@ test("Escape and the browser's back navigation are the Back key; quitting asks f
   state = await waitFor("the settings button to open the panel", panelShown, 5000);
   await page.waitForTimeout(500);
   await tap(state, boxCentre(state.buttons.panelQuitButton));
-  state = await waitFor("the title scene", (s) => s.scene === "title" && Object.keys(s.buttons).length > 0);
+  state = await waitFor("the title page", (s) => s.scene === "title" && s.page === "title" && s.buttons.dailyButton);
+
+  // Daily training asks the host for today's date: the browser's own local calendar. A
+  // browser that cannot tell the date gets the no-date message, as a toast in the page.
+  await page.waitForTimeout(500);
+  await evaluate(`window.RealDate = Date;
+    window.Date = class extends RealDate { constructor(...a) { super(...(a.length ? a : [NaN])); } };`);
+  await tap(state, boxCentre(state.buttons.dailyButton));
+  state = await waitFor("the no-date message", (s) => s.window.dialogs.some((d) => d.startsWith("toast:")), 8000);
+  assert.equal(await evaluate("document.querySelectorAll('.numbrel-toast').length"), 1);
+  assert.equal(state.page, "title");
+  await evaluate("window.Date = window.RealDate;");
+  await page.waitForTimeout(800);
+  await tap(state, boxCentre(state.buttons.dailyButton));
+  state = await waitFor("the training page", (s) => s.page === "training" && s.app.calendar[0] > 0, 8000);
+  const today = await evaluate("(() => { const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()]; })()");
+  assert.deepEqual(state.app.calendar, today);
+  assert.ok(state.host.includes("calendarCheck"));
+  await page.waitForTimeout(800);
+  await page.keyboard.press("Escape");
+  state = await waitFor("Back to the title page", (s) => s.page === "title" && s.buttons.dailyButton, 5000);
+  await page.waitForTimeout(800);
 
   // Back on the title asks whether to quit, in the page; Escape answers no.
   await page.keyboard.press("Escape");

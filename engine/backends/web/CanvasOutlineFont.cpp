@@ -37,6 +37,7 @@ const Face kFaces[] = {
     {"Neris-Black.otf", "900"},
 };
 
+// clang-format off
 EM_JS(void, numbrel_font_metrics, (const char* fontText, float* out), {
     if (!Module.numbrelGlyphCanvas) {
         var canvas = document.createElement("canvas");
@@ -47,13 +48,16 @@ EM_JS(void, numbrel_font_metrics, (const char* fontText, float* out), {
     context.font = UTF8ToString(fontText);
     var m = context.measureText("Hg");
     var ascent = m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : m.actualBoundingBoxAscent;
-    var descent = m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : m.actualBoundingBoxDescent;
+    var descent =
+        m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : m.actualBoundingBoxDescent;
     HEAPF32[out >> 2] = ascent;
     HEAPF32[(out >> 2) + 1] = descent;
 });
+// clang-format on
 
 // Measures one code point: advance, then the ink box (left, top above the baseline, width,
 // height) in whole pixels with a pixel of margin. Returns width * height.
+// clang-format off
 EM_JS(int, numbrel_glyph_measure, (const char* fontText, int code, float* out), {
     var context = Module.numbrelGlyphContext;
     context.font = UTF8ToString(fontText);
@@ -72,10 +76,12 @@ EM_JS(int, numbrel_glyph_measure, (const char* fontText, int code, float* out), 
     HEAPF32[(out >> 2) + 4] = height;
     return width * height;
 });
+// clang-format on
 
 // Draws the code point white on transparent and copies its coverage (alpha) into out.
-EM_JS(void, numbrel_glyph_draw, (const char* fontText, int code, int left, int top, int width, int height,
-                                 unsigned char* out), {
+// clang-format off
+EM_JS(void, numbrel_glyph_draw,
+      (const char* fontText, int code, int left, int top, int width, int height, unsigned char* out), {
     var canvas = Module.numbrelGlyphCanvas;
     if (canvas.width < width) canvas.width = width;
     if (canvas.height < height) canvas.height = height;
@@ -90,6 +96,7 @@ EM_JS(void, numbrel_glyph_draw, (const char* fontText, int code, int left, int t
     for (var i = 0, n = width * height; i < n; ++i)
         HEAPU8[out + i] = pixels[i * 4 + 3];
 });
+// clang-format on
 
 struct FontCacheState {
     std::unordered_map<std::string, std::shared_ptr<OutlineFont>> fonts;
@@ -229,7 +236,8 @@ std::shared_ptr<OutlineFont> OutlineFont::load(const std::string& fontFile, floa
     float metrics[2] = {};
     numbrel_font_metrics(css.c_str(), metrics);
     impl->ascender = std::isfinite(metrics[0]) && metrics[0] > 0 ? std::ceil(metrics[0]) : impl->size * 0.8f;
-    const float descender = std::isfinite(metrics[1]) && metrics[1] > 0 ? std::ceil(metrics[1]) : impl->size * 0.2f;
+    const float descender =
+        std::isfinite(metrics[1]) && metrics[1] > 0 ? std::ceil(metrics[1]) : impl->size * 0.2f;
     impl->lineHeight = std::max(impl->ascender + descender, impl->size);
     std::shared_ptr<OutlineFont> font(new OutlineFont(std::move(impl)));
     state.fonts.emplace(key, font);

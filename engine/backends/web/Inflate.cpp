@@ -16,9 +16,9 @@ constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order code-length code lengths arrive in.
@@ -169,10 +169,18 @@ public:
             if (!in_.read(1, last) || !in_.read(2, type)) return fail("the stream is truncated");
             bool ok = false;
             switch (type) {
-            case 0: ok = stored(); break;
-            case 1: ok = fixed(); break;
-            case 2: ok = dynamic(); break;
-            default: error_ = "bad block type"; break;
+            case 0:
+                ok = stored();
+                break;
+            case 1:
+                ok = fixed();
+                break;
+            case 2:
+                ok = dynamic();
+                break;
+            default:
+                error_ = "bad block type";
+                break;
             }
             if (overflowed_) {
                 outcome.ok = true;
@@ -295,7 +303,8 @@ private:
     bool codes() {
         for (;;) {
             const int symbol = literals_.decode(in_);
-            if (symbol < 0) return setError(in_.available() == 0 ? "the stream is truncated" : "bad literal/length code");
+            if (symbol < 0)
+                return setError(in_.available() == 0 ? "the stream is truncated" : "bad literal/length code");
             if (symbol < 256) {
                 if (!emit(static_cast<uint8_t>(symbol))) return false;
                 continue;

@@ -46,11 +46,16 @@ struct Header {
     int bitDepth = 0, colourType = 0, interlace = 0;
     int channels() const {
         switch (colourType) {
-        case 0: return 1;
-        case 2: return 3;
-        case 3: return 1;
-        case 4: return 2;
-        default: return 4;
+        case 0:
+            return 1;
+        case 2:
+            return 3;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return 4;
         }
     }
     int bitsPerPixel() const { return channels() * bitDepth; }
@@ -58,12 +63,16 @@ struct Header {
 
 bool validDepth(int colourType, int depth) {
     switch (colourType) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case 2:
     case 4:
-    case 6: return depth == 8 || depth == 16;
-    default: return false;
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
     }
 }
 
@@ -93,7 +102,8 @@ uint8_t paeth(int a, int b, int c) {
 // Undoes one row's filter in place; previous is the unfiltered row above (zeros for the first).
 bool unfilter(uint8_t type, uint8_t* row, const uint8_t* previous, size_t length, size_t stride) {
     switch (type) {
-    case 0: return true;
+    case 0:
+        return true;
     case 1:
         for (size_t i = stride; i < length; ++i)
             row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
@@ -115,7 +125,8 @@ bool unfilter(uint8_t type, uint8_t* row, const uint8_t* previous, size_t length
             row[i] = static_cast<uint8_t>(row[i] + paeth(left, previous[i], upperLeft));
         }
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -141,20 +152,30 @@ public:
     // Sample n (0-based) of a row of sub-byte or byte samples.
     uint32_t sample(const uint8_t* row, size_t n) const {
         switch (h_.bitDepth) {
-        case 1: return (row[n >> 3] >> (7 - (n & 7))) & 1u;
-        case 2: return (row[n >> 2] >> (6 - 2 * (n & 3))) & 3u;
-        case 4: return (row[n >> 1] >> (4 - 4 * (n & 1))) & 15u;
-        case 8: return row[n];
-        default: return (uint32_t{row[2 * n]} << 8) | row[2 * n + 1];
+        case 1:
+            return (row[n >> 3] >> (7 - (n & 7))) & 1u;
+        case 2:
+            return (row[n >> 2] >> (6 - 2 * (n & 3))) & 3u;
+        case 4:
+            return (row[n >> 1] >> (4 - 4 * (n & 1))) & 15u;
+        case 8:
+            return row[n];
+        default:
+            return (uint32_t{row[2 * n]} << 8) | row[2 * n + 1];
         }
     }
     uint8_t to8(uint32_t value) const {
         switch (h_.bitDepth) {
-        case 1: return value ? 255 : 0;
-        case 2: return static_cast<uint8_t>(value * 0x55);
-        case 4: return static_cast<uint8_t>(value * 0x11);
-        case 8: return static_cast<uint8_t>(value);
-        default: return static_cast<uint8_t>(value >> 8); // the high byte, as the desktop's reader keeps
+        case 1:
+            return value ? 255 : 0;
+        case 2:
+            return static_cast<uint8_t>(value * 0x55);
+        case 4:
+            return static_cast<uint8_t>(value * 0x11);
+        case 8:
+            return static_cast<uint8_t>(value);
+        default:
+            return static_cast<uint8_t>(value >> 8); // the high byte, as the desktop's reader keeps
         }
     }
 
@@ -224,7 +245,8 @@ bool decodePngData(std::string_view bytes, DecodedImage& out, std::string& reaso
         if (size - position < 12) return refuse(reason, "file is truncated");
         const uint32_t length = bigEndian32(data + position);
         const uint8_t* type = data + position + 4;
-        if (length > kLargestChunk || size - position - 12 < length) return refuse(reason, "file is truncated");
+        if (length > kLargestChunk || size - position - 12 < length)
+            return refuse(reason, "file is truncated");
         const uint8_t* body = type + 4;
         const bool critical = (type[0] & 0x20) == 0;
         const bool checksumOk = crc32(type, length + 4) == bigEndian32(body + length);
@@ -326,7 +348,8 @@ bool decodePngData(std::string_view bytes, DecodedImage& out, std::string& reaso
         const uint8_t* previous = zeros.data();
         for (uint32_t r = 0; r < rows; ++r) {
             uint8_t* row = raw.data() + offset + 1;
-            if (!unfilter(raw[offset], row, previous, length, stride)) return refuse(reason, "bad row filter");
+            if (!unfilter(raw[offset], row, previous, length, stride))
+                return refuse(reason, "bad row filter");
             const size_t y = passes[p].y0 + static_cast<size_t>(r) * passes[p].dy;
             if (h.colourType == 6 && h.bitDepth == 8 && passes[p].dx == 1) {
                 // Already RGBA8, as the game's own artwork is: the row goes over as it is.

@@ -12,6 +12,7 @@ namespace {
 
 // The page side: one gain node per sound, buffers decoded by the browser, endings queued until
 // the frame loop collects them. Stops made by the game never report an ending.
+// clang-format off
 EM_JS(int, numbrel_audio_open, (), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
@@ -64,7 +65,7 @@ EM_JS(int, numbrel_audio_open, (), {
         // decodeAudioData takes the bytes over: hand it a copy. Older Safari only calls back.
         var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
         var promise = audio.ctx.decodeAudioData(copy, decoded, failed);
-        if (promise && promise.catch) promise.catch(function() {});
+        if (promise && promise.catch) promise.catch(function(){});
         return entry;
     };
     audio.begin = function(sound) {
@@ -120,14 +121,18 @@ EM_JS(int, numbrel_audio_open, (), {
     };
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, numbrel_audio_preload, (const char* pathText), {
     var path = UTF8ToString(pathText);
     if (!FS.analyzePath(path).exists) return 0;
     Module.numbrelAudio.load(path, true);
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, numbrel_audio_play, (int id, const char* pathText, int loop, float volume, double seconds), {
     var audio = Module.numbrelAudio;
     var path = UTF8ToString(pathText);
@@ -158,13 +163,17 @@ EM_JS(int, numbrel_audio_play, (int id, const char* pathText, int loop, float vo
         entry.waiting.push(id);
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_audio_stop, (int id), {
     var audio = Module.numbrelAudio;
     var sound = audio.sounds[id];
     if (sound) audio.drop(sound);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_audio_set_paused, (int id, int paused), {
     var audio = Module.numbrelAudio;
     var sound = audio.sounds[id];
@@ -180,12 +189,16 @@ EM_JS(void, numbrel_audio_set_paused, (int id, int paused), {
         audio.begin(sound);
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_audio_set_volume, (int id, float volume), {
     var sound = Module.numbrelAudio.sounds[id];
     if (sound) sound.gain.gain.value = volume;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, numbrel_audio_take_ended, (int* out, int capacity), {
     var ended = Module.numbrelAudio.ended;
     var count = 0;
@@ -195,12 +208,15 @@ EM_JS(int, numbrel_audio_take_ended, (int* out, int capacity), {
     }
     return count;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, numbrel_audio_state, (char* out, int capacity), {
     var audio = Module.numbrelAudio;
     stringToUTF8(audio ? audio.ctx.state : "none", out, capacity);
     return 0;
 });
+// clang-format on
 
 } // namespace
 
@@ -217,7 +233,8 @@ bool WebAudioBackend::preload(const std::string&, const std::string& path) {
     return numbrel_audio_preload(path.c_str()) != 0;
 }
 
-bool WebAudioBackend::play(int id, const std::string& file, const std::string& path, bool loop, float volume) {
+bool WebAudioBackend::play(int id, const std::string& file, const std::string& path, bool loop,
+                           float volume) {
     const float v = std::clamp(volume, 0.0f, 1.0f);
     if (!numbrel_audio_play(id, path.c_str(), loop ? 1 : 0, v, getDuration(file, path))) return false;
     Sound sound;

@@ -24,6 +24,7 @@ struct ElementBox {
     float left = 0, top = 0, width = 0, height = 0;
 };
 
+// clang-format off
 EM_JS(void, numbrel_element_rect, (const char* selector, float* out), {
     var element = document.querySelector(UTF8ToString(selector));
     var r = element ? element.getBoundingClientRect() : {left : 0, top : 0, width : 0, height : 0};
@@ -32,10 +33,12 @@ EM_JS(void, numbrel_element_rect, (const char* selector, float* out), {
     HEAPF32[(out >> 2) + 2] = r.width;
     HEAPF32[(out >> 2) + 3] = r.height;
 });
+// clang-format on
 
 // While the game runs, the browser's back navigation is the Back key: a history entry of our
 // own stands on top, and going back from it is answered by putting it back. Hiding the page
 // (switching apps, closing the tab) is announced so the game can save.
+// clang-format off
 EM_JS(void, numbrel_watch_page, (), {
     // A reload finds our entry already on top.
     if (!(history.state && history.state.numbrel)) history.pushState({numbrel : 1}, "");
@@ -48,6 +51,7 @@ EM_JS(void, numbrel_watch_page, (), {
     });
     window.addEventListener("pagehide", function() { _numbrel_web_page_hidden(1); });
 });
+// clang-format on
 
 ElementBox elementRect(const std::string& selector) {
     float r[4] = {};
@@ -56,7 +60,8 @@ ElementBox elementRect(const std::string& selector) {
 }
 
 KeyCode engineKeyFor(const std::string& key) {
-    if (key == "Escape" || key == "Backspace" || key == "GoBack" || key == "BrowserBack") return KeyCode::Back;
+    if (key == "Escape" || key == "Backspace" || key == "GoBack" || key == "BrowserBack")
+        return KeyCode::Back;
     if (key == "Enter") return KeyCode::Enter;
     if (key == " ") return KeyCode::Space;
     if (key == "ArrowUp") return KeyCode::Up;
@@ -69,7 +74,8 @@ KeyCode engineKeyFor(const std::string& key) {
 // The desktop's names for keys, so the keyboard swipes read the same on both.
 std::string desktopKeyName(const std::string& key) {
     if (key.rfind("Arrow", 0) == 0) return key.substr(5);
-    if (key.size() == 1) return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
+    if (key.size() == 1)
+        return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
     return key;
 }
 
@@ -82,10 +88,18 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
         const float x = static_cast<float>(t.clientX) - canvas.left;
         const float y = static_cast<float>(t.clientY) - canvas.top;
         switch (type) {
-        case EMSCRIPTEN_EVENT_TOUCHSTART: backend->pointerDown(t.identifier, x, y); break;
-        case EMSCRIPTEN_EVENT_TOUCHMOVE: backend->pointerMove(t.identifier, x, y); break;
-        case EMSCRIPTEN_EVENT_TOUCHEND: backend->pointerUp(t.identifier, x, y, false); break;
-        default: backend->pointerUp(t.identifier, x, y, true); break;
+        case EMSCRIPTEN_EVENT_TOUCHSTART:
+            backend->pointerDown(t.identifier, x, y);
+            break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE:
+            backend->pointerMove(t.identifier, x, y);
+            break;
+        case EMSCRIPTEN_EVENT_TOUCHEND:
+            backend->pointerUp(t.identifier, x, y, false);
+            break;
+        default:
+            backend->pointerUp(t.identifier, x, y, true);
+            break;
         }
     }
     // Taken: no scrolling, no zoom, no mouse events made up from the touch.
@@ -99,9 +113,15 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     const float x = static_cast<float>(e->clientX) - canvas.left;
     const float y = static_cast<float>(e->clientY) - canvas.top;
     switch (type) {
-    case EMSCRIPTEN_EVENT_MOUSEDOWN: backend->pointerDown(WebBackend::kMousePointer, x, y); return EM_TRUE;
-    case EMSCRIPTEN_EVENT_MOUSEMOVE: backend->pointerMove(WebBackend::kMousePointer, x, y); return EM_FALSE;
-    default: backend->pointerUp(WebBackend::kMousePointer, x, y, false); return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        backend->pointerDown(WebBackend::kMousePointer, x, y);
+        return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        backend->pointerMove(WebBackend::kMousePointer, x, y);
+        return EM_FALSE;
+    default:
+        backend->pointerUp(WebBackend::kMousePointer, x, y, false);
+        return EM_FALSE;
     }
 }
 
@@ -181,7 +201,8 @@ void WebBackend::init() {
             // A phone without a GPU driver the browser trusts still gets its software one.
             a.failIfMajorPerformanceCaveat = EM_FALSE;
             context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &a);
-            if (context_ <= 0 || emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
+            if (context_ <= 0 ||
+                emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
                 logAt(LogLevel::Error, "web: the browser gives no WebGL context");
                 context_ = 0;
                 return std::unique_ptr<View>();

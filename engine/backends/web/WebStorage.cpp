@@ -21,8 +21,8 @@ struct StorageState {
     bool again = false;
     bool reportedFailure = false;
     double retryAfter = 0.0; // ms on the page clock; a refused write is not retried at once
-    std::string written;  // the folder's listing at the last write that completed
-    std::string pending;  // the listing the write in flight carries
+    std::string written;     // the folder's listing at the last write that completed
+    std::string pending;     // the listing the write in flight carries
     int completed = 0;
 };
 
@@ -49,6 +49,7 @@ std::string listing(const std::string& folder) {
     return text;
 }
 
+// clang-format off
 EM_JS(void, numbrel_storage_mount, (const char* folderText), {
     var folder = UTF8ToString(folderText);
     try {
@@ -59,12 +60,17 @@ EM_JS(void, numbrel_storage_mount, (const char* folderText), {
         _numbrel_web_storage_loaded(0);
         return;
     }
-    FS.syncfs(true, function(error) { _numbrel_web_storage_loaded(error ? 0 : 1); });
+    FS.syncfs(
+        true, function(error) { _numbrel_web_storage_loaded(error ? 0 : 1); });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, numbrel_storage_write, (), {
-    FS.syncfs(false, function(error) { _numbrel_web_storage_synced(error ? 0 : 1); });
+    FS.syncfs(
+        false, function(error) { _numbrel_web_storage_synced(error ? 0 : 1); });
 });
+// clang-format on
 
 void startWrite() {
     StorageState& s = state();
@@ -88,7 +94,8 @@ void WebStorage::onLoaded(bool ok) {
     if (ok) {
         s.written = listing(s.folder);
     } else {
-        logAt(LogLevel::Warning, "data: the browser keeps no storage for this page; progress lasts until it closes");
+        logAt(LogLevel::Warning,
+              "data: the browser keeps no storage for this page; progress lasts until it closes");
         mkdir(s.folder.c_str(), 0700);
     }
     if (auto ready = std::move(s.ready)) ready(ok);
