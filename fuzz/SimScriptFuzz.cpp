@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "FuzzSupport.h"
 #include "ScriptReader.h"
@@ -13,48 +14,30 @@ namespace {
 
 const char* verbOf(sim::CommandKind kind) {
     using K = sim::CommandKind;
-    switch (kind) {
-    case K::Seed:
-        return "seed";
-    case K::Size:
-        return "size";
-    case K::Lang:
-        return "lang";
-    case K::DataDir:
-        return "data-dir";
-    case K::HostMissing:
-        return "host-missing";
-    case K::Setting:
-        return "setting";
-    case K::Start:
-        return "start";
-    case K::Level:
-        return "level";
-    case K::Endless:
-        return "endless";
-    case K::Daily:
-        return "daily";
-    case K::Tap:
-        return "tap";
-    case K::Drag:
-        return "drag";
-    case K::Swipe:
-        return "swipe";
-    case K::Back:
-        return "back";
-    case K::Wait:
-        return "wait";
-    case K::Date:
-        return "date";
-    case K::DateFail:
-        return "date-fail";
-    case K::Background:
-        return "background";
-    case K::Foreground:
-        return "foreground";
-    case K::Dump:
-        return "dump";
-    }
+    static const std::pair<K, const char*> verbs[] = {
+        {K::Seed, "seed"},
+        {K::Size, "size"},
+        {K::Lang, "lang"},
+        {K::DataDir, "data-dir"},
+        {K::HostMissing, "host-missing"},
+        {K::Setting, "setting"},
+        {K::Start, "start"},
+        {K::Level, "level"},
+        {K::Endless, "endless"},
+        {K::Daily, "daily"},
+        {K::Tap, "tap"},
+        {K::Drag, "drag"},
+        {K::Swipe, "swipe"},
+        {K::Back, "back"},
+        {K::Wait, "wait"},
+        {K::Date, "date"},
+        {K::DateFail, "date-fail"},
+        {K::Background, "background"},
+        {K::Foreground, "foreground"},
+        {K::Dump, "dump"},
+    };
+    for (const auto& [k, verb] : verbs)
+        if (k == kind) return verb;
     return "?";
 }
 

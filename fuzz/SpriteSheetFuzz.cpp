@@ -83,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(rect.origin.x + w <= textureSide && rect.origin.y + h <= textureSide);
             FUZZ_CHECK(frame->getTexture() == texture.get());
             FUZZ_CHECK(std::isfinite(frame->getOffset().x) && std::isfinite(frame->getOffset().y));
-            FUZZ_CHECK(frame->getOriginalSize().width >= 0 && frame->getOriginalSize().height >= 0);
+            const engine::Size original = frame->getOriginalSize();
+            FUZZ_CHECK(std::isfinite(original.width) && std::isfinite(original.height));
+            FUZZ_CHECK(original.width >= 0 && original.height >= 0);
         }
     }
     FUZZ_CHECK(cache.size() <= (added && root.find("frames") ? root.find("frames")->dict.size() : 0));

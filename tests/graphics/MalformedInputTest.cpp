@@ -140,6 +140,42 @@ TEST_F(MalformedInput, FrameOutsideItsTextureIsSkippedAlone) {
     EXPECT_EQ(engine::SpriteFrameCache::get().findSpriteFrame("b&c.png"), nullptr);
 }
 
+// The layout with numbers under their own keys. The list reader takes any finite double, so a
+// value may still overflow a float; a frame must then be refused, never given an infinite offset
+// or size (found by fuzzing).
+TEST_F(MalformedInput, NumberLayoutRefusesValuesAFloatCannotHold) {
+    const std::string sheet = R"(<plist><dict><key>frames</key><dict><key>n.png</key><dict>
+        <key>x</key><integer>1</integer><key>y</key><integer>2</integer>
+        <key>width</key><real>3.5</real><key>height</key><integer>4</integer>
+        <key>offsetX</key><real>-0.5</real><key>offsetY</key><real>1</real>
+        <key>originalWidth</key><integer>-6</integer><key>originalHeight</key><integer>8</integer>
+        </dict></dict></dict></plist>)";
+    ASSERT_TRUE(
+        engine::SpriteFrameCache::get().addSpriteFramesWithData(sheet, "numbers.plist", smallTexture()));
+    const engine::SpriteFrame* frame = engine::SpriteFrameCache::get().findSpriteFrame("n.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getRect(), engine::Rect(1, 2, 3.5f, 4));
+    EXPECT_EQ(frame->getOffset(), engine::Vec2(-0.5f, 1));
+    EXPECT_EQ(frame->getOriginalSize(), engine::Size(6, 8));
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"<real>-0.5</real>", "<real>-4e44</real>"},     // offsetX
+        {"<real>1</real>", "<real>1e39</real>"},         // offsetY
+        {"<integer>-6</integer>", "<real>-1e39</real>"}, // originalWidth
+        {"<integer>8</integer>", "<string>8</string>"},  // originalHeight, not a number
+        {"<real>3.5</real>", "<real>3.5e38</real>"},     // width: fits a float, leaves the texture
+    };
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(to);
+        engine::SpriteFrameCache::get().removeSpriteFrames();
+        graphics_test::LogCatcher log;
+        engine::SpriteFrameCache::get().addSpriteFramesWithData(replaced(sheet, from, to), "numbers.plist",
+                                                                smallTexture());
+        EXPECT_EQ(engine::SpriteFrameCache::get().findSpriteFrame("n.png"), nullptr);
+        EXPECT_TRUE(log.contains("n.png")) << log.all();
+    }
+}
+
 TEST_F(MalformedInput, MissingSheetIsCountedAsAMissingAsset) {
     graphics_test::useGeneratedAssets();
     EXPECT_FALSE(engine::SpriteFrameCache::get().addSpriteFramesWithFile("absent.plist"));
