@@ -1,5 +1,7 @@
-// numbrel-sim [--bot N] [SCRIPT | -]: the game on the headless backend, driven by a script.
+// numbrel-sim [--bot N | --soak N [--seed S]] [SCRIPT | -]: the game on the headless backend, driven by a script.
 // Dumps go to standard output, one JSON object a line; logs go to standard error.
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -10,12 +12,15 @@
 #include "Bot.h"
 #include "ScriptReader.h"
 #include "Simulator.h"
+#include "Soak.h"
 
 namespace {
 int usage() {
-    std::cerr << "usage: numbrel-sim [--bot N] [SCRIPT | -]\n"
-                 "  SCRIPT  a file of commands, '-' or nothing for standard input\n"
-                 "  --bot N play N games with a greedy player and print statistics\n";
+    std::cerr << "usage: numbrel-sim [--bot N | --soak N [--seed S]] [SCRIPT | -]\n"
+                 "  SCRIPT    a file of commands, '-' or nothing for standard input\n"
+                 "  --bot N   play N games with a greedy player and print statistics\n"
+                 "  --soak N  play N games of random input, checking the game after every frame\n"
+                 "  --seed S  the soak's seed (default 1)\n";
     return 2;
 }
 } // namespace
@@ -23,12 +28,23 @@ int usage() {
 int main(int argc, char** argv) {
     std::string scriptPath = "-";
     long botGames = -1;
+    long soakGames = -1;
+    long soakSeed = 1;
+    // A whole decimal number within [lo, hi], or false.
+    auto number = [](const char* text, long lo, long hi, long& out) {
+        char* end = nullptr;
+        errno = 0;
+        out = std::strtol(text, &end, 10);
+        return end != text && *end == '\0' && errno == 0 && out >= lo && out <= hi;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--bot" && i + 1 < argc) {
-            char* end = nullptr;
-            botGames = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || botGames < 0 || botGames > 1000000) return usage();
+            if (!number(argv[++i], 0, 1000000, botGames)) return usage();
+        } else if (arg == "--soak" && i + 1 < argc) {
+            if (!number(argv[++i], 0, 10000000, soakGames)) return usage();
+        } else if (arg == "--seed" && i + 1 < argc) {
+            if (!number(argv[++i], 0, 4294967295L, soakSeed)) return usage();
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
@@ -39,6 +55,12 @@ int main(int argc, char** argv) {
         }
     }
     if (botGames >= 0) return sim::runBot(static_cast<int>(botGames), std::cout);
+    if (soakGames >= 0) {
+        sim::SoakOptions options;
+        options.games = static_cast<int>(soakGames);
+        options.seed = static_cast<uint32_t>(soakSeed);
+        return sim::runSoak(options, std::cout, std::cerr);
+    }
 
     std::stringstream text;
     if (scriptPath == "-") {

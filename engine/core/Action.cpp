@@ -2,12 +2,138 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "engine/core/ActionManager.h"
 #include "engine/core/Node.h"
 
+// Under AddressSanitizer every action comes from the heap, so a dangling action is still
+// caught rather than hidden by a reused block.
+#if defined(__SANITIZE_ADDRESS__)
+#define NUMBREL_ACTION_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUMBREL_ACTION_POOL 0
+#endif
+#endif
+#ifndef NUMBREL_ACTION_POOL
+#define NUMBREL_ACTION_POOL 1
+#endif
+
 namespace engine {
 namespace {
+
+// --- Block pool ---------------------------------------------------------------------------------
+// Free lists of blocks in steps of 16 bytes up to 256, one set per thread (actions are made
+// and dropped on the main thread; a block freed on another thread joins that thread's lists,
+// which is fine: every block is a plain heap block of its class's size). A list keeps at most
+// kMaxFreeBlocks, so a burst does not pin its memory for ever.
+constexpr std::size_t kBlockGrain = 16;
+constexpr std::size_t kBlockClasses = 16;
+constexpr std::size_t kMaxFreeBlocks = 4096;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct BlockPool {
+    FreeBlock* heads[kBlockClasses] = {};
+    std::size_t counts[kBlockClasses] = {};
+    ~BlockPool();
+};
+
+thread_local BlockPool blockPool;
+// Trivially destructible, so still readable while the thread's other objects (and, on the main
+// thread, the static ones) are destroyed after the pool.
+thread_local bool blockPoolGone = false;
+
+BlockPool::~BlockPool() {
+    blockPoolGone = true;
+    for (FreeBlock*& head : heads) {
+        while (head) {
+            FreeBlock* next = head->next;
+            ::operator delete(head);
+            head = next;
+        }
+    }
+}
+
+std::size_t blockClass(std::size_t bytes) {
+    return (std::max<std::size_t>(bytes, 1) - 1) / kBlockGrain;
+}
+
+void* allocateBlock(std::size_t bytes) {
+    const std::size_t c = blockClass(bytes);
+    if (!NUMBREL_ACTION_POOL || c >= kBlockClasses) return ::operator new(bytes);
+    if (!blockPoolGone) {
+        if (FreeBlock* block = blockPool.heads[c]) {
+            blockPool.heads[c] = block->next;
+            --blockPool.counts[c];
+            return block;
+        }
+    }
+    return ::operator new((c + 1) * kBlockGrain);
+}
+
+void releaseBlock(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    const std::size_t c = blockClass(bytes);
+    if (NUMBREL_ACTION_POOL && c < kBlockClasses && !blockPoolGone && blockPool.counts[c] < kMaxFreeBlocks) {
+        auto* free = static_cast<FreeBlock*>(block);
+        free->next = blockPool.heads[c];
+        blockPool.heads[c] = free;
+        ++blockPool.counts[c];
+        return;
+    }
+    ::operator delete(block);
+}
+
+// The steps of a sequence or spawn: a vector handed in as it is, or a pooled array that the
+// variadic factories and clone() fill.
+class StepList {
+public:
+    explicit StepList(std::vector<ActionPtr> steps)
+        : vector_(std::move(steps)), data_(vector_.data()), size_(vector_.size()) {}
+    StepList(ActionPtr* steps, std::size_t count) : data_(allocateSteps(count)), size_(count), pooled_(true) {
+        for (std::size_t i = 0; i < count; ++i)
+            new (&data_[i]) ActionPtr(std::move(steps[i]));
+    }
+    struct CloneOf {
+        const StepList& source;
+    };
+    explicit StepList(CloneOf of)
+        : data_(allocateSteps(of.source.size_)), size_(of.source.size_), pooled_(true) {
+        for (std::size_t i = 0; i < size_; ++i)
+            new (&data_[i]) ActionPtr(of.source.data_[i]->clone());
+    }
+    StepList(const StepList&) = delete;
+    StepList& operator=(const StepList&) = delete;
+    ~StepList() {
+        if (!pooled_) return;
+        for (std::size_t i = size_; i-- > 0;)
+            data_[i].~ActionPtr();
+        releaseBlock(data_, size_ * sizeof(ActionPtr));
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    ActionPtr& operator[](std::size_t i) { return data_[i]; }
+    ActionPtr* begin() { return data_; }
+    ActionPtr* end() { return data_ + size_; }
+    const ActionPtr* begin() const { return data_; }
+    const ActionPtr* end() const { return data_ + size_; }
+
+private:
+    static ActionPtr* allocateSteps(std::size_t count) {
+        return count ? static_cast<ActionPtr*>(allocateBlock(count * sizeof(ActionPtr))) : nullptr;
+    }
+    std::vector<ActionPtr> vector_;
+    ActionPtr* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool pooled_ = false;
+};
+
+// --- Actions ------------------------------------------------------------------------------------
 
 // Float sums of frame steps land a hair short of round durations (6 × 1/60 < 0.1);
 // anything this close counts as done.
@@ -204,6 +330,8 @@ private:
 class Sequence final : public Action {
 public:
     explicit Sequence(std::vector<ActionPtr> steps) : steps_(std::move(steps)) {}
+    Sequence(ActionPtr* steps, std::size_t count) : steps_(steps, count) {}
+    explicit Sequence(StepList::CloneOf of) : steps_(of) {}
     void start(Node* target) override {
         Action::start(target);
         current_ = 0;
@@ -227,20 +355,19 @@ public:
         return total;
     }
     std::unique_ptr<Action> clone() const override {
-        std::vector<ActionPtr> copy;
-        copy.reserve(steps_.size());
-        for (const auto& s : steps_) copy.push_back(s->clone());
-        return std::make_unique<Sequence>(std::move(copy));
+        return std::make_unique<Sequence>(StepList::CloneOf{steps_});
     }
 
 private:
-    std::vector<ActionPtr> steps_;
+    StepList steps_;
     size_t current_ = 0;
 };
 
 class Spawn final : public Action {
 public:
     explicit Spawn(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {}
+    Spawn(ActionPtr* parts, std::size_t count) : parts_(parts, count) {}
+    explicit Spawn(StepList::CloneOf of) : parts_(of) {}
     void start(Node* target) override {
         Action::start(target);
         for (auto& p : parts_) p->start(target);
@@ -269,14 +396,11 @@ public:
         return longest;
     }
     std::unique_ptr<Action> clone() const override {
-        std::vector<ActionPtr> copy;
-        copy.reserve(parts_.size());
-        for (const auto& p : parts_) copy.push_back(p->clone());
-        return std::make_unique<Spawn>(std::move(copy));
+        return std::make_unique<Spawn>(StepList::CloneOf{parts_});
     }
 
 private:
-    std::vector<ActionPtr> parts_;
+    StepList parts_;
 };
 
 class Repeat final : public Action {
@@ -322,6 +446,28 @@ private:
 };
 
 } // namespace
+
+void* Action::operator new(std::size_t size) {
+    return allocateBlock(size);
+}
+void Action::operator delete(void* block, std::size_t size) noexcept {
+    releaseBlock(block, size);
+}
+
+double detail::CallbackAction::step(double dt) {
+    if (!done_) {
+        done_ = true;
+        invoke();
+    }
+    return dt;
+}
+
+ActionPtr detail::sequenceOf(ActionPtr* steps, std::size_t count) {
+    return std::make_unique<Sequence>(steps, count);
+}
+ActionPtr detail::spawnOf(ActionPtr* steps, std::size_t count) {
+    return std::make_unique<Spawn>(steps, count);
+}
 
 void Action::start(Node* target) {
     target_ = target;

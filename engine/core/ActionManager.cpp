@@ -9,12 +9,19 @@ namespace {
 // The action being stepped right now, and whether it was removed while it ran.
 const Action* steppingAction = nullptr;
 bool steppingCancelled = false;
+// Room for a busy scene's running actions from the first one on, so the lists do not regrow
+// during the first moves of a game.
+constexpr size_t kInitialCapacity = 256;
 } // namespace
 
 bool ActionManager::currentActionCancelled() { return steppingCancelled; }
 
 Action* ActionManager::add(Node* target, ActionPtr action) {
     if (!target || !action) return nullptr;
+    if (entries_.capacity() == 0) {
+        entries_.reserve(kInitialCapacity);
+        added_.reserve(kInitialCapacity);
+    }
     Action* raw = action.get();
     ++target->actionCount_;
     raw->start(target);

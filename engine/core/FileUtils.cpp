@@ -1,5 +1,6 @@
 #include "engine/core/FileUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -34,10 +35,11 @@ bool isSafeName(const std::string& name) {
     return true;
 }
 
-std::string join(const std::string& a, const std::string& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return a.back() == '/' ? a + b : a + "/" + b;
+// path = join(path, part): one slash between them, none added to an empty side.
+void appendPart(std::string& path, const std::string& part) {
+    if (part.empty()) return;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += part;
 }
 
 std::mutex missingMutex;
@@ -63,12 +65,24 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) { search
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (!name.empty() && name[0] == '/') return isRegularFile(name) ? name : std::string();
     if (!isSafeName(name)) return {};
+    // One buffer for every candidate: sounds are looked up each time they play.
+    size_t longestFolder = 0;
+    for (const auto& folder : searchPaths_)
+        longestFolder = std::max(longestFolder, folder.size());
+    std::string candidate;
+    candidate.reserve(root_.size() + longestFolder + name.size() + 2);
     for (const auto& folder : searchPaths_) {
-        std::string candidate = join(join(root_, folder), name);
+        candidate.clear();
+        appendPart(candidate, root_);
+        appendPart(candidate, folder);
+        appendPart(candidate, name);
         if (isRegularFile(candidate)) return candidate;
     }
-    std::string candidate = join(root_, name);
-    return isRegularFile(candidate) ? candidate : std::string();
+    candidate.clear();
+    appendPart(candidate, root_);
+    appendPart(candidate, name);
+    if (isRegularFile(candidate)) return candidate;
+    return {};
 }
 
 std::optional<std::string> FileUtils::getContents(const std::string& name) const {

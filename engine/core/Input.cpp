@@ -1,7 +1,6 @@
 #include "engine/core/Input.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -19,16 +18,6 @@ bool ownerEligible(const Node* owner) {
         if (n == running) return true;
     }
     return false;
-}
-
-void numberDrawOrder(Node* node, int& counter, std::unordered_map<const Node*, int>& order) {
-    node->sortChildrenIfNeeded();
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        numberDrawOrder(children[i].get(), counter, order);
-    order[node] = counter++;
-    for (; i < children.size(); ++i) numberDrawOrder(children[i].get(), counter, order);
 }
 
 } // namespace
@@ -90,14 +79,11 @@ void EventDispatcher::purgeDead() {
     // Forget claims of freed listeners, so a new listener at the same address never receives
     // the rest of a touch it did not begin.
     for (auto& active : active_) {
-        auto& claims = active.claimedBy;
-        claims.erase(std::remove_if(claims.begin(), claims.end(),
-                                    [this](const TouchListener* l) {
-                                        for (const auto& e : touchListeners_)
-                                            if (e.listener.get() == l) return false;
-                                        return true;
-                                    }),
-                     claims.end());
+        active.claimedBy.eraseIf([this](const TouchListener* l) {
+            for (const auto& e : touchListeners_)
+                if (e.listener.get() == l) return false;
+            return true;
+        });
     }
 }
 
@@ -107,26 +93,28 @@ bool EventDispatcher::listenerAlive(const TouchListener* listener) const {
     return false;
 }
 
-std::vector<TouchListener*> EventDispatcher::orderedTouchListeners() {
-    std::vector<std::pair<int, TouchListener*>> ranked;
-    Scene* running = Director::get().getRunningScene();
-    if (!running) return {};
-    std::unordered_map<const Node*, int> order;
-    int counter = 0;
-    numberDrawOrder(running, counter, order);
-    for (size_t i = 0; i < touchListeners_.size(); ++i) {
-        const auto& e = touchListeners_[i];
-        if (!e.owner || !ownerEligible(e.owner)) continue;
-        auto it = order.find(e.owner);
-        if (it == order.end()) continue;
-        ranked.emplace_back(it->second, e.listener.get());
-    }
-    // Topmost owner first; among listeners of one owner, the later added first.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
-    std::vector<TouchListener*> result;
-    result.reserve(ranked.size());
-    for (auto& r : ranked) result.push_back(r.second);
+EventDispatcher::ListenerList EventDispatcher::orderedTouchListeners() {
+    ListenerList result;
+    if (Scene* running = Director::get().getRunningScene()) collectTopmostFirst(running, result);
     return result;
+}
+
+// Walks the scene in reverse drawing order (children above their parent, then the parent, then
+// the children drawn below it), so owners come out topmost first without numbering every node.
+void EventDispatcher::collectTopmostFirst(Node* node, ListenerList& out) {
+    node->sortChildrenIfNeeded();
+    const auto& children = node->getChildren();
+    size_t below = 0; // children with a negative z are drawn before their parent
+    while (below < children.size() && children[below]->getLocalZOrder() < 0)
+        ++below;
+    for (size_t i = children.size(); i-- > below;)
+        collectTopmostFirst(children[i].get(), out);
+    if (node->listenerCount_ > 0) {
+        for (const auto& e : touchListeners_)
+            if (e.owner == node && ownerEligible(e.owner)) out.push_back(e.listener.get());
+    }
+    for (size_t i = below; i-- > 0;)
+        collectTopmostFirst(children[i].get(), out);
 }
 
 EventDispatcher::ActiveTouch* EventDispatcher::findActive(int id) {
@@ -141,7 +129,9 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
     ActiveTouch active;
     active.touch.id = id;
     active.touch.location = active.touch.previousLocation = active.touch.startLocation = location;
-    for (TouchListener* listener : orderedTouchListeners()) {
+    const ListenerList listeners = orderedTouchListeners();
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        TouchListener* listener = listeners[i];
         if (!listenerAlive(listener) || !listener->onTouchBegan) continue;
         if (listener->onTouchBegan(active.touch)) {
             active.claimedBy.push_back(listener);
@@ -160,8 +150,9 @@ void EventDispatcher::touchMoved(int id, Vec2 location) {
     active->touch.previousLocation = active->touch.location;
     active->touch.location = location;
     Touch touch = active->touch;
-    std::vector<TouchListener*> claimed = active->claimedBy;
-    for (TouchListener* listener : claimed) {
+    const ListenerList claimed = active->claimedBy;
+    for (size_t i = 0; i < claimed.size(); ++i) {
+        TouchListener* listener = claimed[i];
         if (!listenerAlive(listener) || !listener->onTouchMoved) continue;
         listener->onTouchMoved(touch);
     }
@@ -176,9 +167,10 @@ void EventDispatcher::finishTouch(int id, Vec2 location, bool cancelled) {
     active->touch.previousLocation = active->touch.location;
     active->touch.location = location;
     Touch touch = active->touch;
-    std::vector<TouchListener*> claimed = active->claimedBy;
+    const ListenerList claimed = active->claimedBy;
     active_.erase(active_.begin() + (active - active_.data()));
-    for (TouchListener* listener : claimed) {
+    for (size_t i = 0; i < claimed.size(); ++i) {
+        TouchListener* listener = claimed[i];
         if (!listenerAlive(listener)) continue;
         auto& fn = cancelled && listener->onTouchCancelled ? listener->onTouchCancelled : listener->onTouchEnded;
         if (fn) fn(touch);

@@ -70,11 +70,49 @@ private:
         Node* owner;
         std::unique_ptr<KeyListener> listener;
     };
+    /// Listeners in order, the first few without a heap block: a touch is dispatched, and
+    /// its claims copied, on every move of a drag.
+    class ListenerList {
+    public:
+        void push_back(TouchListener* listener) {
+            if (size_ < kInline)
+                inline_[size_] = listener;
+            else
+                spill_.push_back(listener);
+            ++size_;
+        }
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        TouchListener* operator[](size_t i) const { return i < kInline ? inline_[i] : spill_[i - kInline]; }
+        /// Drops the listeners pred is true for, keeping the order of the rest.
+        template <class Pred> void eraseIf(Pred pred) {
+            size_t kept = 0;
+            for (size_t i = 0; i < size_; ++i) {
+                TouchListener* l = (*this)[i];
+                if (pred(l)) continue;
+                if (kept < kInline)
+                    inline_[kept] = l;
+                else
+                    spill_[kept - kInline] = l;
+                ++kept;
+            }
+            size_ = kept;
+            spill_.resize(size_ > kInline ? size_ - kInline : 0);
+        }
+
+    private:
+        static constexpr size_t kInline = 8;
+        TouchListener* inline_[kInline] = {};
+        std::vector<TouchListener*> spill_;
+        size_t size_ = 0;
+    };
     struct ActiveTouch {
         Touch touch;
-        std::vector<TouchListener*> claimedBy;
+        ListenerList claimedBy;
     };
-    std::vector<TouchListener*> orderedTouchListeners();
+    /// Eligible touch listeners, topmost owner first; among one owner's, the earlier added first.
+    ListenerList orderedTouchListeners();
+    void collectTopmostFirst(Node* node, ListenerList& out);
     bool listenerAlive(const TouchListener* listener) const;
     void finishTouch(int id, Vec2 location, bool cancelled);
     ActiveTouch* findActive(int id);

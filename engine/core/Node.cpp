@@ -99,7 +99,9 @@ void Node::setLocalZOrder(int z) {
 
 void Node::sortChildrenIfNeeded() {
     if (!childrenNeedSort_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const auto& l, const auto& r) {
+    // Arrival numbers are unique, so the order is total and a plain sort gives what a stable
+    // one would, without the scratch buffer stable_sort takes from the heap on every call.
+    std::sort(children_.begin(), children_.end(), [](const auto& l, const auto& r) {
         if (l->zOrder_ != r->zOrder_) return l->zOrder_ < r->zOrder_;
         return l->arrival_ < r->arrival_;
     });

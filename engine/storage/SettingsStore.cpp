@@ -329,6 +329,9 @@ bool SettingsStore::flush() {
         reportFailure(Failure::NoFile, 0);
         return false;
     }
+    // The file already holds exactly this state: a durable write would only cost two syncs on
+    // the main thread (every unchanged setting the game saves again).
+    if (!dirty_) return true;
     if (asidePending_) {
         std::string asideName;
         int error = 0;

@@ -68,7 +68,8 @@ public:
     void setString(const std::string& key, const std::string& value);
 
     /// Writes every value to the file durably. False when it could not (logged once per kind
-    /// of failure); the values stay in memory and a later flush tries again.
+    /// of failure); the values stay in memory and a later flush tries again. Nothing changed
+    /// since the last successful flush or open: nothing to write, true.
     bool flush();
     /// True when values changed since the last successful flush or open.
     bool isDirty() const { return dirty_; }

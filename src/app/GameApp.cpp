@@ -160,7 +160,13 @@ bool GameApp::isForeignLanguage() const {
 }
 
 std::string GameApp::getLS(const std::string& key) {
-    return crossPlat ? crossPlat->getLocalisedString(key) : std::string();
+    std::string text = crossPlat ? crossPlat->getLocalisedString(key) : std::string();
+    if (text.size() > hostTextMaxBytes) {
+        if (cutTextKeys_.insert(key).second)
+            engine::log("host text for %s is %zu bytes; cut to %zu", key.c_str(), text.size(), hostTextMaxBytes);
+        text = cutToUtf8Boundary(text, hostTextMaxBytes);
+    }
+    return text;
 }
 
 std::string GameApp::getLSFormatted(const std::string& key, int value) {

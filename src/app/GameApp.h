@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ public:
     bool isXAspect() const;
     bool isiPadAspect() const;
     bool isForeignLanguage() const;
-    /// The host's text for an upper-case key; empty when the host has none.
+    /// The host's text for an upper-case key; empty when the host has none. A text longer than
+    /// hostTextMaxBytes (LocalisedFormat.h) is cut there, with one log line per key.
     std::string getLS(const std::string& key);
     /// The host's printf-style text for key with value put in (checked; see LocalisedFormat.h).
     std::string getLSFormatted(const std::string& key, int value);
@@ -166,6 +168,8 @@ public:
 
 private:
     void loadSettings();
+    /// Keys whose over-long host text has been logged already.
+    std::set<std::string> cutTextKeys_;
 };
 
 /// The native start-up hook: makes the one GameApp (destroying any earlier one first) and

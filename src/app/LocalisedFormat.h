@@ -8,6 +8,9 @@
 
 /// Longest text a formatted label may hold, in bytes.
 inline constexpr std::size_t localisedTextMaxBytes = 199;
+/// Longest host text the game takes for any key, in bytes: ten times the longest caption or
+/// panel text there is. A megabyte text would stall every frame that lays it out.
+inline constexpr std::size_t hostTextMaxBytes = 1024;
 
 /// hostText with value put in its one integer conversion ("%d" or "%i", optionally with the flags
 /// "-+ #0" and a width of up to three digits; "%%" stands for a percent sign). A text with no

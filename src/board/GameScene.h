@@ -169,6 +169,9 @@ public:
     // ==== Swipes and placement (GameSceneSwipe.cpp) ===============================================
     bool inputEnabled = true;
     bool touchConsumed = false;
+    /// Placements begun so far. A hand-back planned before one began (the end of a bounce or of
+    /// a button's press) must not reopen input in the middle of it.
+    int placementsStarted = 0;
     float swipeThreshold = 0.0f; ///< points
     engine::Color3B lockoutColour;
     void touchMoved(engine::Vec2 start, engine::Vec2 current);

@@ -152,13 +152,12 @@ void GameScene::showUILock(bool locked, engine::Label* rowLabel) {
 void GameScene::multiColourNode(engine::Node* node, float period) {
     if (!node) return;
     // The colours are read now, from the first tile of each row.
-    std::vector<engine::ActionPtr> tints;
-    for (int direction : {Left, Up, Right, Down}) {
+    auto tint = [&](int direction) {
         const Row& row = rowForDirection(direction);
         engine::Color3B colour = row.empty() ? engine::Color3B::white() : row.front()->tileColor;
-        tints.push_back(engine::tintTo(period, colour));
-    }
-    node->runAction(engine::repeatForever(engine::sequence(std::move(tints))));
+        return engine::tintTo(period, colour);
+    };
+    node->runAction(engine::repeatForever(engine::sequence(tint(Left), tint(Up), tint(Right), tint(Down))));
 }
 
 // --- Tile supply --------------------------------------------------------------------------------

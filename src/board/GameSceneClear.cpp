@@ -31,7 +31,12 @@ constexpr double kGoalReachedUnlockWait = 75.0 / 30.0;
 } // namespace
 
 void GameScene::clearTiles(Row& row, engine::Label* label) {
-    if (gameEnded) return;
+    // The game ended while the row waited (a countdown ran out): nothing is scored, but the
+    // results need the input this move was holding.
+    if (gameEnded) {
+        reenableTouchOnly();
+        return;
+    }
 
     bool anyStar = false;
     int filled = 0;

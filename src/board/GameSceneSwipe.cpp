@@ -102,7 +102,12 @@ void GameScene::makeReboundTileMove(int direction) {
                           engine::scaleTo(kBounceSeconds, centreScale))));
     }
     app->playSfx("tileRebound.mp3", false, 1.0f);
-    after(2 * kBounceSeconds, [this] { reenableTouchOnly(); });
+    // Input stays open during the bounce, so a placement may begin before it ends; that move
+    // gives control back, not the bounce.
+    const int placements = placementsStarted;
+    after(2 * kBounceSeconds, [this, placements] {
+        if (placementsStarted == placements) reenableTouchOnly();
+    });
 }
 
 void GameScene::playRowLockEffect(Row& row, engine::Label* label, double animationDelay) {
@@ -136,6 +141,7 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
     }
 
     inputEnabled = false;
+    ++placementsStarted;
     GameTile* moving = centreTile;
     const engine::Vec2 target = slideTarget(direction);
     moving->moveAndScaleAllTiles(target.x, target.y, 0.0f, static_cast<float>(kSlideSeconds));

@@ -493,10 +493,13 @@ void GameScene::buttonPressSpine(engine::SkeletonAnimation* button, std::functio
     if (withSound) app->playButtonPressSfx();
     inputEnabled = false;
     button->setAnimation(0, "press", false);
-    // The action may replace the scene; the rest of this sequence then simply never runs.
+    // The action may replace the scene; the rest of this sequence then simply never runs. A
+    // selector's fuse may place a tile during the press; that move gives control back.
+    const int placements = placementsStarted;
     button->runAction(engine::sequence(engine::delayTime(kPressSeconds), engine::callFunc(std::move(action)),
-                                       engine::delayTime(kAfterPressSeconds),
-                                       engine::callFunc([this] { reenableTouchOnly(); })));
+                                       engine::delayTime(kAfterPressSeconds), engine::callFunc([this, placements] {
+                                           if (placementsStarted == placements) reenableTouchOnly();
+                                       })));
 }
 
 void GameScene::startButtonPressed() {

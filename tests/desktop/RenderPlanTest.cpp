@@ -1,11 +1,22 @@
 // What the window's renderer is handed and how it splits it, checked without a GL context: the
-// draw list of a small known scene (drawing order, colours, corners, texture coordinates) and
-// the letterbox that maps the game's picture into a window of another shape.
+// draw list of a small known scene (drawing order, colours, corners, texture coordinates), the
+// batch plan that regroups quads across texture changes (same picture, fewer draw calls: on
+// hand-made overlaps, on random scenes and on the game's own screens, each compared pixel for
+// pixel through a software stand-in of the renderer), and the letterbox that maps the game's
+// picture into a window of another shape.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <ostream>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "ReferenceRaster.h"
+#include "board/GameScene.h"
 #include "engine/backends/sdl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/DrawList.h"
@@ -13,6 +24,9 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteFrame.h"
 #include "engine/graphics/Texture.h"
+#include "menus/SceneHandOver.h"
+#include "menus/TitleScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -69,12 +83,15 @@ TEST_F(KnownScene, DrawsInZOrderThenArrivalAndBatchesEachTextureRun) {
     EXPECT_EQ(interleaved.quads()[2].texture, textureB.get());
     EXPECT_EQ(interleaved.quads()[3].texture, textureA.get());
     EXPECT_EQ(interleaved.batchCount(), 4);
+    // All three sprites lie on one another: no regrouping.
+    EXPECT_EQ(engine::planBatches(interleaved, 1000).batches().size(), 4u);
 
     // Raising B above both A sprites lets them share one draw call.
     b->setLocalZOrder(1);
     DrawList grouped = visit();
     EXPECT_EQ(grouped.batchCount(), 3);
-    auto batches = engine::planBatches(grouped, 1000);
+    const auto plan = engine::planBatches(grouped, 1000);
+    const auto& batches = plan.batches();
     ASSERT_EQ(batches.size(), 3u);
     EXPECT_EQ(batches[1].texture, textureA.get());
     EXPECT_EQ(batches[1].first, 1u);
@@ -91,13 +108,15 @@ TEST_F(KnownScene, LongRunsAreCutAtTheIndexBuffersReach) {
         addSprite(frameA);
     DrawList list = visit();
     EXPECT_EQ(list.batchCount(), 1);
-    auto batches = engine::planBatches(list, 2);
+    const auto plan = engine::planBatches(list, 2);
+    const auto& batches = plan.batches();
     ASSERT_EQ(batches.size(), 3u);
     EXPECT_EQ(batches[0].count, 2u);
     EXPECT_EQ(batches[1].count, 2u);
     EXPECT_EQ(batches[2].first, 4u);
     EXPECT_EQ(batches[2].count, 1u);
-    EXPECT_TRUE(engine::planBatches(DrawList(), 2).empty());
+    EXPECT_EQ(plan.order(), (std::vector<size_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(engine::planBatches(DrawList(), 2).batches().empty());
 }
 
 TEST_F(KnownScene, ColourAndOpacityCascadeIntoTheQuad) {
@@ -170,6 +189,261 @@ TEST_F(KnownScene, PicturesAreUprightTheTopCornersSampleTheTopRow) {
     EXPECT_FLOAT_EQ(q[3].v, 0.0f); // top-right
     EXPECT_FLOAT_EQ(q[0].u, 0.0f);
     EXPECT_FLOAT_EQ(q[1].u, 1.0f);
+}
+
+// --- Regrouping across texture changes ----------------------------------------------------------
+
+// Textures whose texels differ across the picture, so a quad drawn with the wrong texture or
+// texture coordinates shows.
+std::shared_ptr<engine::Texture> patternTexture(const char* name, uint8_t seed) {
+    std::vector<uint8_t> rgba(4 * 4 * 4);
+    for (size_t i = 0; i < 16; ++i) {
+        rgba[i * 4 + 0] = static_cast<uint8_t>(seed * 40 + i * 13);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(255 - seed * 60 - i * 7);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(i * 16);
+        rgba[i * 4 + 3] = static_cast<uint8_t>(i % 3 == 0 ? 255 : 90 + i * 9);
+    }
+    return std::make_shared<engine::Texture>(name, 4, 4, std::move(rgba));
+}
+
+// A quad of w x h points with its bottom-left corner at (x, y), turned by degrees about its centre.
+engine::Quad quadAt(const engine::Texture* texture, float x, float y, float w, float h, float degrees = 0,
+                    Color4B color = Color4B(255, 255, 255, 160)) {
+    engine::Quad q;
+    q.texture = texture;
+    q.color = color;
+    const float cx = x + w / 2, cy = y + h / 2;
+    const float c = std::cos(degrees * 3.14159265f / 180), s = std::sin(degrees * 3.14159265f / 180);
+    const float corner[4][4] = {
+        {-w / 2, -h / 2, 0, 1}, {w / 2, -h / 2, 1, 1}, {-w / 2, h / 2, 0, 0}, {w / 2, h / 2, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+        q.corners[i] = {cx + corner[i][0] * c - corner[i][1] * s, cy + corner[i][0] * s + corner[i][1] * c,
+                        corner[i][2], corner[i][3]};
+    return q;
+}
+
+bool boxesOverlap(const engine::Quad& a, const engine::Quad& b) {
+    auto box = [](const engine::Quad& q) {
+        float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
+        for (const auto& c : q.corners) {
+            minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+            minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+        }
+        return std::array<float, 4>{minX, minY, maxX, maxY};
+    };
+    const auto p = box(a), q = box(b);
+    return p[0] <= q[2] && q[0] <= p[2] && p[1] <= q[3] && q[1] <= p[3];
+}
+
+// What makes a plan sound: every quad drawn once, each batch one texture and within its reach,
+// overlapping quads in their original order, and the same picture as drawing the list as it is.
+void expectPlanDrawsTheSamePicture(const DrawList& list, const engine::BatchPlan& plan, size_t maxQuads,
+                                   int width, int height, float scale) {
+    const auto& quads = list.quads();
+    const auto& order = plan.order();
+    ASSERT_EQ(order.size(), quads.size());
+    std::vector<size_t> position(quads.size(), quads.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        ASSERT_LT(order[i], quads.size());
+        EXPECT_EQ(position[order[i]], quads.size()) << "quad " << order[i] << " drawn twice";
+        position[order[i]] = i;
+    }
+    size_t next = 0;
+    for (const engine::QuadBatch& batch : plan.batches()) {
+        EXPECT_EQ(batch.first, next);
+        EXPECT_GE(batch.count, 1u);
+        EXPECT_LE(batch.count, maxQuads);
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i)
+            EXPECT_EQ(quads[order[i]].texture, batch.texture) << "quad " << order[i];
+        next = batch.first + batch.count;
+    }
+    EXPECT_EQ(next, quads.size());
+    for (size_t a = 0; a < quads.size(); ++a) {
+        for (size_t b = a + 1; b < quads.size(); ++b) {
+            if (boxesOverlap(quads[a], quads[b])) {
+                EXPECT_LT(position[a], position[b])
+                    << "overlapping quads " << a << " and " << b << " swapped";
+            }
+        }
+    }
+
+    std::vector<size_t> asListed(quads.size());
+    for (size_t i = 0; i < asListed.size(); ++i)
+        asListed[i] = i;
+    rendertest::ReferenceRaster expected(width, height, scale), planned(width, height, scale);
+    expected.drawInOrder(quads, asListed);
+    planned.drawInOrder(quads, order);
+    EXPECT_GT(expected.coveredPixels(), 0u);
+    EXPECT_TRUE(planned.pixels() == expected.pixels()) << "the regrouped picture differs";
+}
+
+struct QuadSpec {
+    int texture; // 0 A, 1 B, 2 C, -1 untextured
+    float x, y, w, h;
+    float degrees = 0;
+};
+
+struct PlanCase {
+    const char* name;
+    std::vector<QuadSpec> quads;
+    size_t maxQuads;
+    std::vector<std::vector<size_t>> batches; // quad indices, batch by batch
+};
+
+void PrintTo(const PlanCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BatchPlanCases : public ::testing::TestWithParam<PlanCase> {
+protected:
+    std::shared_ptr<engine::Texture> textures[3] = {patternTexture("a", 0), patternTexture("b", 1),
+                                                    patternTexture("c", 2)};
+};
+
+TEST_P(BatchPlanCases, RegroupsOnlyWhereNothingBetweenOverlaps) {
+    const PlanCase& c = GetParam();
+    DrawList list;
+    for (const QuadSpec& q : c.quads)
+        list.add(quadAt(q.texture < 0 ? nullptr : textures[q.texture].get(), q.x, q.y, q.w, q.h, q.degrees));
+    const engine::BatchPlan plan = engine::planBatches(list, c.maxQuads);
+    std::vector<std::vector<size_t>> batches;
+    for (const engine::QuadBatch& b : plan.batches())
+        batches.emplace_back(plan.order().begin() + static_cast<std::ptrdiff_t>(b.first),
+                             plan.order().begin() + static_cast<std::ptrdiff_t>(b.first + b.count));
+    EXPECT_EQ(batches, c.batches) << c.name;
+    expectPlanDrawsTheSamePicture(list, plan, c.maxQuads, 96, 32, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlaps, BatchPlanCases,
+    ::testing::Values(
+        PlanCase{"apart", {{0, 0, 0, 8, 8}, {1, 20, 0, 8, 8}, {0, 40, 0, 8, 8}}, 100, {{0, 2}, {1}}},
+        PlanCase{"stacked", {{0, 0, 0, 8, 8}, {1, 20, 0, 8, 8}, {0, 24, 4, 8, 8}}, 100, {{0}, {1}, {2}}},
+        PlanCase{"back past several batches",
+                 {{0, 0, 0, 8, 8}, {1, 20, 0, 8, 8}, {2, 40, 0, 8, 8}, {0, 60, 0, 8, 8}},
+                 100,
+                 {{0, 3}, {1}, {2}}},
+        // The last A is clear of C but lies on B, so it cannot move in front of B.
+        PlanCase{"blocked further back",
+                 {{0, 0, 0, 8, 8}, {1, 20, 0, 8, 8}, {2, 40, 0, 8, 8}, {0, 22, 2, 8, 8}},
+                 100,
+                 {{0}, {1}, {2}, {3}}},
+        PlanCase{"joins the nearest batch of its texture",
+                 {{0, 0, 0, 8, 8}, {1, 20, 0, 8, 8}, {0, 22, 2, 8, 8}, {2, 40, 0, 8, 8}, {0, 60, 0, 8, 8}},
+                 100,
+                 {{0}, {1}, {2, 4}, {3}}},
+        PlanCase{"over its own texture only",
+                 {{0, 0, 0, 8, 8}, {1, 20, 0, 8, 8}, {0, 4, 4, 8, 8}},
+                 100,
+                 {{0, 2}, {1}}},
+        PlanCase{"touching counts as overlapping",
+                 {{0, 0, 0, 8, 8}, {1, 10, 0, 8, 8}, {0, 18, 0, 8, 8}},
+                 100,
+                 {{0}, {1}, {2}}},
+        // B turned 45 degrees: the last A misses its diamond but not its box.
+        PlanCase{"a turned quad counts with its whole box",
+                 {{0, 0, 0, 8, 8}, {1, 16, 0, 8, 8, 45}, {0, 24, 8, 4, 4}},
+                 100,
+                 {{0}, {1}, {2}}},
+        PlanCase{"untextured quads group too",
+                 {{-1, 0, 0, 8, 8}, {0, 20, 0, 8, 8}, {-1, 40, 0, 8, 8}},
+                 100,
+                 {{0, 2}, {1}}},
+        PlanCase{"a full batch opens another",
+                 {{0, 0, 0, 8, 8}, {0, 10, 0, 8, 8}, {0, 20, 0, 8, 8}},
+                 2,
+                 {{0, 1}, {2}}},
+        PlanCase{"past a full batch",
+                 {{0, 0, 0, 8, 8}, {0, 10, 0, 8, 8}, {1, 30, 0, 8, 8}, {0, 50, 0, 8, 8}, {0, 60, 0, 8, 8}},
+                 2,
+                 {{0, 1}, {2}, {3, 4}}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(BatchPlan, RandomScenesKeepTheirPictureWithFewerDrawCalls) {
+    auto a = patternTexture("a", 0), b = patternTexture("b", 1), c = patternTexture("c", 2);
+    const engine::Texture* textures[4] = {a.get(), b.get(), c.get(), nullptr};
+    std::mt19937 random(1234);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    size_t runs = 0, batches = 0;
+    for (int scene = 0; scene < 150; ++scene) {
+        SCOPED_TRACE(scene);
+        DrawList list;
+        const int count = 10 + scene % 50;
+        for (int i = 0; i < count; ++i) {
+            const engine::Texture* texture = textures[random() % 4];
+            const float degrees = random() % 5 == 0 ? uniform(0, 90) : 0.0f;
+            const auto alpha = static_cast<uint8_t>(60 + random() % 196);
+            list.add(quadAt(texture, uniform(-10, 120), uniform(-10, 120), uniform(2, 30), uniform(2, 30),
+                            degrees,
+                            Color4B(static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                    static_cast<uint8_t>(random()), alpha)));
+        }
+        const size_t maxQuads = scene % 7 == 0 ? 3 : 16384;
+        const engine::BatchPlan plan = engine::planBatches(list, maxQuads);
+        expectPlanDrawsTheSamePicture(list, plan, maxQuads, 128, 128, 1.0f);
+        runs += static_cast<size_t>(list.batchCount());
+        batches += plan.batches().size();
+        if (maxQuads > static_cast<size_t>(count)) {
+            EXPECT_LE(plan.batches().size(), static_cast<size_t>(list.batchCount()));
+        }
+    }
+    EXPECT_LT(batches, runs);
+}
+
+// The game's own screens, as the window would draw them.
+class GameScreenPlans : public GameFixture {
+protected:
+    bool launchInSetUp() const override { return false; }
+    void TearDown() override {
+        GameApp::firstSceneFactory = nullptr;
+        GameFixture::TearDown();
+    }
+    void expectFewerDrawCallsSamePicture(const char* screen) {
+        SCOPED_TRACE(screen);
+        DrawList list;
+        engine::Director::get().buildDrawList(list);
+        ASSERT_GT(list.quads().size(), 50u);
+        const engine::BatchPlan plan = engine::planBatches(list, 16384);
+        expectPlanDrawsTheSamePicture(list, plan, 16384, 270, 480, 0.25f);
+        EXPECT_LT(plan.batches().size(), static_cast<size_t>(list.batchCount()));
+        // Drawn as listed, each texture run is a draw call of its own.
+        const auto inOrder = engine::planBatches(list, 16384, engine::BatchPlan::Regrouping::InOrder);
+        EXPECT_EQ(inOrder.batches().size(), static_cast<size_t>(list.batchCount()));
+        std::printf("[ plan     ] %s: %zu quads, %d texture runs, %zu draw calls\n", screen,
+                    list.quads().size(), list.batchCount(), plan.batches().size());
+    }
+};
+
+TEST_F(GameScreenPlans, MenusAndPlaySceneKeepTheirPicture) {
+    menus::installMenuScenes();
+    store().setInt("oeerf003", 35); // a player with progress opens on the menus
+    launch();
+    advance(3.0);
+    ASSERT_NE(dynamic_cast<TitleScene*>(runningScene()), nullptr);
+    expectFewerDrawCallsSamePicture("title page");
+
+    ASSERT_TRUE(app->selectCampaignLevel(20));
+    ASSERT_TRUE(menus::startGameScene());
+    advance(0.5);
+    auto* game = dynamic_cast<GameScene*>(runningScene());
+    ASSERT_NE(game, nullptr);
+    expectFewerDrawCallsSamePicture("pre-game panel");
+    game->startPlayAtOnce();
+    advance(1.0);
+    expectFewerDrawCallsSamePicture("board");
+    game->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
+    game->presetCentreTile(GameScene::PresetTile::Number, 3);
+    drag({540, 960}, {540, 1400});
+    advance(0.4);
+    expectFewerDrawCallsSamePicture("a row clearing");
+    game->gameover(true);
+    advance(0.8);
+    expectFewerDrawCallsSamePicture("results");
 }
 
 struct LetterboxCase {

@@ -64,6 +64,8 @@ struct TestHost {
     /// Key -> text. A key not here answers the key itself, so labels are never empty by accident.
     std::map<std::string, std::string> texts;
     bool textsAnswerKeys = true;
+    /// When set, the text of every key (texts and textsAnswerKeys are then not consulted).
+    std::function<std::string(const std::string& key)> textForEveryKey;
     std::vector<std::string> missingMethods;
     /// The channel installed for the running test (owned by the engine).
     engine::InProcessHostChannel* channel = nullptr;
@@ -216,6 +218,7 @@ private:
                                     if (!args.empty())
                                         if (const std::string* text = std::get_if<std::string>(&args[0]))
                                             key = *text;
+                                    if (testHost->textForEveryKey) return testHost->textForEveryKey(key);
                                     auto found = testHost->texts.find(key);
                                     if (found != testHost->texts.end()) return found->second;
                                     return testHost->textsAnswerKeys ? key : std::string();

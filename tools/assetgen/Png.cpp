@@ -34,6 +34,9 @@ bool writeRows(std::FILE* file, int width, int height, png_bytep* rows) {
     }
     png_init_io(png, file);
     png_set_compression_level(png, 6);
+    // Unfiltered rows: our flat-coloured art compresses as well without them, and the game
+    // decodes the big sheets at start-up about a third faster (no Paeth to undo).
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -230,11 +230,13 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
                            reinterpret_cast<void*>(16));
 
     const auto& quads = list.quads();
-    for (const QuadBatch& batch : planBatches(list, kMaxQuadsPerBatch)) {
+    plan_.build(list, kMaxQuadsPerBatch, regrouping_);
+    const std::vector<size_t>& order = plan_.order();
+    for (const QuadBatch& batch : plan_.batches()) {
         const uint32_t texture = textureFor(batch.texture);
         vertices_.clear();
         for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
-            const Quad& q = quads[i];
+            const Quad& q = quads[order[i]];
             for (const QuadVertex& c : q.corners)
                 vertices_.push_back({c.x, c.y, c.u, c.v, q.color.r, q.color.g, q.color.b, q.color.a});
         }

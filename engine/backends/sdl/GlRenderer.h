@@ -1,12 +1,14 @@
 #pragma once
 // Draws a frame's draw list with OpenGL, written to the OpenGL ES 2.0 subset (GLSL ES 1.00,
-// vertex buffers, one texture unit) so the same code runs on WebGL. Consecutive quads of one
-// texture go out in one draw call.
+// vertex buffers, one texture unit) so the same code runs on WebGL. Quads of one texture go
+// out in one draw call, regrouped across texture changes where no overlap forbids it
+// (BatchPlan in RenderPlan.h).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/backends/sdl/RenderPlan.h"
 #include "engine/core/Types.h"
 #include "engine/graphics/DrawList.h"
 
@@ -26,6 +28,9 @@ public:
     void render(const DrawList& list, Size gameSize, int drawableWidth, int drawableHeight);
     /// Draw calls of the last render().
     int lastDrawCalls() const { return drawCalls_; }
+    /// Regrouping across textures is on by default; InOrder draws the list as it stands (the
+    /// picture comparison in bench_desktop_picture).
+    void setRegrouping(BatchPlan::Regrouping regrouping) { regrouping_ = regrouping; }
     std::string rendererName() const;
     int maxTextureSize() const;
     /// Reads the last rendered frame (RGBA rows from the top) of the viewport.
@@ -41,6 +46,8 @@ private:
         uint8_t r, g, b, a;
     };
     std::vector<Vertex> vertices_;
+    BatchPlan plan_;
+    BatchPlan::Regrouping regrouping_ = BatchPlan::Regrouping::AcrossTextures;
     int drawCalls_ = 0;
     int viewport_[4] = {0, 0, 0, 0};
 };

@@ -1,0 +1,128 @@
+// bench_desktop_picture: the renderer's regrouping checked on real GL. The game's screens
+// (splash, title, training, the board idle, a row clearing, the results sweep, a run of moves)
+// are brought up headless; each frame's draw list is drawn twice in a window, once as listed
+// (one draw call per texture run) and once regrouped, and the two read-back pictures must be
+// equal byte for byte. Prints draw calls both ways; exit status 1 when a picture differs.
+//
+// Run it on a real display, or under a virtual one: xvfb-run -a build/release/bench/bench_desktop_picture
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SceneSetups.h"
+#include "engine/backends/sdl/GlRenderer.h"
+#include "engine/graphics/DrawList.h"
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    engine::GlRenderer renderer;
+
+    bool open() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "bench_desktop_picture: no video: %s\n", SDL_GetError());
+            return false;
+        }
+        struct Kind {
+            int profile, major, minor;
+            bool desktopGlsl;
+        };
+        for (Kind kind : {Kind{SDL_GL_CONTEXT_PROFILE_ES, 2, 0, false}, Kind{0, 2, 1, true}}) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            window = SDL_CreateWindow("bench_desktop_picture", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      kWidth, kHeight, SDL_WINDOW_OPENGL);
+            if (window) context = SDL_GL_CreateContext(window);
+            if (context) return renderer.init(kind.desktopGlsl, SDL_GL_GetProcAddress);
+            if (window) SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+        std::fprintf(stderr, "bench_desktop_picture: no OpenGL context: %s\n", SDL_GetError());
+        return false;
+    }
+    ~Window() {
+        if (context) {
+            renderer.shutdown();
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    struct Picture {
+        std::vector<uint8_t> rgba;
+        int drawCalls = 0;
+    };
+    Picture draw(const engine::DrawList& list, engine::Size gameSize,
+                 engine::BatchPlan::Regrouping regrouping) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        renderer.setRegrouping(regrouping);
+        renderer.render(list, gameSize, dw, dh);
+        Picture picture;
+        picture.drawCalls = renderer.lastDrawCalls();
+        int w = 0, h = 0;
+        renderer.readPixels(picture.rgba, w, h);
+        SDL_GL_SwapWindow(window);
+        return picture;
+    }
+};
+
+size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return a.size() / 4 + 1;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+    return differing;
+}
+
+} // namespace
+
+int main() {
+    Window w;
+    if (!w.open()) return 1;
+    std::printf("renderer: %s\n", w.renderer.rendererName().c_str());
+    int failures = 0;
+    for (const bench::SceneStateInfo& info : bench::kSceneStates) {
+        sim::Simulator simulator;
+        simulator.setSize(engine::Size(kWidth, kHeight));
+        if (!bench::setUpState(simulator, info.state)) {
+            std::fprintf(stderr, "%s: the scene did not reach the state\n", info.name);
+            ++failures;
+            continue;
+        }
+        // A few moments of each state, a tenth of its stretch apart.
+        size_t frames = 0, worst = 0, pixels = 0;
+        int listed = 0, regrouped = 0;
+        int movesMade = 0;
+        for (int moment = 0; moment < 5; ++moment) {
+            bench::runState(simulator, info.state,
+                            info.state == bench::SceneState::PlayMoves ? 1 : info.frames / 10, movesMade);
+            engine::DrawList list;
+            engine::Director::get().buildDrawList(list);
+            const auto asListed =
+                w.draw(list, simulator.backend()->frameSize(), engine::BatchPlan::Regrouping::InOrder);
+            const auto planned =
+                w.draw(list, simulator.backend()->frameSize(), engine::BatchPlan::Regrouping::AcrossTextures);
+            worst = std::max(worst, differingPixels(asListed.rgba, planned.rgba));
+            pixels = asListed.rgba.size() / 4;
+            listed += asListed.drawCalls;
+            regrouped += planned.drawCalls;
+            ++frames;
+        }
+        std::printf("%-10s draw calls %5.1f -> %4.1f per frame, pixels differing %zu of %zu\n", info.name,
+                    static_cast<double>(listed) / static_cast<double>(frames),
+                    static_cast<double>(regrouped) / static_cast<double>(frames), worst, pixels);
+        failures += worst != 0;
+    }
+    std::printf(failures == 0 ? "pictures identical\n" : "PICTURES DIFFER\n");
+    return failures == 0 ? 0 : 1;
+}
