@@ -8,6 +8,7 @@
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "engine/core/Director.h"
+#include "engine/graphics/Sprite.h"
 #include "tile/GameTile.h"
 
 namespace sim {
@@ -60,6 +61,12 @@ int runBot(int games, std::ostream& out) {
         int type = s->goalType;
         // Start play past the instruction panel, then swipe until the game ends.
         for (int step = 0; step < 600 && (s = playScene()) && !s->gameEnded; ++step) {
+            if (s->startButton && s->startButton->getTag() == GameScene::kStartWaiting && s->inputEnabled) {
+                // The pre-game panel takes every touch until START is pressed.
+                s->startButtonPressed();
+                simulator.wait(1.0);
+                continue;
+            }
             if (!s->inputEnabled) {
                 simulator.wait(0.1);
                 continue;

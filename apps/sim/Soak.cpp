@@ -56,7 +56,8 @@ std::string describeTile(const char* where, int slot, const GameTile& tile) {
 
 std::string checkTile(const char* where, int slot, const GameTile* tile) {
     if (!tile) return std::string(where) + " slot " + std::to_string(slot) + ": no tile";
-    if (tile->tileNumber < -9 || tile->tileNumber > 9) return "tile number out of range: " + describeTile(where, slot, *tile);
+    if (tile->tileNumber < -9 || tile->tileNumber > 9)
+        return "tile number out of range: " + describeTile(where, slot, *tile);
     if ((tile->isStar || tile->isMimic || tile->isStuck) && tile->tileNumber != 0)
         return "special tile with a number: " + describeTile(where, slot, *tile);
     return {};
@@ -92,8 +93,10 @@ std::string InvariantChecker::check(double now, bool foreground) {
         lastNotificationAt_ = -1.0;
         heldFor_ = 0.0;
     }
-    if (const auto* play = dynamic_cast<const GameScene*>(running)) return checkPlay(*play, now, dt, foreground);
-    if (const auto* title = dynamic_cast<const TitleScene*>(running)) return checkTitle(*title, dt, foreground);
+    if (const auto* play = dynamic_cast<const GameScene*>(running))
+        return checkPlay(*play, now, dt, foreground);
+    if (const auto* title = dynamic_cast<const TitleScene*>(running))
+        return checkTitle(*title, dt, foreground);
     return {};
 }
 
@@ -116,7 +119,8 @@ std::string InvariantChecker::checkPlay(const GameScene& s, double now, double d
 
     // Progress only grows within a game.
     if (s.goalProgress < lastProgress_)
-        return "goal progress went down from " + std::to_string(lastProgress_) + " to " + std::to_string(s.goalProgress);
+        return "goal progress went down from " + std::to_string(lastProgress_) + " to " +
+               std::to_string(s.goalProgress);
     lastProgress_ = s.goalProgress;
 
     // Between moves (input back, no rule step pending on the scene) every label shows its sum.
@@ -139,8 +143,8 @@ std::string InvariantChecker::checkPlay(const GameScene& s, double now, double d
             const engine::Sprite* icon = s.lockIconForDirection(d);
             const engine::Label* label = s.labelForDirection(d);
             if (icon && icon->isVisible() != locked)
-                return std::string("row ") + kDirectionNames[d] + (locked ? " is locked without its lock icon"
-                                                                          : " shows a lock icon but is open");
+                return std::string("row ") + kDirectionNames[d] +
+                       (locked ? " is locked without its lock icon" : " shows a lock icon but is open");
             if (label && label->isVisible() == locked)
                 return std::string("row ") + kDirectionNames[d] +
                        (locked ? " is locked but shows its label" : " is open but hides its label");
@@ -250,8 +254,8 @@ private:
 
     // What to do next.
     void playStep(GameScene& scene);
-    void leaveGame(GameScene& scene);
-    void resultsStep(GameScene& scene);
+    void leaveGame();
+    void resultsStep(const GameScene& ended);
     void menuStep(TitleScene& scene);
     void startGameDirectly();
     int nextCampaignLevel();
@@ -328,8 +332,8 @@ int SoakRun::run(std::ostream& out) {
         }
         endSession();
     } catch (const Broken& broken) {
-        err_ << "numbrel-sim: soak: invariant broken: " << broken.what << " (seed " << options_.seed << ", game "
-             << stats_.games << ", frame " << stats_.frames << ")\n";
+        err_ << "numbrel-sim: soak: invariant broken: " << broken.what << " (seed " << options_.seed
+             << ", game " << stats_.games << ", frame " << stats_.frames << ")\n";
         for (const std::string& line : recentActions_)
             err_ << "  did: " << line << "\n";
         for (const std::string& line : recentLog_)
@@ -341,18 +345,41 @@ int SoakRun::run(std::ostream& out) {
     Json json;
     json.beginObject().key("soak").beginObject();
     json.key("seed").value(static_cast<int64_t>(options_.seed)).key("games").value(stats_.games);
-    json.key("campaign").value(stats_.campaign).key("daily").value(stats_.daily).key("endless").value(stats_.endless);
-    json.key("wins").value(stats_.wins).key("losses").value(stats_.losses).key("unfinished").value(stats_.unfinished);
+    json.key("campaign")
+        .value(stats_.campaign)
+        .key("daily")
+        .value(stats_.daily)
+        .key("endless")
+        .value(stats_.endless);
+    json.key("wins")
+        .value(stats_.wins)
+        .key("losses")
+        .value(stats_.losses)
+        .key("unfinished")
+        .value(stats_.unfinished);
     json.key("sessions").value(stats_.sessions).key("freshInstalls").value(stats_.freshInstalls);
     json.key("frames").value(static_cast<int64_t>(stats_.frames));
     json.key("virtualSeconds").value(static_cast<double>(stats_.frames) * kFrame);
     json.key("swipes").value(stats_.swipes).key("greedySwipes").value(stats_.greedySwipes);
     json.key("taps").value(stats_.taps).key("controlTaps").value(stats_.controlTaps);
-    json.key("backKeys").value(stats_.backKeys).key("waits").value(stats_.waits).key("pauses").value(stats_.pauses);
+    json.key("backKeys")
+        .value(stats_.backKeys)
+        .key("waits")
+        .value(stats_.waits)
+        .key("pauses")
+        .value(stats_.pauses);
     json.key("backgrounds").value(stats_.backgrounds).key("dateAnswers").value(stats_.dateAnswers);
     json.key("badDates").value(stats_.badDates).key("dateFailures").value(stats_.dateFailures);
-    json.key("restarts").value(stats_.restarts).key("nexts").value(stats_.nexts).key("quits").value(stats_.quits);
-    json.key("replacedMidGame").value(stats_.replacedMidGame).key("quitConfirmed").value(stats_.quitConfirmed);
+    json.key("restarts")
+        .value(stats_.restarts)
+        .key("nexts")
+        .value(stats_.nexts)
+        .key("quits")
+        .value(stats_.quits);
+    json.key("replacedMidGame")
+        .value(stats_.replacedMidGame)
+        .key("quitConfirmed")
+        .value(stats_.quitConfirmed);
     json.key("goalTypes").beginObject();
     for (const auto& [type, count] : stats_.goalTypes)
         json.key(std::to_string(type)).value(count);
@@ -393,7 +420,8 @@ void SoakRun::startSession() {
     setup.push_back(size);
     Command seed;
     seed.kind = CommandKind::Seed;
-    seed.numbers = {static_cast<double>((options_.seed * 7919u + static_cast<uint32_t>(stats_.sessions)) & 0x7fffffffu)};
+    seed.numbers = {
+        static_cast<double>((options_.seed * 7919u + static_cast<uint32_t>(stats_.sessions)) & 0x7fffffffu)};
     setup.push_back(seed);
     Command start;
     start.kind = CommandKind::Start;
@@ -439,7 +467,8 @@ void SoakRun::frame() {
     ++stats_.frames;
     noteScene();
     std::string broken = checker_.check(backend->now(), foreground_);
-    if (broken.empty() && engine::errorLineCount() != errorsAtStart_) broken = "an Error line was logged: " + problemLine_;
+    if (broken.empty() && engine::errorLineCount() != errorsAtStart_)
+        broken = "an Error line was logged: " + problemLine_;
     if (broken.empty() && warnings_ != 0) broken = "a Warning line was logged: " + problemLine_;
     if (!broken.empty()) throw Broken{broken};
 }
@@ -481,8 +510,8 @@ void SoakRun::noteScene() {
         }
         ++stats_.goalTypes[play->goalType];
     }
-    note("game " + std::to_string(stats_.games) + ": goal type " + std::to_string(play->goalType) + ", level index " +
-         std::to_string(play->levelIndex) + (play->isDailyMode ? ", daily" : ""));
+    note("game " + std::to_string(stats_.games) + ": goal type " + std::to_string(play->goalType) +
+         ", level index " + std::to_string(play->levelIndex) + (play->isDailyMode ? ", daily" : ""));
     gameStartedAt_ = sim_->backend()->now();
     // Most games are left early; some are played out.
     gameBudget_ = percent(30) ? 600.0 : static_cast<double>(chance(10, 90));
@@ -501,9 +530,9 @@ void SoakRun::tapAt(engine::Vec2 p) {
 }
 
 void SoakRun::drag(engine::Vec2 from, engine::Vec2 to, int steps) {
-    note("drag " + std::to_string(static_cast<int>(from.x)) + " " + std::to_string(static_cast<int>(from.y)) + " to " +
-         std::to_string(static_cast<int>(to.x)) + " " + std::to_string(static_cast<int>(to.y)) + " in " +
-         std::to_string(steps) + " frames");
+    note("drag " + std::to_string(static_cast<int>(from.x)) + " " + std::to_string(static_cast<int>(from.y)) +
+         " to " + std::to_string(static_cast<int>(to.x)) + " " + std::to_string(static_cast<int>(to.y)) +
+         " in " + std::to_string(steps) + " frames");
     engine::HeadlessBackend* backend = sim_->backend();
     backend->touchBegan(from);
     for (int i = 1; i <= steps; ++i) {
@@ -524,10 +553,18 @@ void SoakRun::swipe(int direction) {
     engine::Vec2 from(x + static_cast<float>(chance(-20, 20)), y + static_cast<float>(chance(-20, 20)));
     engine::Vec2 to = from;
     switch (direction) {
-    case 0: to.y += d; break;
-    case 1: to.x += d; break;
-    case 2: to.y -= d; break;
-    default: to.x -= d; break;
+    case 0:
+        to.y += d;
+        break;
+    case 1:
+        to.x += d;
+        break;
+    case 2:
+        to.y -= d;
+        break;
+    default:
+        to.x -= d;
+        break;
     }
     drag(from, to, chance(2, 8));
 }
@@ -546,7 +583,8 @@ std::vector<std::pair<std::string, engine::Rect>> SoakRun::visibleControls() con
     for (const auto& [name, node] : inspectable->tappableControls()) {
         if (!node || !shownOnScreen(node)) continue;
         engine::Rect box = node->getBoundingBox();
-        if (const engine::Node* parent = node->getParent()) box = parent->nodeToWorldTransform().applyToRect(box);
+        if (const engine::Node* parent = node->getParent())
+            box = parent->nodeToWorldTransform().applyToRect(box);
         controls.emplace_back(name, box);
     }
     return controls;
@@ -619,13 +657,16 @@ void SoakRun::hostDateAnswer() {
     ++stats_.dateAnswers;
     if (percent(5)) {
         ++stats_.badDates;
-        static constexpr int kBad[][3] = {{2024, 13, 1}, {2024, 2, 30}, {2023, 2, 29}, {-1, -1, -1}, {2024, 4, 0}, {99999, 1, 1}};
+        static constexpr int kBad[][3] = {{2024, 13, 1}, {2024, 2, 30}, {2023, 2, 29},
+                                          {-1, -1, -1},  {2024, 4, 0},  {99999, 1, 1}};
         const auto& bad = kBad[chance(0, 5)];
-        note("bad date " + std::to_string(bad[0]) + "-" + std::to_string(bad[1]) + "-" + std::to_string(bad[2]));
+        note("bad date " + std::to_string(bad[0]) + "-" + std::to_string(bad[1]) + "-" +
+             std::to_string(bad[2]));
         host->answerDate(bad[0], bad[1], bad[2]);
         return;
     }
-    note("date " + std::to_string(dateYear_) + "-" + std::to_string(dateMonth_) + "-" + std::to_string(dateDay_));
+    note("date " + std::to_string(dateYear_) + "-" + std::to_string(dateMonth_) + "-" +
+         std::to_string(dateDay_));
     host->answerDate(dateYear_, dateMonth_, dateDay_);
 }
 
@@ -661,11 +702,12 @@ void SoakRun::playStep(GameScene& scene) {
     }
     const double played = sim_->backend()->now() - gameStartedAt_;
     if (played > gameBudget_) {
-        leaveGame(scene);
+        leaveGame();
         return;
     }
     // Before play: usually START, sometimes the panel's other buttons.
-    const bool waitingToStart = scene.startButton && scene.startButton->getTag() == GameScene::kStartWaiting &&
+    const bool waitingToStart = scene.startButton &&
+                                scene.startButton->getTag() == GameScene::kStartWaiting &&
                                 shownOnScreen(scene.startButton) && scene.startButton->getOpacity() == 255;
     if (waitingToStart && percent(60)) {
         tapControl("startButton");
@@ -721,9 +763,15 @@ void SoakRun::playStep(GameScene& scene) {
     }
 }
 
+// Every step runs frames, and a frame may replace the scene: after one, the scene is looked up
+// again, never reached through an old reference.
+GameScene* runningPlay() {
+    return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+}
+
 // A game played long enough is left the way players leave: the pause panel's quit or restart,
 // the back key into the panel, or straight into another game.
-void SoakRun::leaveGame(GameScene& scene) {
+void SoakRun::leaveGame() {
     const int roll = chance(1, 100);
     if (roll <= 35) {
         ++stats_.quits;
@@ -736,7 +784,8 @@ void SoakRun::leaveGame(GameScene& scene) {
     } else if (roll <= 85) {
         pressBack();
         frames(chance(10, 40));
-        if (scene.pausePanel && scene.pausePanel->isVisible()) tapControl("panelQuitButton");
+        const GameScene* scene = runningPlay();
+        if (scene && scene->pausePanel && scene->pausePanel->isVisible()) tapControl("panelQuitButton");
     } else {
         ++stats_.replacedMidGame;
         startGameDirectly();
@@ -747,13 +796,15 @@ void SoakRun::leaveGame(GameScene& scene) {
     gameBudget_ += 5.0;
 }
 
-void SoakRun::resultsStep(GameScene& scene) {
+void SoakRun::resultsStep(const GameScene& ended) {
+    const bool offersNext = ended.gameWon && !ended.isEndlessMode;
+    const void* which = &ended;
     // Let the results slide in, sometimes tapping around them first.
     frames(chance(10, 90));
-    if (engine::Director::get().getRunningScene() != &scene) return;
+    if (engine::Director::get().getRunningScene() != which) return;
     const int roll = chance(1, 100);
     if (roll <= 55) {
-        if (tapControl("resultsNextButton")) ++(scene.gameWon && !scene.isEndlessMode ? stats_.nexts : stats_.restarts);
+        if (tapControl("resultsNextButton")) ++(offersNext ? stats_.nexts : stats_.restarts);
     } else if (roll <= 75) {
         if (tapControl("resultsQuitButton")) ++stats_.quits;
     } else if (roll <= 85) {
@@ -777,7 +828,8 @@ int SoakRun::nextCampaignLevel() {
         std::vector<int> ofType;
         for (size_t i = 0; i < levels.size(); ++i)
             if (levels[i].goalType == nextGoalType_) ofType.push_back(static_cast<int>(i));
-        if (!ofType.empty()) return ofType[static_cast<size_t>(chance(0, static_cast<int>(ofType.size()) - 1))];
+        if (!ofType.empty())
+            return ofType[static_cast<size_t>(chance(0, static_cast<int>(ofType.size()) - 1))];
     }
     return chance(0, static_cast<int>(levels.size()) - 1);
 }
@@ -805,7 +857,8 @@ void SoakRun::menuStep(TitleScene& scene) {
         return;
     }
     // A quit confirmation on screen: the player answers it.
-    if (auto* dialogs = dynamic_cast<RecordingDialogs*>(&host->dialogs()); dialogs && !dialogs->shown.empty()) {
+    if (auto* dialogs = dynamic_cast<RecordingDialogs*>(&host->dialogs());
+        dialogs && !dialogs->shown.empty()) {
         const std::string shown = dialogs->shown.back();
         dialogs->shown.clear();
         if (shown == "quit" && percent(30)) {
@@ -821,9 +874,9 @@ void SoakRun::menuStep(TitleScene& scene) {
         tapRandomControl();
     } else if (roll <= 60) {
         // The way in to each kind of game.
-        static const char* const kWays[] = {"levelsButton", "endlessButton", "dailyButton", "classicRow",
-                                            "reboundRow",   "detonatorRow",  "dailyLevelButton1", "dailyLevelButton2",
-                                            "dailyLevelButton3", "pageRightButton"};
+        static const char* const kWays[] = {
+            "levelsButton", "endlessButton",     "dailyButton",       "classicRow",        "reboundRow",
+            "detonatorRow", "dailyLevelButton1", "dailyLevelButton2", "dailyLevelButton3", "pageRightButton"};
         tapControl(kWays[chance(0, static_cast<int>(std::size(kWays)) - 1)]);
     } else if (roll <= 70) {
         tapAnywhere();

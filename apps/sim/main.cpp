@@ -1,5 +1,6 @@
-// numbrel-sim [--bot N | --soak N [--seed S]] [SCRIPT | -]: the game on the headless backend, driven by a script.
-// Dumps go to standard output, one JSON object a line; logs go to standard error.
+// numbrel-sim [--bot N | --soak N [--seed S]] [SCRIPT | -]: the game on the headless backend,
+// driven by a script. Dumps go to standard output, one JSON object a line; logs go to standard
+// error.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -27,14 +28,14 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string scriptPath = "-";
-    long botGames = -1;
-    long soakGames = -1;
-    long soakSeed = 1;
+    long long botGames = -1;
+    long long soakGames = -1;
+    long long soakSeed = 1;
     // A whole decimal number within [lo, hi], or false.
-    auto number = [](const char* text, long lo, long hi, long& out) {
+    auto number = [](const char* text, long long lo, long long hi, long long& out) {
         char* end = nullptr;
         errno = 0;
-        out = std::strtol(text, &end, 10);
+        out = std::strtoll(text, &end, 10);
         return end != text && *end == '\0' && errno == 0 && out >= lo && out <= hi;
     };
     for (int i = 1; i < argc; ++i) {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--soak" && i + 1 < argc) {
             if (!number(argv[++i], 0, 10000000, soakGames)) return usage();
         } else if (arg == "--seed" && i + 1 < argc) {
-            if (!number(argv[++i], 0, 4294967295L, soakSeed)) return usage();
+            if (!number(argv[++i], 0, 4294967295LL, soakSeed)) return usage();
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

@@ -163,7 +163,8 @@ std::string GameApp::getLS(const std::string& key) {
     std::string text = crossPlat ? crossPlat->getLocalisedString(key) : std::string();
     if (text.size() > hostTextMaxBytes) {
         if (cutTextKeys_.insert(key).second)
-            engine::log("host text for %s is %zu bytes; cut to %zu", key.c_str(), text.size(), hostTextMaxBytes);
+            engine::log("host text for %s is %zu bytes; cut to %zu", key.c_str(), text.size(),
+                        hostTextMaxBytes);
         text = cutToUtf8Boundary(text, hostTextMaxBytes);
     }
     return text;

@@ -497,7 +497,8 @@ void GameScene::buttonPressSpine(engine::SkeletonAnimation* button, std::functio
     // selector's fuse may place a tile during the press; that move gives control back.
     const int placements = placementsStarted;
     button->runAction(engine::sequence(engine::delayTime(kPressSeconds), engine::callFunc(std::move(action)),
-                                       engine::delayTime(kAfterPressSeconds), engine::callFunc([this, placements] {
+                                       engine::delayTime(kAfterPressSeconds),
+                                       engine::callFunc([this, placements] {
                                            if (placementsStarted == placements) reenableTouchOnly();
                                        })));
 }

@@ -32,7 +32,8 @@ int replacementsToRun() {
     if (!asked || !*asked) return kDefaultReplacements;
     char* end = nullptr;
     const long n = std::strtol(asked, &end, 10);
-    return end && *end == '\0' && n > kEarlyReplacements && n <= 1000000 ? static_cast<int>(n) : kDefaultReplacements;
+    return end && *end == '\0' && n > kEarlyReplacements && n <= 1000000 ? static_cast<int>(n)
+                                                                         : kDefaultReplacements;
 }
 // Generous: allocator noise and the sanitizers' quarantine stay far below it; a scene that
 // kept anything alive would pass it long before 9,000 more replacements.
@@ -73,7 +74,8 @@ protected:
         scene->startPlayAtOnce();
         scene->presetRow(direction, {5, 5});
         scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-        scene->touchMoved(engine::Vec2(0, 0), engine::Vec2(direction == GameScene::Right ? 1000.0f : -1000.0f, 0));
+        scene->touchMoved(engine::Vec2(0, 0),
+                          engine::Vec2(direction == GameScene::Right ? 1000.0f : -1000.0f, 0));
         advance(0.4, 0.1); // the row has summed to 11; its clear is pending
     }
 

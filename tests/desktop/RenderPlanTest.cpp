@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -343,6 +344,10 @@ INSTANTIATE_TEST_SUITE_P(
         // B turned 45 degrees: the last A misses its diamond but not its box.
         PlanCase{"a turned quad counts with its whole box",
                  {{0, 0, 0, 8, 8}, {1, 16, 0, 8, 8, 45}, {0, 24, 8, 4, 4}},
+                 100,
+                 {{0}, {1}, {2}}},
+        PlanCase{"a corner at no real place keeps the quad in line",
+                 {{0, 0, 0, 8, 8}, {1, 20, 0, 8, 8}, {0, std::numeric_limits<float>::quiet_NaN(), 0, 8, 8}},
                  100,
                  {{0}, {1}, {2}}},
         PlanCase{"untextured quads group too",

@@ -40,9 +40,10 @@ protected:
             return;
         }
         if (TitleScene* menu = title()) {
-            static const char* const kControls[] = {"dailyButton", "dailyLevelButton1", "dailyLevelButton2",
-                                                    "dailyLevelButton3", "calendarButton", "trainingBackButton",
-                                                    "endlessButton", "detonatorRow", "levelsButton", "levelSquare2"};
+            static const char* const kControls[] = {
+                "dailyButton",    "dailyLevelButton1",  "dailyLevelButton2", "dailyLevelButton3",
+                "calendarButton", "trainingBackButton", "endlessButton",     "detonatorRow",
+                "levelsButton",   "levelSquare2"};
             if (!tapControl(kControls[random() % std::size(kControls)], 0.1)) tick();
             (void)menu;
             return;
@@ -74,7 +75,8 @@ TEST_F(EntryPointThreads, AnswersAndQuitFromHostThreadsWhileTheWholeGameRuns) {
                     // Mostly today, sometimes the day after or before (a new day to draw), now
                     // and then one that is no date at all.
                     const int day = roll < 5 ? 0 : roll < 15 ? 14 + static_cast<int>(random() % 3) - 1 : 14;
-                    Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, 2024, 3, day);
+                    Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, 2024, 3,
+                                                                                   day);
                 } else if (roll < 95) {
                     Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(nullptr, nullptr);
                 } else {

@@ -70,9 +70,10 @@ protected:
             if (scene->gameEnded) return scene->gameWon && scene->levelIndex == 0;
             if (scene->inputEnabled) {
                 const int step = scene->tutorialStep;
-                const int direction = step == 4 ? GameScene::Up : step == 8 ? GameScene::Right
-                                                              : step == 13 ? GameScene::Left
-                                                                           : -1;
+                const int direction = step == 4    ? GameScene::Up
+                                      : step == 8  ? GameScene::Right
+                                      : step == 13 ? GameScene::Left
+                                                   : -1;
                 if (direction >= 0 && !scene->tutorialTapEnabled) {
                     swipe(direction);
                 } else if (scene->tutorialPanel && scene->tutorialPanel->getTag() == 0) {
@@ -108,9 +109,10 @@ protected:
     /// Every page of the menus and back, and the training page through the host's date answer
     /// (a host that cannot be asked gives none).
     void visitTitlePages(bool dateAnswered = true) {
-        const std::pair<const char*, const char*> pages[] = {
-            {"levelsButton", "levelSelectBackButton"}, {"optionsButton", "optionsBackButton"},
-            {"endlessButton", "endlessBackButton"},    {"creditsButton", "creditsBackButton"}};
+        const std::pair<const char*, const char*> pages[] = {{"levelsButton", "levelSelectBackButton"},
+                                                             {"optionsButton", "optionsBackButton"},
+                                                             {"endlessButton", "endlessBackButton"},
+                                                             {"creditsButton", "creditsBackButton"}};
         for (const auto& [open, back] : pages) {
             ASSERT_NE(title(), nullptr);
             tapControl(open);
@@ -121,7 +123,8 @@ protected:
             EXPECT_EQ(title()->visiblePageName(), "title") << back;
         }
         tapControl("dailyButton");
-        if (dateAnswered) Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, 2024, 3, 14);
+        if (dateAnswered)
+            Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, 2024, 3, 14);
         advance(0.5);
         ASSERT_NE(title(), nullptr);
         EXPECT_EQ(title()->visiblePageName(), dateAnswered ? "training" : "title");

@@ -17,6 +17,12 @@ struct HostileText {
     bool asLanguage;
 };
 
+// Control bytes, a NUL first, and more line breaks than any label takes.
+std::string controlsAndNewlines() {
+    static const char text[] = "\0\n\r\t\x1b[2J\n\n\n\n\n\n%d";
+    return std::string(text, sizeof text - 1);
+}
+
 std::string megabyte(const std::string& piece) {
     std::string text;
     while (text.size() < 1024 * 1024)
@@ -73,14 +79,16 @@ TEST_P(HostileHost, TutorialTitlePagesAndACampaignLevelPlayThrough) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HostileHost,
-    testing::Values(HostileText{"conversions", "%s%n%x %s%s%s%n", true}, HostileText{"hugeWidth", "%99999d", false},
-                    HostileText{"hugeWidthAndPrecision", "%2147483647.2147483647d LEVEL %d", false},
-                    HostileText{"lonePercent", "%", true}, HostileText{"twoNumbers", "%d of %d %i", false},
-                    HostileText{"megabyte", megabyte("LEVEL %d COMPLETE "), false},
-                    HostileText{"megabyteNoSpaces", megabyte("W"), true},
-                    HostileText{"invalidUtf8", "\xff\xfe\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x28\x8c\xbc %d \xc0\xaf\xed\xa0\x80", true},
-                    HostileText{"megabyteInvalidUtf8", megabyte("\xe2\x82 %n\xff"), false},
-                    HostileText{"controlsAndNewlines", std::string("\0\n\r\t\x1b[2J\n\n\n\n\n\n%d", 20), false}),
+    testing::Values(
+        HostileText{"conversions", "%s%n%x %s%s%s%n", true}, HostileText{"hugeWidth", "%99999d", false},
+        HostileText{"hugeWidthAndPrecision", "%2147483647.2147483647d LEVEL %d", false},
+        HostileText{"lonePercent", "%", true}, HostileText{"twoNumbers", "%d of %d %i", false},
+        HostileText{"megabyte", megabyte("LEVEL %d COMPLETE "), false},
+        HostileText{"megabyteNoSpaces", megabyte("W"), true},
+        HostileText{"invalidUtf8",
+                    "\xff\xfe\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x28\x8c\xbc %d \xc0\xaf\xed\xa0\x80", true},
+        HostileText{"megabyteInvalidUtf8", megabyte("\xe2\x82 %n\xff"), false},
+        HostileText{"controlsAndNewlines", controlsAndNewlines(), false}),
     [](const testing::TestParamInfo<HostileText>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,10 +6,10 @@
 
 namespace {
 
-const char* const kEveryHostMethod[] = {
-    "getLang",        "getLocalisedString", "playLightHaptic", "playMediumHaptic", "calendarCheck",
-    "showNoInternetToast", "getLevelPathValue", "levelStart",   "levelFail",        "levelComplete",
-    "showRatingAlert", "showQuitAlert"};
+const char* const kEveryHostMethod[] = {"getLang",           "getLocalisedString", "playLightHaptic",
+                                        "playMediumHaptic",  "calendarCheck",      "showNoInternetToast",
+                                        "getLevelPathValue", "levelStart",         "levelFail",
+                                        "levelComplete",     "showRatingAlert",    "showQuitAlert"};
 
 class MissingHost : public FaultFixture {
 protected:

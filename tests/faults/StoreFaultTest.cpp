@@ -29,7 +29,7 @@ enum class Kind { Write, Sync, Rename, None };
 
 struct Plan {
     Kind kind = Kind::None;
-    int failAt = 0;   // 1-based, among the calls of that kind in one flush
+    int failAt = 0; // 1-based, among the calls of that kind in one flush
     int error = EIO;
     long diskLeft = -1; // bytes a write may still add; -1 for no limit
     int writes = 0, syncs = 0, renames = 0;
@@ -166,7 +166,10 @@ TEST(StoreFaults, EveryFailedWriteSyncOrRenameOfOneFlushIsLoggedAndLeavesOldOrNe
             EXPECT_EQ(stateOnDisk(path), 2);
         }
         // Several writes, the file's and the folder's sync, one rename.
-        EXPECT_GE(failures, fault.kind == seam::Kind::Write ? 5 : fault.kind == seam::Kind::Sync ? 2 : 1) << fault.name;
+        EXPECT_GE(failures, fault.kind == seam::Kind::Write  ? 5
+                            : fault.kind == seam::Kind::Sync ? 2
+                                                             : 1)
+            << fault.name;
     }
 }
 
@@ -237,10 +240,14 @@ enum class InThePlace { EmptyDirectory, DirectoryWithFiles, LinkToItself, TwoLin
 
 const char* nameOf(InThePlace place) {
     switch (place) {
-    case InThePlace::EmptyDirectory: return "empty directory";
-    case InThePlace::DirectoryWithFiles: return "directory with files";
-    case InThePlace::LinkToItself: return "symlink to itself";
-    case InThePlace::TwoLinksInALoop: return "two symlinks in a loop";
+    case InThePlace::EmptyDirectory:
+        return "empty directory";
+    case InThePlace::DirectoryWithFiles:
+        return "directory with files";
+    case InThePlace::LinkToItself:
+        return "symlink to itself";
+    case InThePlace::TwoLinksInALoop:
+        return "two symlinks in a loop";
     }
     return "";
 }
@@ -271,8 +278,8 @@ bool isLink(const std::string& path) {
 }
 
 TEST(StoreFaults, DirectoryOrSymlinkLoopInPlaceOfTheFileIsKeptAsideAndTheStoreStartsEmpty) {
-    for (InThePlace place : {InThePlace::EmptyDirectory, InThePlace::DirectoryWithFiles, InThePlace::LinkToItself,
-                             InThePlace::TwoLinksInALoop}) {
+    for (InThePlace place : {InThePlace::EmptyDirectory, InThePlace::DirectoryWithFiles,
+                             InThePlace::LinkToItself, InThePlace::TwoLinksInALoop}) {
         SCOPED_TRACE(nameOf(place));
         ScratchFolder folder;
         const std::string path = storePath(folder);
@@ -304,7 +311,8 @@ TEST(StoreFaults, DirectoryOrSymlinkLoopInPlaceOfTheFileIsKeptAsideAndTheStoreSt
 }
 
 TEST(StoreFaults, DirectoryAppearingBeforeAFlushIsLeftAloneAndTheValuesStayInMemory) {
-    for (InThePlace place : {InThePlace::EmptyDirectory, InThePlace::DirectoryWithFiles, InThePlace::LinkToItself}) {
+    for (InThePlace place :
+         {InThePlace::EmptyDirectory, InThePlace::DirectoryWithFiles, InThePlace::LinkToItself}) {
         SCOPED_TRACE(nameOf(place));
         ScratchFolder folder;
         const std::string path = storePath(folder);

@@ -125,7 +125,8 @@ protected:
             break;
         case InThePlace::TwoLinksInALoop:
             ASSERT_EQ(::symlink("loop.store", path.c_str()), 0);
-            ASSERT_EQ(::symlink(engine::SettingsStore::fileName, (dataFolder.path() + "/loop.store").c_str()), 0);
+            ASSERT_EQ(::symlink(engine::SettingsStore::fileName, (dataFolder.path() + "/loop.store").c_str()),
+                      0);
             break;
         }
         store().openInFolder(dataFolder.path()); // as the front-end opens it at start-up

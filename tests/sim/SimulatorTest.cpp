@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Bot.h"
 #include "ScriptReader.h"
 #include "Simulator.h"
 #include "engine/core/Log.h"
@@ -125,6 +126,29 @@ TEST(SimulatorBinary, StopsWithStatusTwoNamingTheBadLine) {
     EXPECT_NE(errors.find("line 2"), std::string::npos) << errors;
     errors.clear();
     EXPECT_EQ(runBinary("start\nwait 0.1\ndump\n", errors), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The bot once swiped at the pre-game panel for its whole budget: 600 moves a game, nothing
+// placed, every score 0.
+TEST(SimulatorBot, PressesStartAndPlaysItsGames) {
+    std::ostringstream out;
+    ASSERT_EQ(sim::runBot(2, out), 0);
+    const std::string stats = out.str();
+    const size_t moves = stats.find("\"moves\":");
+    ASSERT_NE(moves, std::string::npos) << stats;
+    EXPECT_LT(std::stoi(stats.substr(moves + 8)), 1200) << stats;
+    // Some game scored: a value in the per-type means that is not 0.
+    const size_t means = stats.find("\"meanScorePerGoalType\":{");
+    ASSERT_NE(means, std::string::npos) << stats;
+    bool scored = false;
+    for (size_t colon = stats.find(':', means + 24); colon != std::string::npos;
+         colon = stats.find(':', colon + 1))
+        scored = scored || std::stod(stats.substr(colon + 1)) > 0.0;
+    EXPECT_TRUE(scored) << stats;
 }
 
 } // namespace

@@ -30,7 +30,8 @@ std::set<int> keysOf(const std::string& json, const std::string& object) {
     const size_t at = json.find("\"" + object + "\":{");
     if (at == std::string::npos) return keys;
     const size_t end = json.find('}', at);
-    for (size_t quote = json.find('"', at + object.size() + 3); quote < end; quote = json.find('"', quote + 1)) {
+    for (size_t quote = json.find('"', at + object.size() + 3); quote < end;
+         quote = json.find('"', quote + 1)) {
         const size_t close = json.find('"', quote + 1);
         keys.insert(std::stoi(json.substr(quote + 1, close - quote - 1)));
         quote = close;
@@ -113,7 +114,8 @@ TEST_F(InvariantCheckerTest, EachKindOfBrokenStateIsReported) {
         {"label behind its row", [](GameScene& s) { s.rowRight[0]->setTileNumber(4, false); }, "label shows"},
         {"lock without its icon", [](GameScene& s) { s.setDirectionLocked(GameScene::Down, true); },
          "locked without its lock icon"},
-        {"icon on an open row", [](GameScene& s) { s.lockIconLeft->setVisible(true); }, "lock icon but is open"},
+        {"icon on an open row", [](GameScene& s) { s.lockIconLeft->setVisible(true); },
+         "lock icon but is open"},
         {"two notifications at once",
          [](GameScene& s) {
              s.notificationsShown.push_back("NICE!");

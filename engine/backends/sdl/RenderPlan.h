@@ -4,7 +4,9 @@
 // the same code the window runs.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Types.h"
@@ -113,8 +115,14 @@ private:
 
     static Box boxOf(const Quad& q) {
         Box box{q.corners[0].x, q.corners[0].y, q.corners[0].x, q.corners[0].y};
-        for (const QuadVertex& c : q.corners)
+        for (const QuadVertex& c : q.corners) {
+            // A corner at no real place may cover anything: the quad keeps its place in line.
+            if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
+                constexpr float kAll = std::numeric_limits<float>::infinity();
+                return {-kAll, -kAll, kAll, kAll};
+            }
             box.add({c.x, c.y, c.x, c.y});
+        }
         return box;
     }
 
