@@ -1,6 +1,5 @@
 #include "Soak.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -93,18 +92,17 @@ std::string InvariantChecker::check(double now, bool foreground) {
         lastNotificationAt_ = -1.0;
         heldFor_ = 0.0;
     }
-    if (const auto* play = dynamic_cast<const GameScene*>(running))
-        return checkPlay(*play, now, dt, foreground);
+    if (auto* play = dynamic_cast<GameScene*>(running)) return checkPlay(*play, now, dt, foreground);
     if (const auto* title = dynamic_cast<const TitleScene*>(running))
         return checkTitle(*title, dt, foreground);
     return {};
 }
 
-std::string InvariantChecker::checkPlay(const GameScene& s, double now, double dt, bool foreground) {
-    auto& scene = const_cast<GameScene&>(s); // the row accessors are not const; nothing is changed
+// Only reads the scene (its row accessors are not const).
+std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, bool foreground) {
     for (int d = 0; d < 4; ++d) {
-        const GameScene::Row& row = scene.rowForDirection(d);
-        if (static_cast<int>(row.size()) != scene.rowCapacity)
+        const GameScene::Row& row = s.rowForDirection(d);
+        if (static_cast<int>(row.size()) != s.rowCapacity)
             return std::string("row ") + kDirectionNames[d] + " has " + std::to_string(row.size()) + " slots";
         for (size_t i = 0; i < row.size(); ++i) {
             std::string broken = checkTile(kDirectionNames[d], static_cast<int>(i), row[i]);
@@ -128,7 +126,7 @@ std::string InvariantChecker::checkPlay(const GameScene& s, double now, double d
     if (betweenMoves) {
         for (int d = 0; d < 4; ++d) {
             const engine::Label* label = s.labelForDirection(d);
-            const std::string wanted = rowLabelText(GameScene::rowSum(scene.rowForDirection(d)));
+            const std::string wanted = rowLabelText(GameScene::rowSum(s.rowForDirection(d)));
             if (label && label->getString() != wanted)
                 return std::string("row ") + kDirectionNames[d] + " label shows \"" + label->getString() +
                        "\" but its tiles sum to \"" + wanted + "\"";

@@ -43,7 +43,7 @@ public:
     static std::string rowLabelText(int sum);
 
 private:
-    std::string checkPlay(const GameScene& scene, double now, double dt, bool foreground);
+    std::string checkPlay(GameScene& scene, double now, double dt, bool foreground);
     std::string checkTitle(const TitleScene& scene, double dt, bool foreground);
 
     const void* scene_ = nullptr;

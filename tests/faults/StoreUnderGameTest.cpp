@@ -150,8 +150,14 @@ TEST_P(DamagedStorePlace, GameStartsAsAFreshInstallAndSavesItsFirstWin) {
     EXPECT_EQ(errorLines(), 0);
 }
 
+std::string placeName(const testing::TestParamInfo<InThePlace>& info) {
+    static const char* const names[] = {"Directory", "DirectoryWithFiles", "LinkToItself", "TwoLinksInALoop"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, DamagedStorePlace,
                          testing::Values(InThePlace::Directory, InThePlace::DirectoryWithFiles,
-                                         InThePlace::LinkToItself, InThePlace::TwoLinksInALoop));
+                                         InThePlace::LinkToItself, InThePlace::TwoLinksInALoop),
+                         placeName);
 
 } // namespace
