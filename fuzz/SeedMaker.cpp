@@ -32,7 +32,7 @@ bool writeFile(const fs::path& path, const std::string& bytes) {
 
 // --- PNG ----------------------------------------------------------------------------------------
 
-struct PngSpec {
+struct PngLayout {
     const char* name;
     int colourType;
     int bitDepth;
@@ -67,7 +67,7 @@ int channelsOf(int colourType) {
 }
 
 // No C++ object with a destructor lives across the setjmp: the rows and the output are the caller's.
-bool encodeRows(const PngSpec& spec, int width, int height, png_bytep* rows, std::string& out) {
+bool encodeRows(const PngLayout& layout, int width, int height, png_bytep* rows, std::string& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onWriteError, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -80,15 +80,15 @@ bool encodeRows(const PngSpec& spec, int width, int height, png_bytep* rows, std
         return false;
     }
     png_set_write_fn(png, &out, appendToString, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), spec.bitDepth,
-                 spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), layout.bitDepth,
+                 layout.colourType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
         png_set_PLTE(png, info, palette, 4);
     }
-    if (spec.transparency) {
-        if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (layout.transparency) {
+        if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
             png_byte alpha[2] = {0, 128};
             png_set_tRNS(png, info, alpha, 2, nullptr);
         } else {
@@ -106,7 +106,7 @@ bool encodeRows(const PngSpec& spec, int width, int height, png_bytep* rows, std
 }
 
 bool writePngSeeds(const fs::path& folder) {
-    const PngSpec specs[] = {
+    const PngLayout specs[] = {
         {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
         {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
         {"rgb8-interlaced", PNG_COLOR_TYPE_RGB, 8, true, false},
@@ -120,22 +120,22 @@ bool writePngSeeds(const fs::path& folder) {
     };
     const int width = 5, height = 3;
     bool ok = true;
-    for (const PngSpec& spec : specs) {
+    for (const PngLayout& layout : specs) {
         const size_t rowBytes =
-            (static_cast<size_t>(width) * channelsOf(spec.colourType) * spec.bitDepth + 7) / 8;
+            (static_cast<size_t>(width) * channelsOf(layout.colourType) * layout.bitDepth + 7) / 8;
         std::vector<std::vector<png_byte>> pixels(height, std::vector<png_byte>(rowBytes));
         std::vector<png_bytep> rows;
         for (int y = 0; y < height; ++y) {
             for (size_t x = 0; x < rowBytes; ++x)
                 // Palette indices stay within the four entries; other samples take any value.
                 pixels[y][x] = static_cast<png_byte>(
-                    spec.colourType == PNG_COLOR_TYPE_PALETTE && spec.bitDepth == 8 ? (x + y) % 4
+                    layout.colourType == PNG_COLOR_TYPE_PALETTE && layout.bitDepth == 8 ? (x + y) % 4
                                                                                     : x * 37 + y * 91);
             rows.push_back(pixels[y].data());
         }
         std::string bytes;
-        ok = encodeRows(spec, width, height, rows.data(), bytes) &&
-             writeFile(folder / (std::string(spec.name) + ".png"), bytes) && ok;
+        ok = encodeRows(layout, width, height, rows.data(), bytes) &&
+             writeFile(folder / (std::string(layout.name) + ".png"), bytes) && ok;
     }
     return ok;
 }

@@ -38,7 +38,7 @@ bool boolOf(const PlistValue* v, bool fallback) {
     return fallback;
 }
 
-struct FrameSpec {
+struct FrameFields {
     std::string name;
     Rect rect;
     bool rotated = false;
@@ -47,23 +47,23 @@ struct FrameSpec {
 };
 
 // Reads one frame's geometry in any of the usual layouts; empty text when it is malformed.
-std::string readFrame(const std::string& name, const PlistValue& entry, FrameSpec& spec) {
+std::string readFrame(const std::string& name, const PlistValue& entry, FrameFields& fields) {
     if (!entry.isDict()) return "frame \"" + name + "\" is not a dict";
-    spec = FrameSpec{};
-    spec.name = name;
+    fields = FrameFields{};
+    fields.name = name;
     float x = 0, y = 0, w = 0, h = 0;
     if (const std::string* rect = stringOf(entry.find("frame")) ? stringOf(entry.find("frame"))
                                                                 : stringOf(entry.find("textureRect"))) {
         if (!parsePlistRect(*rect, x, y, w, h)) return "frame \"" + name + "\" has a malformed rectangle";
-        spec.rect = Rect(x, y, w, h);
-        spec.rotated = boolOf(entry.find("rotated"), boolOf(entry.find("textureRotated"), false));
+        fields.rect = Rect(x, y, w, h);
+        fields.rotated = boolOf(entry.find("rotated"), boolOf(entry.find("textureRotated"), false));
         float ox = 0, oy = 0;
         if (const std::string* offset = stringOf(entry.find("offset"))
                                             ? stringOf(entry.find("offset"))
                                             : stringOf(entry.find("spriteOffset"))) {
             if (!parsePlistPoint(*offset, ox, oy)) return "frame \"" + name + "\" has a malformed offset";
         }
-        spec.offset = Vec2(ox, oy);
+        fields.offset = Vec2(ox, oy);
         float sw = w, sh = h;
         if (const std::string* source = stringOf(entry.find("sourceSize"))
                                             ? stringOf(entry.find("sourceSize"))
@@ -71,22 +71,22 @@ std::string readFrame(const std::string& name, const PlistValue& entry, FrameSpe
             if (!parsePlistPoint(*source, sw, sh))
                 return "frame \"" + name + "\" has a malformed source size";
         }
-        spec.originalSize = Size(sw, sh);
+        fields.originalSize = Size(sw, sh);
     } else if (numberOf(entry.find("x"), x) && numberOf(entry.find("y"), y) &&
                numberOf(entry.find("width"), w) && numberOf(entry.find("height"), h)) {
-        spec.rect = Rect(x, y, w, h);
+        fields.rect = Rect(x, y, w, h);
         float ox = 0, oy = 0, sw = w, sh = h;
         if (!optionalNumberOf(entry.find("offsetX"), ox) || !optionalNumberOf(entry.find("offsetY"), oy))
             return "frame \"" + name + "\" has a malformed offset";
         if (!optionalNumberOf(entry.find("originalWidth"), sw) ||
             !optionalNumberOf(entry.find("originalHeight"), sh))
             return "frame \"" + name + "\" has a malformed original size";
-        spec.offset = Vec2(ox, oy);
-        spec.originalSize = Size(std::fabs(sw), std::fabs(sh));
+        fields.offset = Vec2(ox, oy);
+        fields.originalSize = Size(std::fabs(sw), std::fabs(sh));
     } else {
         return "frame \"" + name + "\" has no rectangle";
     }
-    if (w < 0 || h < 0 || x < 0 || y < 0 || spec.originalSize.width < 0 || spec.originalSize.height < 0)
+    if (w < 0 || h < 0 || x < 0 || y < 0 || fields.originalSize.width < 0 || fields.originalSize.height < 0)
         return "frame \"" + name + "\" has a negative size or position";
     return {};
 }
@@ -129,16 +129,16 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, con
         logAt(LogLevel::Error, "%s: sprite sheet refused: no \"frames\" dictionary", nameForLog.c_str());
         return false;
     }
-    std::vector<FrameSpec> specs;
-    specs.reserve(frames->dict.size());
+    std::vector<FrameFields> framesRead;
+    framesRead.reserve(frames->dict.size());
     for (const auto& [name, entry] : frames->dict) {
-        FrameSpec spec;
-        const std::string problem = readFrame(name, entry, spec);
+        FrameFields fields;
+        const std::string problem = readFrame(name, entry, fields);
         if (!problem.empty()) {
             logAt(LogLevel::Error, "%s: sprite sheet refused: %s", nameForLog.c_str(), problem.c_str());
             return false;
         }
-        specs.push_back(std::move(spec));
+        framesRead.push_back(std::move(fields));
     }
 
     if (!texture) {
@@ -171,16 +171,16 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, con
 
     const float texW = static_cast<float>(texture->getPixelsWide());
     const float texH = static_cast<float>(texture->getPixelsHigh());
-    for (const FrameSpec& spec : specs) {
-        const float w = spec.rotated ? spec.rect.size.height : spec.rect.size.width;
-        const float h = spec.rotated ? spec.rect.size.width : spec.rect.size.height;
-        if (spec.rect.origin.x + w > texW || spec.rect.origin.y + h > texH) {
+    for (const FrameFields& fields : framesRead) {
+        const float w = fields.rotated ? fields.rect.size.height : fields.rect.size.width;
+        const float h = fields.rotated ? fields.rect.size.width : fields.rect.size.height;
+        if (fields.rect.origin.x + w > texW || fields.rect.origin.y + h > texH) {
             logAt(LogLevel::Error, "%s: frame \"%s\" lies outside its %dx%d texture; skipped",
-                  nameForLog.c_str(), spec.name.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
+                  nameForLog.c_str(), fields.name.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
             continue;
         }
         addSpriteFrame(
-            SpriteFrame(spec.name, texture, spec.rect, spec.rotated, spec.offset, spec.originalSize));
+            SpriteFrame(fields.name, texture, fields.rect, fields.rotated, fields.offset, fields.originalSize));
     }
     return true;
 }

@@ -278,7 +278,7 @@ void expectPlanDrawsTheSamePicture(const DrawList& list, const engine::BatchPlan
     EXPECT_TRUE(planned.pixels() == expected.pixels()) << "the regrouped picture differs";
 }
 
-struct QuadSpec {
+struct QuadCase {
     int texture; // 0 A, 1 B, 2 C, -1 untextured
     float x, y, w, h;
     float degrees = 0;
@@ -286,7 +286,7 @@ struct QuadSpec {
 
 struct PlanCase {
     const char* name;
-    std::vector<QuadSpec> quads;
+    std::vector<QuadCase> quads;
     size_t maxQuads;
     std::vector<std::vector<size_t>> batches; // quad indices, batch by batch
 };
@@ -304,7 +304,7 @@ protected:
 TEST_P(BatchPlanCases, RegroupsOnlyWhereNothingBetweenOverlaps) {
     const PlanCase& c = GetParam();
     DrawList list;
-    for (const QuadSpec& q : c.quads)
+    for (const QuadCase& q : c.quads)
         list.add(quadAt(q.texture < 0 ? nullptr : textures[q.texture].get(), q.x, q.y, q.w, q.h, q.degrees));
     const engine::BatchPlan plan = engine::planBatches(list, c.maxQuads);
     std::vector<std::vector<size_t>> batches;

@@ -23,7 +23,7 @@ inline void useGeneratedAssets() {
     engine::FileUtils::get().setSearchPaths(gameSearchPaths());
 }
 
-struct PngSpec {
+struct PngLayout {
     int width = 2;
     int height = 2;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -32,7 +32,7 @@ struct PngSpec {
 };
 
 /// Encodes an image whose every sample is `sample` (raw bytes of each row are filled with it).
-inline std::string encodePng(const PngSpec& spec, uint8_t sample) {
+inline std::string encodePng(const PngLayout& layout, uint8_t sample) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -46,18 +46,18 @@ inline std::string encodePng(const PngSpec& spec, uint8_t sample) {
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
-                 spec.bitDepth, spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
+                 layout.bitDepth, layout.colourType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[1] = {{sample, sample, sample}};
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 1);
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 1);
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     // Palette images index entry 0 whatever the sample.
-    std::vector<png_byte> row(rowBytes, spec.colourType == PNG_COLOR_TYPE_PALETTE ? 0 : sample);
+    std::vector<png_byte> row(rowBytes, layout.colourType == PNG_COLOR_TYPE_PALETTE ? 0 : sample);
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < spec.height; ++y)
+        for (int y = 0; y < layout.height; ++y)
             png_write_row(png, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

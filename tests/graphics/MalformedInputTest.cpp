@@ -201,7 +201,7 @@ TEST(PlistGeometry, PointsAndRects) {
 TEST(PngDecode, DecodesEveryLayoutToRgba) {
     struct Case {
         const char* what;
-        graphics_test::PngSpec spec;
+        graphics_test::PngLayout layout;
         uint8_t sample;
         uint8_t r, g, b, a;
     };
@@ -217,13 +217,13 @@ TEST(PngDecode, DecodesEveryLayoutToRgba) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = graphics_test::encodePng(c.spec, c.sample);
+        const std::string bytes = graphics_test::encodePng(c.layout, c.sample);
         ASSERT_FALSE(bytes.empty());
         engine::DecodedImage image;
         ASSERT_TRUE(engine::decodePng(bytes, "ok.png", image));
-        EXPECT_EQ(image.width, c.spec.width);
-        EXPECT_EQ(image.height, c.spec.height);
-        ASSERT_EQ(image.rgba.size(), static_cast<size_t>(c.spec.width * c.spec.height * 4));
+        EXPECT_EQ(image.width, c.layout.width);
+        EXPECT_EQ(image.height, c.layout.height);
+        ASSERT_EQ(image.rgba.size(), static_cast<size_t>(c.layout.width * c.layout.height * 4));
         const size_t last = image.rgba.size() - 4;
         EXPECT_EQ(image.rgba[last], c.r);
         EXPECT_EQ(image.rgba[last + 1], c.g);

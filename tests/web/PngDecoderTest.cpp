@@ -26,14 +26,14 @@ namespace {
 
 enum class Packing { Stored, Fixed, Dynamic };
 
-struct ImageSpec {
+struct ImageKind {
     int width, height, colourType, bitDepth;
     bool interlaced;
     Packing packing;
     bool transparency; // a tRNS chunk (types 0, 2 and 3)
 };
 
-std::string describe(const ImageSpec& s) {
+std::string describe(const ImageKind& s) {
     std::ostringstream text;
     text << s.width << "x" << s.height << " type " << s.colourType << " depth " << s.bitDepth
          << (s.interlaced ? " interlaced" : "") << " packing " << static_cast<int>(s.packing)
@@ -62,7 +62,7 @@ int channelsOf(int colourType) {
 
 // A PNG written by libpng: half noise (short matches, literal-heavy blocks), half smooth runs
 // (long matches), every row filter in play.
-std::string writePng(const ImageSpec& s, uint32_t seed) {
+std::string writePng(const ImageKind& s, uint32_t seed) {
     std::string file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -164,10 +164,10 @@ private:
     engine::LogSink previous_;
 };
 
-std::vector<ImageSpec> everyKindOfPng() {
+std::vector<ImageKind> everyKindOfPng() {
     const std::pair<int, int> kinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
                                          {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
-    std::vector<ImageSpec> specs;
+    std::vector<ImageKind> specs;
     for (const auto& [type, depth] : kinds)
         for (bool interlaced : {false, true})
             for (Packing packing : {Packing::Stored, Packing::Fixed, Packing::Dynamic}) {
@@ -183,9 +183,9 @@ std::vector<ImageSpec> everyKindOfPng() {
 
 TEST(PngDecoder, DecodesEveryKindOfPngAsLibpngDoes) {
     uint32_t seed = 1;
-    for (const ImageSpec& spec : everyKindOfPng()) {
-        SCOPED_TRACE(describe(spec));
-        const std::string file = writePng(spec, seed++);
+    for (const ImageKind& layout : everyKindOfPng()) {
+        SCOPED_TRACE(describe(layout));
+        const std::string file = writePng(layout, seed++);
         ASSERT_FALSE(file.empty());
         engine::DecodedImage expected, ours;
         ASSERT_TRUE(engine::decodePng(file, "libpng", expected));
