@@ -25,8 +25,9 @@ enum class SceneState {
     Title,     // the title page with its hop wave
     Training,  // the training page of the menus, opened by the daily button and a date answer
     PlayIdle,  // level 21 on a live board, nothing moving but the background
-    PlayMoves, // endless CLASSIC, a player who swipes as soon as input is taken (presetMove)
-    PlayClear, // level 21, a seven-tile row clearing
+    PlayMoves, // endless CLASSIC, a player who swipes as soon as input is taken (presetMove),
+               // measured after a first cycle of the deal
+    PlayClear, // level 21, a seven-tile row clearing (the level's second clear)
     PlaySweep, // level 21 won: the results panel in and the closing sweep
 };
 
@@ -100,6 +101,10 @@ inline void presetMove(GameScene& s, int move) {
     s.presetCentreTile(GameScene::PresetTile::Number, kDeal[(move / 4) % 7]);
 }
 
+/// Moves the steady player makes before a measured run of moves: one cycle of the deal (every
+/// row dealt 1 1 2 2 1 1 3, four clears).
+constexpr int kWarmUpMoves = 28;
+
 /// One move of the steady player: waits until input is taken, deals and swipes (the drag ticks
 /// too). False when there is no live game or it never takes input again.
 inline bool playOneMove(sim::Simulator& simulator, int move) {
@@ -139,14 +144,38 @@ inline bool setUpState(sim::Simulator& simulator, SceneState state) {
     }
     case SceneState::PlayIdle:
         return startCampaignLevel(simulator, 20) != nullptr;
-    case SceneState::PlayMoves:
-        return startEndless(simulator) != nullptr;
+    case SceneState::PlayMoves: {
+        if (!startEndless(simulator)) return false;
+        // One whole cycle of the deal first: the game has then shown every text and played
+        // every animation the measured moves use, so they measure a game under way.
+        int moves = 0;
+        for (; moves < kWarmUpMoves && playOneMove(simulator, moves); ++moves) {
+        }
+        return moves == kWarmUpMoves;
+    }
     case SceneState::PlayClear: {
         GameScene* s = startCampaignLevel(simulator, 20);
         if (!s) return false;
-        s->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
-        s->presetCentreTile(GameScene::PresetTile::Number, 3);
-        simulator.swipe(GameScene::Up);
+        // The level's first clear is not measured (its texts are asked of the host then), and a
+        // tile placed in another row after it ends the combo, so the measured clear shows the
+        // same texts again.
+        const auto waitForInput = [&simulator, &s] {
+            for (int guard = 0; !s->inputEnabled && guard < 600; ++guard) {
+                simulator.backend()->tick(kFrame);
+                if ((s = playScene()) == nullptr) return false;
+            }
+            return s->inputEnabled && !s->gameEnded;
+        };
+        for (int clear = 0; clear < 2; ++clear) {
+            if (!waitForInput()) return false;
+            s->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
+            s->presetCentreTile(GameScene::PresetTile::Number, 3);
+            simulator.swipe(GameScene::Up);
+            if (clear == 1) break;
+            if (!waitForInput()) return false;
+            s->presetCentreTile(GameScene::PresetTile::Number, 1);
+            simulator.swipe(GameScene::Down);
+        }
         return true;
     }
     case SceneState::PlaySweep: {

@@ -38,8 +38,10 @@ static void BM_MovesPerSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_MovesPerSecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The frames of one placement into an empty row, or of a seven-tile perfect clear, with the
-// pools of the engine warm (a first game has been played in the process).
+// The frames of a new game's first placement into an empty row, or of its first seven-tile
+// perfect clear, with the pools of the engine warm (a first game has been played in the
+// process). The game's first texts are asked of the host here, so some allocations remain:
+// bench_game_scenes measures moves and clears of a game under way.
 static void BM_AllocationsPerFrame(benchmark::State& state) {
     const bool sevenTileClear = state.range(0) == 1;
     // One game: the move, and the allocations and frames it took.

@@ -66,7 +66,7 @@ BENCHMARK(BM_BuildGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // One frame of a state: a steady state is set up once and measured again and again; a state
 // that runs its course (the splash, a clear, the sweep, a run of moves) is set up afresh for
-// every measured stretch.
+// every measured stretch, after one stretch that is not measured.
 static void BM_Frame(benchmark::State& state, bench::SceneState sceneState) {
     const bench::SceneStateInfo* info = nullptr;
     for (const auto& candidate : bench::kSceneStates)
@@ -76,6 +76,14 @@ static void BM_Frame(benchmark::State& state, bench::SceneState sceneState) {
     std::unique_ptr<sim::Simulator> simulator;
     long long allocations = 0, frames = 0;
     int movesMade = 0;
+    // A first stretch, not measured, warms the engine's free lists (actions, track entries),
+    // as any earlier stretch of play in the process would have.
+    if (!steady) {
+        sim::Simulator warmUp;
+        if (bench::setUpState(warmUp, sceneState))
+            bench::runState(warmUp, sceneState, info->frames, movesMade);
+        movesMade = 0;
+    }
     for (auto _ : state) {
         if (!simulator || !steady) {
             simulator.reset();

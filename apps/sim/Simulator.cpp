@@ -197,7 +197,7 @@ std::string Simulator::dump() const {
     json.key("host").beginArray();
     if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel())) {
         for (const engine::HostCall& call : channel->calls()) {
-            json.beginObject().key("method").value(call.method).key("args").beginArray();
+            json.beginObject().key("method").value(std::string(call.method)).key("args").beginArray();
             for (const auto& a : call.args) writeHostValue(json, a);
             json.endArray().endObject();
         }

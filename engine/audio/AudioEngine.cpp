@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/audio/HeadlessAudio.h"
+#include "engine/audio/IdTable.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 
@@ -17,13 +18,19 @@ struct LiveSound {
 
 struct Registry {
     std::unique_ptr<AudioBackend> backend;
-    std::map<int, LiveSound> live;
+    IdTable<LiveSound> live;
+    // Paths of the names played so far, for the FileUtils search folders they were found
+    // under: a sound played again is not searched for (nor its path built) again.
+    std::map<std::string, std::string, std::less<>> paths;
+    unsigned pathsGeneration = 0;
+    std::vector<int> finished; // reused by every frame's pass
     int nextId = 1;
 
     Registry() {
         // Finish notifications go out at the end of each tick, on the main thread. Hooks
         // survive Director::reset(), so one registration lasts the process.
         Director::get().addFrameHook([](float) { deliverFrame(); });
+        finished.reserve(16);
     }
 
     AudioBackend& current() {
@@ -43,10 +50,14 @@ Registry& state() {
 
 void Registry::deliverFrame() {
     std::vector<int> finished;
+    finished.swap(state().finished);
+    finished.clear();
     state().current().update(finished);
     // The backend is done with its pass: callbacks may now start, stop or even replace it.
     for (int id : finished)
         AudioEngine::notifyFinished(id);
+    finished.clear();
+    state().finished.swap(finished);
 }
 
 float clampVolume(float volume) {
@@ -54,24 +65,37 @@ float clampVolume(float volume) {
     return volume > 1.0f ? 1.0f : volume;
 }
 
-// The resolved path, or empty after reporting the name as missing.
-std::string resolve(const std::string& file) {
-    std::string path = file.empty() ? std::string() : FileUtils::get().fullPathForFilename(file);
-    if (path.empty()) reportMissingAsset("sound", file);
-    return path;
+// The resolved path, or empty after reporting the name as missing (a missing name is looked
+// up again next time: it may have been installed meanwhile).
+const std::string& resolve(const std::string& file) {
+    static const std::string kNone;
+    Registry& s = state();
+    FileUtils& files = FileUtils::get();
+    if (s.pathsGeneration != files.getGeneration()) {
+        s.paths.clear();
+        s.pathsGeneration = files.getGeneration();
+    }
+    auto cached = s.paths.find(file);
+    if (cached != s.paths.end()) return cached->second;
+    std::string path = file.empty() ? std::string() : files.fullPathForFilename(file);
+    if (path.empty()) {
+        reportMissingAsset("sound", file);
+        return kNone;
+    }
+    return s.paths.emplace(file, std::move(path)).first->second;
 }
 
 } // namespace
 
 bool AudioEngine::preload(const std::string& file) {
     Registry& s = state();
-    std::string path = resolve(file);
+    const std::string& path = resolve(file);
     return !path.empty() && s.current().preload(file, path);
 }
 
 int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     Registry& s = state();
-    std::string path = resolve(file);
+    const std::string& path = resolve(file);
     if (path.empty()) return kInvalidId;
     const int id = s.nextId++;
     if (!s.current().play(id, file, path, loop, clampVolume(volume))) return kInvalidId;
@@ -128,7 +152,7 @@ void AudioEngine::setFinishCallback(int id, AudioFinishCallback callback) {
 
 double AudioEngine::getDuration(const std::string& file) {
     Registry& s = state();
-    std::string path = resolve(file);
+    const std::string& path = resolve(file);
     return path.empty() ? -1.0 : s.current().getDuration(file, path);
 }
 

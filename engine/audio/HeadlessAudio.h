@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/IdTable.h"
 
 namespace engine {
 
@@ -88,7 +89,7 @@ private:
     void add(Call call, int id, const std::string& file = {}, bool loop = false, float volume = 0.0f);
     std::optional<double> lengthOf(const std::string& file, const std::string& path);
 
-    std::map<int, Voice> voices_; // ids grow, so the map keeps start order
+    IdTable<Voice> voices_; // ids grow, so the table keeps start order
     std::map<std::string, std::optional<double>> lengths_;
     std::set<std::string> reportedUnreadable_;
     std::vector<Record> record_;

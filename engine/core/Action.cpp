@@ -5,88 +5,11 @@
 #include <new>
 
 #include "engine/core/ActionManager.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Node.h"
-
-// Under AddressSanitizer every action comes from the heap, so a dangling action is still
-// caught rather than hidden by a reused block.
-#if defined(__SANITIZE_ADDRESS__)
-#define NUMBREL_ACTION_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NUMBREL_ACTION_POOL 0
-#endif
-#endif
-#ifndef NUMBREL_ACTION_POOL
-#define NUMBREL_ACTION_POOL 1
-#endif
 
 namespace engine {
 namespace {
-
-// --- Block pool ---------------------------------------------------------------------------------
-// Free lists of blocks in steps of 16 bytes up to 256, one set per thread (actions are made
-// and dropped on the main thread; a block freed on another thread joins that thread's lists,
-// which is fine: every block is a plain heap block of its class's size). A list keeps at most
-// kMaxFreeBlocks, so a burst does not pin its memory for ever.
-constexpr std::size_t kBlockGrain = 16;
-constexpr std::size_t kBlockClasses = 16;
-constexpr std::size_t kMaxFreeBlocks = 4096;
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-struct BlockPool {
-    FreeBlock* heads[kBlockClasses] = {};
-    std::size_t counts[kBlockClasses] = {};
-    ~BlockPool();
-};
-
-thread_local BlockPool blockPool;
-// Trivially destructible, so still readable while the thread's other objects (and, on the main
-// thread, the static ones) are destroyed after the pool.
-thread_local bool blockPoolGone = false;
-
-BlockPool::~BlockPool() {
-    blockPoolGone = true;
-    for (FreeBlock*& head : heads) {
-        while (head) {
-            FreeBlock* next = head->next;
-            ::operator delete(head);
-            head = next;
-        }
-    }
-}
-
-std::size_t blockClass(std::size_t bytes) {
-    return (std::max<std::size_t>(bytes, 1) - 1) / kBlockGrain;
-}
-
-void* allocateBlock(std::size_t bytes) {
-    const std::size_t c = blockClass(bytes);
-    if (!NUMBREL_ACTION_POOL || c >= kBlockClasses) return ::operator new(bytes);
-    if (!blockPoolGone) {
-        if (FreeBlock* block = blockPool.heads[c]) {
-            blockPool.heads[c] = block->next;
-            --blockPool.counts[c];
-            return block;
-        }
-    }
-    return ::operator new((c + 1) * kBlockGrain);
-}
-
-void releaseBlock(void* block, std::size_t bytes) noexcept {
-    if (!block) return;
-    const std::size_t c = blockClass(bytes);
-    if (NUMBREL_ACTION_POOL && c < kBlockClasses && !blockPoolGone && blockPool.counts[c] < kMaxFreeBlocks) {
-        auto* free = static_cast<FreeBlock*>(block);
-        free->next = blockPool.heads[c];
-        blockPool.heads[c] = free;
-        ++blockPool.counts[c];
-        return;
-    }
-    ::operator delete(block);
-}
 
 // The steps of a sequence or spawn: a vector handed in as it is, or a pooled array that the
 // variadic factories and clone() fill.
@@ -161,7 +84,9 @@ public:
         from_ = target->getPosition();
         end_ = relative_ ? from_ + to_ : to_;
     }
-    std::unique_ptr<Action> clone() const override { return std::make_unique<MoveTo>(duration_, to_, relative_); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<MoveTo>(duration_, to_, relative_);
+    }
 
 protected:
     void update(float t) override { target_->setPosition(from_ + (end_ - from_) * t); }
@@ -173,7 +98,8 @@ private:
 
 class ScaleTo final : public IntervalAction {
 public:
-    ScaleTo(double d, float sx, float sy, bool relative) : IntervalAction(d), sx_(sx), sy_(sy), relative_(relative) {}
+    ScaleTo(double d, float sx, float sy, bool relative)
+        : IntervalAction(d), sx_(sx), sy_(sy), relative_(relative) {}
     void start(Node* target) override {
         IntervalAction::start(target);
         fromX_ = target->getScaleX();
@@ -243,7 +169,8 @@ public:
 
 protected:
     void update(float t) override {
-        target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+        target_->setColor(
+            Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
     }
 
 private:
@@ -351,7 +278,8 @@ public:
     }
     double getDuration() const override {
         double total = 0;
-        for (const auto& s : steps_) total += s->getDuration();
+        for (const auto& s : steps_)
+            total += s->getDuration();
         return total;
     }
     std::unique_ptr<Action> clone() const override {
@@ -370,7 +298,8 @@ public:
     explicit Spawn(StepList::CloneOf of) : parts_(of) {}
     void start(Node* target) override {
         Action::start(target);
-        for (auto& p : parts_) p->start(target);
+        for (auto& p : parts_)
+            p->start(target);
     }
     double step(double dt) override {
         // Ends with its longest part: the time left is what the longest part did not use.
@@ -392,7 +321,8 @@ public:
     }
     double getDuration() const override {
         double longest = 0;
-        for (const auto& p : parts_) longest = std::max(longest, p->getDuration());
+        for (const auto& p : parts_)
+            longest = std::max(longest, p->getDuration());
         return longest;
     }
     std::unique_ptr<Action> clone() const override {
@@ -436,7 +366,9 @@ public:
         if (times_ == kForever) return std::numeric_limits<double>::infinity();
         return inner_->getDuration() * times_;
     }
-    std::unique_ptr<Action> clone() const override { return std::make_unique<Repeat>(inner_->clone(), times_); }
+    std::unique_ptr<Action> clone() const override {
+        return std::make_unique<Repeat>(inner_->clone(), times_);
+    }
     static constexpr unsigned kForever = 0xFFFFFFFFu;
 
 private:
@@ -493,27 +425,71 @@ double IntervalAction::step(double dt) {
     return 0.0;
 }
 
-ActionPtr delayTime(double seconds) { return std::make_unique<DelayTime>(seconds); }
-ActionPtr moveTo(double seconds, Vec2 position) { return std::make_unique<MoveTo>(seconds, position, false); }
-ActionPtr moveBy(double seconds, Vec2 delta) { return std::make_unique<MoveTo>(seconds, delta, true); }
-ActionPtr scaleTo(double seconds, float scale) { return std::make_unique<ScaleTo>(seconds, scale, scale, false); }
-ActionPtr scaleTo(double seconds, float sx, float sy) { return std::make_unique<ScaleTo>(seconds, sx, sy, false); }
-ActionPtr scaleBy(double seconds, float f) { return std::make_unique<ScaleTo>(seconds, f, f, true); }
-ActionPtr scaleBy(double seconds, float fx, float fy) { return std::make_unique<ScaleTo>(seconds, fx, fy, true); }
-ActionPtr skewTo(double seconds, float kx, float ky) { return std::make_unique<SkewTo>(seconds, kx, ky); }
-ActionPtr rotateTo(double seconds, float degrees) { return std::make_unique<RotateTo>(seconds, degrees); }
-ActionPtr tintTo(double seconds, Color3B color) { return std::make_unique<TintTo>(seconds, color); }
-ActionPtr fadeIn(double seconds) { return std::make_unique<FadeTo>(seconds, 255); }
-ActionPtr fadeOut(double seconds) { return std::make_unique<FadeTo>(seconds, 0); }
-ActionPtr fadeTo(double seconds, uint8_t opacity) { return std::make_unique<FadeTo>(seconds, opacity); }
-ActionPtr place(Vec2 position) { return std::make_unique<Place>(position); }
-ActionPtr show() { return std::make_unique<SetVisible>(true); }
-ActionPtr hide() { return std::make_unique<SetVisible>(false); }
-ActionPtr removeSelf() { return std::make_unique<RemoveSelf>(); }
-ActionPtr callFunc(std::function<void()> fn) { return std::make_unique<CallFunc>(std::move(fn)); }
-ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_unique<Sequence>(std::move(steps)); }
-ActionPtr spawn(std::vector<ActionPtr> parts) { return std::make_unique<Spawn>(std::move(parts)); }
-ActionPtr repeat(ActionPtr action, unsigned times) { return std::make_unique<Repeat>(std::move(action), times); }
-ActionPtr repeatForever(ActionPtr action) { return std::make_unique<Repeat>(std::move(action), Repeat::kForever); }
+ActionPtr delayTime(double seconds) {
+    return std::make_unique<DelayTime>(seconds);
+}
+ActionPtr moveTo(double seconds, Vec2 position) {
+    return std::make_unique<MoveTo>(seconds, position, false);
+}
+ActionPtr moveBy(double seconds, Vec2 delta) {
+    return std::make_unique<MoveTo>(seconds, delta, true);
+}
+ActionPtr scaleTo(double seconds, float scale) {
+    return std::make_unique<ScaleTo>(seconds, scale, scale, false);
+}
+ActionPtr scaleTo(double seconds, float sx, float sy) {
+    return std::make_unique<ScaleTo>(seconds, sx, sy, false);
+}
+ActionPtr scaleBy(double seconds, float f) {
+    return std::make_unique<ScaleTo>(seconds, f, f, true);
+}
+ActionPtr scaleBy(double seconds, float fx, float fy) {
+    return std::make_unique<ScaleTo>(seconds, fx, fy, true);
+}
+ActionPtr skewTo(double seconds, float kx, float ky) {
+    return std::make_unique<SkewTo>(seconds, kx, ky);
+}
+ActionPtr rotateTo(double seconds, float degrees) {
+    return std::make_unique<RotateTo>(seconds, degrees);
+}
+ActionPtr tintTo(double seconds, Color3B color) {
+    return std::make_unique<TintTo>(seconds, color);
+}
+ActionPtr fadeIn(double seconds) {
+    return std::make_unique<FadeTo>(seconds, 255);
+}
+ActionPtr fadeOut(double seconds) {
+    return std::make_unique<FadeTo>(seconds, 0);
+}
+ActionPtr fadeTo(double seconds, uint8_t opacity) {
+    return std::make_unique<FadeTo>(seconds, opacity);
+}
+ActionPtr place(Vec2 position) {
+    return std::make_unique<Place>(position);
+}
+ActionPtr show() {
+    return std::make_unique<SetVisible>(true);
+}
+ActionPtr hide() {
+    return std::make_unique<SetVisible>(false);
+}
+ActionPtr removeSelf() {
+    return std::make_unique<RemoveSelf>();
+}
+ActionPtr callFunc(std::function<void()> fn) {
+    return std::make_unique<CallFunc>(std::move(fn));
+}
+ActionPtr sequence(std::vector<ActionPtr> steps) {
+    return std::make_unique<Sequence>(std::move(steps));
+}
+ActionPtr spawn(std::vector<ActionPtr> parts) {
+    return std::make_unique<Spawn>(std::move(parts));
+}
+ActionPtr repeat(ActionPtr action, unsigned times) {
+    return std::make_unique<Repeat>(std::move(action), times);
+}
+ActionPtr repeatForever(ActionPtr action) {
+    return std::make_unique<Repeat>(std::move(action), Repeat::kForever);
+}
 
 } // namespace engine

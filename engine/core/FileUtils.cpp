@@ -58,9 +58,15 @@ FileUtils::FileUtils() {
     root_ = env && *env ? env : NUMBREL_DEFAULT_ASSET_DIR;
 }
 
-void FileUtils::setResourceRoot(const std::string& root) { root_ = root; }
+void FileUtils::setResourceRoot(const std::string& root) {
+    root_ = root;
+    ++generation_;
+}
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& folders) { searchPaths_ = folders; }
+void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
+    searchPaths_ = folders;
+    ++generation_;
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (!name.empty() && name[0] == '/') return isRegularFile(name) ? name : std::string();
@@ -96,7 +102,9 @@ std::optional<std::string> FileUtils::getContents(const std::string& name) const
     return buffer.str();
 }
 
-void FileUtils::setWritablePath(const std::string& folder) { writablePath_ = folder; }
+void FileUtils::setWritablePath(const std::string& folder) {
+    writablePath_ = folder;
+}
 
 void reportMissingAsset(const char* kind, const std::string& name) {
     std::lock_guard<std::mutex> lock(missingMutex);

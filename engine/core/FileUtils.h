@@ -25,6 +25,10 @@ public:
     /// The whole file, or nothing when it cannot be read.
     std::optional<std::string> getContents(const std::string& name) const;
 
+    /// Changes whenever the root or the search folders do, so a cache of found paths knows
+    /// when to start again.
+    unsigned getGeneration() const { return generation_; }
+
     /// Folder for the settings store and the games-services records.
     void setWritablePath(const std::string& folder);
     const std::string& getWritablePath() const { return writablePath_; }
@@ -34,6 +38,7 @@ private:
     std::string root_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    unsigned generation_ = 0;
 };
 
 /// Logs a missing asset once per name and counts every lookup that missed.

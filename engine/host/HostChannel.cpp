@@ -29,9 +29,9 @@ std::optional<HostValue> InProcessHostChannel::callStatic(const std::string& met
                                                           const std::string& signature,
                                                           const std::vector<HostValue>& args) {
     if (hidden_.count(method)) return std::nullopt;
-    auto it = methods_.find({method, signature});
+    auto it = methods_.find(MethodOrder::View(method, signature));
     if (it == methods_.end()) return std::nullopt;
-    calls_.push_back({method, args});
+    calls_.push_back({it->first.first, args});
     return it->second(args);
 }
 

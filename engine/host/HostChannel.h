@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,7 +24,7 @@ using HostValue = std::variant<std::monostate, int32_t, std::string>;
 
 /// One call as the game made it, for logs and the simulator's dump.
 struct HostCall {
-    std::string method;
+    std::string_view method; ///< the registered method's name: valid while its channel lives
     std::vector<HostValue> args;
 };
 
@@ -57,7 +58,17 @@ public:
     void clearCalls() { calls_.clear(); }
 
 private:
-    std::map<std::pair<std::string, std::string>, Method> methods_;
+    // Looked up by views of the caller's names: a call builds no strings of its own.
+    struct MethodOrder {
+        using is_transparent = void;
+        using View = std::pair<std::string_view, std::string_view>;
+        static View view(const View& key) { return key; }
+        static View view(const std::pair<std::string, std::string>& key) { return {key.first, key.second}; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return view(a) < view(b);
+        }
+    };
+    std::map<std::pair<std::string, std::string>, Method, MethodOrder> methods_;
     std::set<std::string> hidden_;
     std::vector<HostCall> calls_;
 };

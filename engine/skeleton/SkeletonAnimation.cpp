@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/DrawList.h"
@@ -95,6 +96,32 @@ const std::string& TrackEntry::getAnimationName() const {
 float TrackEntry::getAnimationDuration() const {
     return animation_ ? animation_->duration : 0.0f;
 }
+void* TrackEntry::operator new(std::size_t size) {
+    return allocateBlock(size);
+}
+void TrackEntry::operator delete(void* block, std::size_t size) noexcept {
+    releaseBlock(block, size);
+}
+
+SkeletonAnimation::EntryQueue::~EntryQueue() {
+    while (!empty())
+        pop_front();
+}
+
+void SkeletonAnimation::EntryQueue::push_back(std::unique_ptr<TrackEntry> entry) {
+    TrackEntry* raw = entry.release();
+    raw->next_ = nullptr;
+    (tail_ ? tail_->next_ : head_) = raw;
+    tail_ = raw;
+}
+
+std::unique_ptr<TrackEntry> SkeletonAnimation::EntryQueue::pop_front() {
+    std::unique_ptr<TrackEntry> entry(head_);
+    head_ = head_->next_;
+    if (!head_) tail_ = nullptr;
+    entry->next_ = nullptr;
+    return entry;
+}
 
 // --- Creation -----------------------------------------------------------------------------------
 
@@ -139,6 +166,10 @@ void SkeletonAnimation::load(const std::string& skeletonFile, const std::string&
     const skeleton::SkeletonData& data = *model_->data;
     bones_.resize(data.bones.size());
     slots_.resize(data.slots.size());
+    // Room for a busy frame's events, so playing animations later takes nothing from the heap.
+    finalPoses_.reserve(8);
+    events_.reserve(16);
+    retired_.reserve(8);
     skin_ = data.skins.empty() ? -1 : 0;
     setToSetupPose();
     computeBounds();
@@ -278,7 +309,7 @@ void SkeletonAnimation::computeBounds() {
         setContentSize(Size());
         return;
     }
-    std::vector<AffineTransform> world;
+    std::vector<AffineTransform>& world = worldScratch_;
     worldTransforms(true, world);
     const AffineTransform scale{scale_, 0, 0, scale_, 0, 0};
     const auto& slots = model_->data->slots;
@@ -363,10 +394,7 @@ TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, 
     if (!entry) return nullptr;
     TrackEntry* raw = entry.get();
     Track& t = tracks_[track];
-    retire(std::move(t.current));
-    for (auto& queued : t.queue)
-        retire(std::move(queued));
-    t.queue.clear();
+    retireAll(t);
     entry->started_ = true;
     t.current = std::move(entry);
     // Show the first frame now, so a restart made mid-frame never draws the old pose.
@@ -413,25 +441,25 @@ bool SkeletonAnimation::isAnimationPlaying(int track) const {
     return entry && (entry->loop_ || entry->completedLoops_ == 0);
 }
 
+void SkeletonAnimation::retireAll(Track& t) {
+    retire(std::move(t.current));
+    while (!t.queue.empty())
+        retire(t.queue.pop_front());
+}
+
 void SkeletonAnimation::clearTrack(int track) {
     if (track < 0 || track >= kMaxTracks) return;
-    Track& t = tracks_[track];
-    retire(std::move(t.current));
-    for (auto& queued : t.queue)
-        retire(std::move(queued));
-    t.queue.clear();
-    t.finalPoses.clear();
+    retireAll(tracks_[track]);
+    finalPoses_.erase(std::remove_if(finalPoses_.begin(), finalPoses_.end(),
+                                     [track](const FinalPose& pose) { return pose.track == track; }),
+                      finalPoses_.end());
     flushEvents();
 }
 
 void SkeletonAnimation::clearTracks() {
-    for (Track& t : tracks_) {
-        retire(std::move(t.current));
-        for (auto& queued : t.queue)
-            retire(std::move(queued));
-        t.queue.clear();
-        t.finalPoses.clear();
-    }
+    for (Track& t : tracks_)
+        retireAll(t);
+    finalPoses_.clear();
     flushEvents();
 }
 
@@ -441,23 +469,23 @@ void SkeletonAnimation::setTimeScale(float scale) {
 
 // --- Time ---------------------------------------------------------------------------------------------
 
-void SkeletonAnimation::advanceTrack(Track& t, float delta) {
+void SkeletonAnimation::advanceTrack(int track, float delta) {
+    Track& t = tracks_[track];
     float remaining = delta;
     // Each pass starts at most one entry; the bound only guards against pathological queues.
     for (int pass = 0; pass < 4096; ++pass) {
         if (!t.current) {
             if (t.queue.empty()) return;
-            TrackEntry& head = *t.queue.front();
+            TrackEntry& head = t.queue.front();
             if (head.wait_ > remaining) {
                 head.wait_ -= remaining;
                 return;
             }
             remaining -= head.wait_;
             head.wait_ = 0;
-            t.current = std::move(t.queue.front());
-            t.queue.erase(t.queue.begin());
+            t.current = t.queue.pop_front();
             t.current->started_ = true;
-            if (!t.queue.empty()) computeDue(*t.current, *t.queue.front());
+            if (!t.queue.empty()) computeDue(*t.current, t.queue.front());
         }
         TrackEntry& cur = *t.current;
         const AnimationData& animation = *cur.animation_;
@@ -481,23 +509,22 @@ void SkeletonAnimation::advanceTrack(Track& t, float delta) {
         }
 
         if (!t.queue.empty()) {
-            TrackEntry& next = *t.queue.front();
+            TrackEntry& next = t.queue.front();
             if (cur.time_ < next.dueTime_) return;
             // Carry the time past the hand-over into the next entry, but never more than this
             // step: an entry queued after it was already due starts now, from its beginning.
             const float overflow = std::clamp(cur.time_ - next.dueTime_, 0.0f, step);
             if (cur.loop_ || !cur.endApplied_)
-                t.finalPoses.emplace_back(&animation, poseTime(animation, cur.loop_, next.dueTime_));
+                finalPoses_.push_back({track, &animation, poseTime(animation, cur.loop_, next.dueTime_)});
             retire(std::move(t.current));
-            t.current = std::move(t.queue.front());
-            t.queue.erase(t.queue.begin());
+            t.current = t.queue.pop_front();
             t.current->started_ = true;
-            if (!t.queue.empty()) computeDue(*t.current, *t.queue.front());
+            if (!t.queue.empty()) computeDue(*t.current, t.queue.front());
             remaining = overflow;
             continue;
         }
         if (!cur.loop_ && cur.time_ >= duration) {
-            if (!cur.endApplied_) t.finalPoses.emplace_back(&animation, duration);
+            if (!cur.endApplied_) finalPoses_.push_back({track, &animation, duration});
             retire(std::move(t.current));
         }
         return;
@@ -549,17 +576,17 @@ void SkeletonAnimation::update(float dt) {
     if (!model_) return;
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     const float delta = dt * timeScale_;
-    for (Track& t : tracks_)
-        advanceTrack(t, delta);
+    for (int track = 0; track < kMaxTracks; ++track)
+        advanceTrack(track, delta);
     applyTracks();
     flushEvents();
 }
 
 void SkeletonAnimation::applyTracks() {
-    for (Track& t : tracks_) {
-        for (const auto& [animation, time] : t.finalPoses)
-            applyAnimation(*animation, time);
-        t.finalPoses.clear();
+    for (int track = 0; track < kMaxTracks; ++track) {
+        for (const FinalPose& pose : finalPoses_)
+            if (pose.track == track) applyAnimation(*pose.animation, pose.time);
+        const Track& t = tracks_[track];
         if (!t.current) continue;
         TrackEntry& cur = *t.current;
         if (!cur.loop_ && cur.completedLoops_ > 0) {
@@ -570,6 +597,7 @@ void SkeletonAnimation::applyTracks() {
             applyAnimation(*cur.animation_, poseTime(*cur.animation_, cur.loop_, cur.time_));
         }
     }
+    finalPoses_.clear();
 }
 
 void SkeletonAnimation::flushEvents() {

@@ -60,8 +60,13 @@ public:
     /// from the queue before it started. Not called when the node is destroyed.
     void setEndListener(Listener listener) { onEnd_ = std::move(listener); }
 
+    // Entries come and go with every animation a tile plays: pooled blocks, not the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
 private:
     friend class SkeletonAnimation;
+    TrackEntry* next_ = nullptr; // the one queued behind it on its track
     const skeleton::AnimationData* animation_ = nullptr;
     int trackIndex_ = 0;
     bool loop_ = false;
@@ -167,11 +172,32 @@ public:
     void onEnter() override;
 
 private:
+    // The entries waiting on a track, linked through the entries (no storage of its own).
+    class EntryQueue {
+    public:
+        EntryQueue() = default;
+        EntryQueue(const EntryQueue&) = delete;
+        EntryQueue& operator=(const EntryQueue&) = delete;
+        ~EntryQueue();
+        bool empty() const { return head_ == nullptr; }
+        TrackEntry& front() const { return *head_; }
+        void push_back(std::unique_ptr<TrackEntry> entry);
+        std::unique_ptr<TrackEntry> pop_front();
+
+    private:
+        TrackEntry* head_ = nullptr;
+        TrackEntry* tail_ = nullptr;
+    };
     struct Track {
         std::unique_ptr<TrackEntry> current;
-        std::vector<std::unique_ptr<TrackEntry>> queue;
-        // Poses of entries that left during this step, applied before the current one.
-        std::vector<std::pair<const skeleton::AnimationData*, float>> finalPoses;
+        EntryQueue queue;
+    };
+    // The pose of an entry that left its track during this step, applied before the track's
+    // current entry.
+    struct FinalPose {
+        int track;
+        const skeleton::AnimationData* animation;
+        float time;
     };
     struct BoneState {
         float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
@@ -194,7 +220,8 @@ private:
     std::unique_ptr<TrackEntry> makeEntry(int track, const std::string& name, bool loop, float delay);
     void retire(std::unique_ptr<TrackEntry> entry);
     void computeDue(const TrackEntry& current, TrackEntry& next) const;
-    void advanceTrack(Track& track, float delta);
+    void advanceTrack(int track, float delta);
+    void retireAll(Track& track);
     void applyAnimation(const skeleton::AnimationData& animation, float time);
     void applyTracks();
     void worldTransforms(bool setupPose, std::vector<AffineTransform>& out) const;
@@ -212,6 +239,7 @@ private:
 
     TrackEntry::Listener onComplete_;
     TrackEntry::Listener onEnd_;
+    std::vector<FinalPose> finalPoses_;
     std::vector<Event> events_;
     std::vector<std::unique_ptr<TrackEntry>> retired_;
     bool dispatching_ = false;

@@ -103,6 +103,7 @@ bool GameApp::applicationDidFinishLaunching() {
     engine::log("max texture size: %i", director.getMaxTextureSize());
 
     crossPlat = std::make_unique<CrossPlat>();
+    localised_.clear();
     daily::installDailyHandlers();
     engine::FileUtils::get().setSearchPaths(choice.searchFolders);
 
@@ -159,7 +160,9 @@ bool GameApp::isForeignLanguage() const {
     return isForeignLanguageCode(languageCode);
 }
 
-std::string GameApp::getLS(const std::string& key) {
+const std::string& GameApp::getLS(const std::string& key) {
+    auto cached = localised_.find(key);
+    if (cached != localised_.end()) return cached->second;
     std::string text = crossPlat ? crossPlat->getLocalisedString(key) : std::string();
     if (text.size() > hostTextMaxBytes) {
         if (cutTextKeys_.insert(key).second)
@@ -167,7 +170,7 @@ std::string GameApp::getLS(const std::string& key) {
                         hostTextMaxBytes);
         text = cutToUtf8Boundary(text, hostTextMaxBytes);
     }
-    return text;
+    return localised_.emplace(key, std::move(text)).first->second;
 }
 
 std::string GameApp::getLSFormatted(const std::string& key, int value) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -57,7 +58,7 @@ public:
     bool isForeignLanguage() const;
     /// The host's text for an upper-case key; empty when the host has none. A text longer than
     /// hostTextMaxBytes (LocalisedFormat.h) is cut there, with one log line per key.
-    std::string getLS(const std::string& key);
+    const std::string& getLS(const std::string& key);
     /// The host's printf-style text for key with value put in (checked; see LocalisedFormat.h).
     std::string getLSFormatted(const std::string& key, int value);
     /// A bitmap-font label, or an outline-font label in the language's font. Never null.
@@ -170,6 +171,9 @@ private:
     void loadSettings();
     /// Keys whose over-long host text has been logged already.
     std::set<std::string> cutTextKeys_;
+    // The host's texts by key, asked once a launch: a notification shown mid-move needs no
+    // round trip to the host (nor a new string) after the first time.
+    std::map<std::string, std::string, std::less<>> localised_;
 };
 
 /// The native start-up hook: makes the one GameApp (destroying any earlier one first) and

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "app/InspectableScene.h"
+#include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "menus/AnimatedBackground.h"
@@ -214,7 +214,8 @@ public:
     int perfectStreak = 0;
     bool lastClearPerfect = false;
     bool showGoalInProgress = true;
-    std::deque<std::pair<std::string, bool>> notificationQueue; ///< (text, quick)
+    // A few at most wait at once; a vector keeps its room where a deque takes and frees blocks.
+    std::vector<std::pair<std::string, bool>> notificationQueue; ///< (text, quick)
     engine::Label* notificationLabel = nullptr;
     /// Every notification text put on screen so far, in order.
     std::vector<std::string> notificationsShown;
@@ -453,5 +454,13 @@ private:
     /// The lock effect and sound of a row that refuses a tile or locks out.
     void playRowLockEffect(Row& row, engine::Label* label, double animationDelay);
     /// Runs fn after seconds on the scene (at once, in this call, when seconds is 0).
-    void after(double seconds, std::function<void()> fn);
+    // The call-back is stored in the action itself (no std::function), so the timers a move
+    // sets take nothing from the heap once the action pools are warm.
+    template <class F> void after(double seconds, F&& fn) {
+        if (seconds <= 0.0) {
+            fn();
+            return;
+        }
+        runAction(engine::sequence(engine::delayTime(seconds), engine::callFunc(std::forward<F>(fn))));
+    }
 };

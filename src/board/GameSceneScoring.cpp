@@ -157,6 +157,7 @@ void GameScene::createScoreDisplays() {
     if (isSelectorType()) y -= kSelectorDrop * shownHeight;
     notification->setPosition(-0.5f * winSize.width, y);
     notificationLabel = addChild(std::move(notification), kNotificationZ);
+    notificationQueue.reserve(8);
 }
 
 void GameScene::scoreAddNotification(bool quick) {
@@ -246,7 +247,7 @@ void GameScene::checkNotifications() {
     label->setPositionX(-0.5f * winSize.width);
     notificationsShown.push_back(text);
 
-    const std::string lockout = app->getLS("LOCKOUT");
+    const std::string& lockout = app->getLS("LOCKOUT");
     if (!lockout.empty() && text == lockout) {
         label->setColor(lockoutColour);
     } else {
@@ -265,7 +266,7 @@ void GameScene::checkNotifications() {
         engine::delayTime(quick ? kQuickHold : kNormalHold), engine::skewTo(0.0, -kNotificationSkew, 0.0f),
         engine::moveTo(kNotificationSlide, engine::Vec2(1.5f * winSize.width, y)),
         engine::callFunc([this] { finishNotificationMove(); })));
-    notificationQueue.pop_front();
+    notificationQueue.erase(notificationQueue.begin());
 }
 
 void GameScene::finishNotificationMove() {

@@ -49,14 +49,6 @@ bool isTutorialSwipeStep(int step) {
 
 } // namespace
 
-void GameScene::after(double seconds, std::function<void()> fn) {
-    if (seconds <= 0.0) {
-        fn();
-        return;
-    }
-    runAction(engine::sequence(engine::delayTime(seconds), engine::callFunc(std::move(fn))));
-}
-
 void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
     if (gameEnded || touchConsumed) return;
     int direction = -1;

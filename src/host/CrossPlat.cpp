@@ -14,6 +14,18 @@ constexpr const char* voidSignature = "()V";
 constexpr const char* nameSignature = "(Ljava/lang/String;)V";
 constexpr const char* nameScoreSignature = "(Ljava/lang/String;I)V";
 
+const hostcall::Method kGetLang{"getLang", "()Ljava/lang/String;"};
+const hostcall::Method kGetLocalisedString{"getLocalisedString", "(Ljava/lang/String;)Ljava/lang/String;"};
+const hostcall::Method kPlayLightHaptic{"playLightHaptic", voidSignature};
+const hostcall::Method kPlayMediumHaptic{"playMediumHaptic", voidSignature};
+const hostcall::Method kShowNoInternetToast{"showNoInternetToast", voidSignature};
+const hostcall::Method kGetLevelPathValue{"getLevelPathValue", "()I"};
+const hostcall::Method kLevelStart{"levelStart", nameSignature};
+const hostcall::Method kLevelFail{"levelFail", nameScoreSignature};
+const hostcall::Method kLevelComplete{"levelComplete", nameScoreSignature};
+const hostcall::Method kShowRatingAlert{"showRatingAlert", voidSignature};
+const hostcall::Method kShowQuitAlert{"showQuitAlert", voidSignature};
+
 // Daily games send no analytics.
 bool analyticsDropped() {
     GameApp* app = GameApp::get();
@@ -23,28 +35,27 @@ bool analyticsDropped() {
 } // namespace
 
 std::string CrossPlat::getLang() {
-    return hostcall::textResult(hostcall::call("getLang", "()Ljava/lang/String;"));
+    return hostcall::textResult(hostcall::call(kGetLang));
 }
 
 std::string CrossPlat::getLocalisedString(const std::string& key) {
-    return hostcall::textResult(
-        hostcall::call("getLocalisedString", "(Ljava/lang/String;)Ljava/lang/String;", {key}));
+    return hostcall::textResult(hostcall::call(kGetLocalisedString, {key}));
 }
 
 void CrossPlat::playLightHaptic() {
-    hostcall::call("playLightHaptic", voidSignature);
+    hostcall::call(kPlayLightHaptic);
 }
 
 void CrossPlat::playMediumHaptic() {
-    hostcall::call("playMediumHaptic", voidSignature);
+    hostcall::call(kPlayMediumHaptic);
 }
 
 void CrossPlat::showNoInternetToast() {
-    hostcall::call("showNoInternetToast", voidSignature);
+    hostcall::call(kShowNoInternetToast);
 }
 
 int CrossPlat::getLevelPathInt() {
-    std::optional<engine::HostValue> answer = hostcall::call("getLevelPathValue", "()I");
+    std::optional<engine::HostValue> answer = hostcall::call(kGetLevelPathValue);
     if (!answer) return 0;
     const int32_t* value = std::get_if<int32_t>(&*answer);
     int result = value ? *value : 0;
@@ -55,25 +66,25 @@ int CrossPlat::getLevelPathInt() {
 
 void CrossPlat::levelStart(const std::string& name) {
     if (analyticsDropped()) return;
-    hostcall::call("levelStart", nameSignature, {name});
+    hostcall::call(kLevelStart, {name});
 }
 
 void CrossPlat::levelFailed(const std::string& name, int score) {
     if (analyticsDropped()) return;
-    hostcall::call("levelFail", nameScoreSignature, {name, int32_t{score}});
+    hostcall::call(kLevelFail, {name, int32_t{score}});
 }
 
 void CrossPlat::levelComplete(const std::string& name, int score) {
     if (analyticsDropped()) return;
-    hostcall::call("levelComplete", nameScoreSignature, {name, int32_t{score}});
+    hostcall::call(kLevelComplete, {name, int32_t{score}});
 }
 
 void CrossPlat::showRatingPopup() {
-    hostcall::call("showRatingAlert", voidSignature);
+    hostcall::call(kShowRatingAlert);
 }
 
 void CrossPlat::alertviewQuitting() {
-    hostcall::call("showQuitAlert", voidSignature);
+    hostcall::call(kShowQuitAlert);
 }
 
 std::string CrossPlat::levelName(int levelIndex) {

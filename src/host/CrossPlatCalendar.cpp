@@ -11,6 +11,8 @@
 
 namespace {
 
+const hostcall::Method kCalendarCheck{"calendarCheck", "()V"};
+
 struct DateHandlers {
     std::function<void()> onDate;
     std::function<void()> onFailure;
@@ -31,7 +33,7 @@ void CrossPlat::setDateHandlers(std::function<void()> onDate, std::function<void
 void CrossPlat::checkCalendarDate() {
     GameApp* app = GameApp::get();
     if (app) app->calendarDateReady = false;
-    if (!hostcall::call("calendarCheck", "()V")) return;
+    if (!hostcall::call(kCalendarCheck)) return;
     if (app) app->addHourglass();
 }
 

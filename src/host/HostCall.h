@@ -9,12 +9,19 @@
 
 namespace hostcall {
 
+/// A host method by name and signature, made once: a call (haptics come with every tile
+/// placed) then builds no strings.
+struct Method {
+    std::string name;
+    std::string signature;
+};
+
 /// The host's answer; nullopt when there is no channel or the host lacks the method.
-inline std::optional<engine::HostValue> call(const std::string& method, const std::string& signature,
+inline std::optional<engine::HostValue> call(const Method& method,
                                              const std::vector<engine::HostValue>& args = {}) {
     engine::HostChannel* channel = engine::hostChannel();
     if (!channel) return std::nullopt;
-    return channel->callStatic(method, signature, args);
+    return channel->callStatic(method.name, method.signature, args);
 }
 
 /// A text answer, or empty.

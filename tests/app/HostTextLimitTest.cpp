@@ -1,5 +1,6 @@
 // Host texts are cut to a length a label can hold: a megabyte caption from the host once stalled
-// the tutorial for minutes while its panel shrank the text to fit, frame after frame.
+// the tutorial for minutes while its panel shrank the text to fit, frame after frame. They are
+// asked of the host once a launch.
 
 #include "app/LocalisedFormat.h"
 #include "support/GameFixture.h"
@@ -36,6 +37,20 @@ TEST_F(HostTextLimit, LongTextsAreCutOnACharacterAndSaidOncePerKey) {
     EXPECT_EQ(linesAbout("SCORE"), 0);
     // Formatted texts keep their own, shorter cut.
     EXPECT_LE(app->getLSFormatted("LEVEL", 7).size(), localisedTextMaxBytes);
+}
+
+// A text is asked of the host once a launch (a notification mid-move needs no host call), and
+// asked again after a restart, when the host may speak another language.
+TEST_F(HostTextLimit, EachTextIsAskedOnceALaunch) {
+    host.texts["NICE"] = "NICE!";
+    const int before = host.count("getLocalisedString");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(app->getLS("NICE"), "NICE!");
+    EXPECT_EQ(host.count("getLocalisedString"), before + 1);
+
+    host.texts["NICE"] = "BIEN !";
+    restartApp();
+    EXPECT_EQ(app->getLS("NICE"), "BIEN !");
 }
 
 } // namespace

@@ -239,6 +239,34 @@ TEST_F(AudioEngineTest, UnreadableFilesCannotPlay) {
     std::filesystem::remove_all(dir);
 }
 
+// Found paths are kept, so they must follow a change of search folders; a name that was
+// missing is looked for again and found once it is installed.
+TEST_F(AudioEngineTest, FoundSoundsFollowTheSearchFoldersAndLateFilesAreFound) {
+    namespace fs = std::filesystem;
+    const fs::path sfx = fs::path(NUMBREL_TEST_BINARY_DIR) / "assets" / "sfx";
+    const fs::path dir = fs::temp_directory_path() / ("numbrel-audio-paths-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "short");
+    fs::create_directories(dir / "long");
+    fs::copy_file(sfx / "button.mp3", dir / "short" / "tone.mp3");
+    fs::copy_file(sfx / "panicCountdown3Seconds.mp3", dir / "long" / "tone.mp3");
+    engine::FileUtils::get().setResourceRoot(dir.string());
+
+    engine::FileUtils::get().setSearchPaths({"short"});
+    EXPECT_NEAR(AudioEngine::getDuration("tone.mp3"), 0.09, 0.01);
+    engine::FileUtils::get().setSearchPaths({"long"});
+    EXPECT_NEAR(AudioEngine::getDuration("tone.mp3"), 3.0, 0.01);
+    const int id = playWatched("tone.mp3");
+    backend.advance(1.0);
+    EXPECT_TRUE(finished.empty()) << "the three-second sound played, not the short one";
+
+    EXPECT_EQ(AudioEngine::play2d("late.mp3"), AudioEngine::kInvalidId);
+    fs::copy_file(sfx / "button.mp3", dir / "long" / "late.mp3");
+    EXPECT_NE(AudioEngine::play2d("late.mp3"), AudioEngine::kInvalidId);
+    AudioEngine::stop(id);
+    fs::remove_all(dir);
+}
+
 TEST_F(AudioEngineTest, VolumesAreClampedToTheUnitRange) {
     const int id = AudioEngine::play2d("intro.mp3", true, 1.5f);
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 1.0f);

@@ -75,7 +75,7 @@ struct TestHost {
         std::vector<std::string> names;
         if (channel)
             for (const engine::HostCall& call : channel->calls())
-                names.push_back(call.method);
+                names.emplace_back(call.method);
         return names;
     }
     int count(const std::string& method) const {
