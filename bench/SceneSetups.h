@@ -9,9 +9,12 @@
 #include "Simulator.h"
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessAudio.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/host/HostChannel.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "menus/SceneHandOver.h"
 #include "menus/TitleScene.h"
@@ -120,8 +123,24 @@ inline bool playOneMove(sim::Simulator& simulator, int move) {
     return true;
 }
 
-/// Brings a fresh simulator to the state; false when the game did not get there.
+/// The harness's records (every sound call, every host call) grow with the game, so a measured
+/// stretch runs with them off: it measures the game, not the test doubles' bookkeeping.
+inline void stopRecords() {
+    if (auto* audio = engine::AudioEngine::getHeadless()) audio->setRecording(false);
+    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel()))
+        channel->setRecording(false);
+}
+
+bool reachState(sim::Simulator& simulator, SceneState state);
+
+/// Brings a fresh simulator to the state, records off; false when the game did not get there.
 inline bool setUpState(sim::Simulator& simulator, SceneState state) {
+    const bool reached = reachState(simulator, state);
+    stopRecords();
+    return reached;
+}
+
+inline bool reachState(sim::Simulator& simulator, SceneState state) {
     switch (state) {
     case SceneState::Splash:
         quiet();

@@ -61,15 +61,13 @@ DesktopApp::~DesktopApp() = default;
 
 bool DesktopApp::loadScript() {
     if (options_.scriptPath.empty()) return true;
-    std::ifstream in(options_.scriptPath, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = engine::readFile(options_.scriptPath);
+    if (!text) {
         std::cerr << "numbrel: cannot read the script " << options_.scriptPath << "\n";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     sim::ScriptError error;
-    auto commands = sim::parseScript(text.str(), error);
+    auto commands = sim::parseScript(*text, error);
     if (!commands) {
         std::cerr << "numbrel: " << options_.scriptPath << ": line " << error.line << ": " << error.message
                   << "\n";

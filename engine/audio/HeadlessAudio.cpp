@@ -23,6 +23,7 @@ void HeadlessAudioBackend::catchUp(Voice& voice, double time) const {
 }
 
 void HeadlessAudioBackend::add(Call call, int id, const std::string& file, bool loop, float volume) {
+    if (!recording_) return;
     Record r;
     r.call = call;
     r.id = id;

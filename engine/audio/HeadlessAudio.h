@@ -62,6 +62,9 @@ public:
     /// The Play lines of sounds that really started, in order: "every sound started so far".
     std::vector<Record> getStartedSounds() const;
     void clearRecord() { record_.clear(); }
+    /// Whether calls are written to the record (on by default). Benchmarks switch it off: the
+    /// record grows with every call, which is the harness's cost, not the game's.
+    void setRecording(bool on) { recording_ = on; }
     /// Seconds the sound has played (within the current loop for a looping one); -1 if unknown.
     double getPosition(int id) const;
     /// Ids playing or paused, in the order they started.
@@ -93,6 +96,7 @@ private:
     std::map<std::string, std::optional<double>> lengths_;
     std::set<std::string> reportedUnreadable_;
     std::vector<Record> record_;
+    bool recording_ = true;
 };
 
 } // namespace engine

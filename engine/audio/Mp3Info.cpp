@@ -1,8 +1,8 @@
 #include "engine/audio/Mp3Info.h"
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -219,12 +219,9 @@ std::optional<Mp3Info> readMp3Info(std::string_view bytes) {
 }
 
 std::optional<Mp3Info> readMp3InfoFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return readMp3Info(buffer.str());
+    std::optional<std::string> bytes = readFile(path);
+    if (!bytes) return std::nullopt;
+    return readMp3Info(*bytes);
 }
 
 } // namespace engine

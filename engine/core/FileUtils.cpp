@@ -5,7 +5,6 @@
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "engine/core/Log.h"
@@ -94,12 +93,29 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 std::optional<std::string> FileUtils::getContents(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
+    return readFile(path);
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    std::string bytes;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        // One buffer of the right size, rather than a stream's repeated growing.
+        bytes.resize(static_cast<size_t>(st.st_size));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount())); // it may have shrunk meanwhile
+        if (in.bad()) return std::nullopt;
+        if (in.eof()) return bytes;
+    }
+    // Unknown size, or the file grew since: read on to its end.
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, static_cast<size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
-    return buffer.str();
+    return bytes;
 }
 
 void FileUtils::setWritablePath(const std::string& folder) {

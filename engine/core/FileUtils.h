@@ -41,6 +41,10 @@ private:
     unsigned generation_ = 0;
 };
 
+/// The whole of a file by its path, read in one go when its size is known (pipes and the like
+/// are read to their end); nothing when it cannot be opened or read, or is a directory.
+std::optional<std::string> readFile(const std::string& path);
+
 /// Logs a missing asset once per name and counts every lookup that missed.
 void reportMissingAsset(const char* kind, const std::string& name);
 int missingAssetCount();

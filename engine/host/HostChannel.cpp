@@ -31,7 +31,7 @@ std::optional<HostValue> InProcessHostChannel::callStatic(const std::string& met
     if (hidden_.count(method)) return std::nullopt;
     auto it = methods_.find(MethodOrder::View(method, signature));
     if (it == methods_.end()) return std::nullopt;
-    calls_.push_back({it->first.first, args});
+    if (recording_) calls_.push_back({it->first.first, args});
     return it->second(args);
 }
 

@@ -56,6 +56,8 @@ public:
     /// Every call that reached a registered method, in order.
     const std::vector<HostCall>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+    /// Whether calls are kept in calls() (on by default; benchmarks switch it off).
+    void setRecording(bool on) { recording_ = on; }
 
 private:
     // Looked up by views of the caller's names: a call builds no strings of its own.
@@ -71,6 +73,7 @@ private:
     std::map<std::pair<std::string, std::string>, Method, MethodOrder> methods_;
     std::set<std::string> hidden_;
     std::vector<HostCall> calls_;
+    bool recording_ = true;
 };
 
 /// UTF-8 <-> UTF-16 for hosts that speak UTF-16 (Java). Invalid UTF-8 bytes become U+FFFD;

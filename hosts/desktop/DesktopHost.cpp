@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "host/CrossPlat.h"
 
@@ -90,11 +91,9 @@ std::map<std::string, std::string> DesktopHost::parseStrings(const std::string& 
 void DesktopHost::loadStrings() {
     std::string dir = options_.stringsDir.empty() ? std::string(NUMBREL_STRINGS_DIR) : options_.stringsDir;
     auto load = [&](const std::string& code) -> bool {
-        std::ifstream in(dir + "/" + code + ".txt", std::ios::binary);
-        if (!in) return false;
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        for (auto& [k, v] : parseStrings(buffer.str()))
+        std::optional<std::string> text = engine::readFile(dir + "/" + code + ".txt");
+        if (!text) return false;
+        for (auto& [k, v] : parseStrings(*text))
             strings_[k] = v;
         return true;
     };

@@ -1,10 +1,9 @@
 #include "hosts/web/WebHost.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "host/CrossPlat.h"
 #include "hosts/desktop/DesktopHost.h"
@@ -88,11 +87,9 @@ std::string WebHost::languageFromTag(const std::string& tag) {
 void WebHost::loadStrings() {
     const std::string& dir = options_.stringsDir;
     auto load = [&](const std::string& code) -> bool {
-        std::ifstream in(dir + "/" + code + ".txt", std::ios::binary);
-        if (!in) return false;
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        for (auto& [key, value] : DesktopHost::parseStrings(buffer.str()))
+        std::optional<std::string> text = engine::readFile(dir + "/" + code + ".txt");
+        if (!text) return false;
+        for (auto& [key, value] : DesktopHost::parseStrings(*text))
             strings_[key] = value;
         return true;
     };
