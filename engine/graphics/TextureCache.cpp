@@ -2,7 +2,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/PngImage.h"
+#include "engine/graphics/PngHeader.h"
 
 namespace engine {
 
@@ -52,13 +52,15 @@ std::shared_ptr<Texture> TextureCache::addImageShared(const std::string& file) {
         reportMissingAsset("texture", file);
         return nullptr;
     }
-    DecodedImage image;
-    if (!decodePng(*bytes, name, image)) {
+    // Only the header now: the pixels are decoded when something first draws or reads them.
+    PngHeader header;
+    if (!readPngHeader(*bytes, name, header)) {
         failed_.insert(file);
         reportMissingAsset("texture", file);
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(file, image.width, image.height, std::move(image.rgba));
+    auto texture = std::make_shared<Texture>(file, header.width, header.height,
+                                             Texture::EncodedPng{std::move(*bytes), name});
     textures_[file] = texture;
     return texture;
 }

@@ -4,7 +4,9 @@
 // atlas format other platforms use) is looked up as the ".png" of the same stem.
 //
 // A missing or unreadable texture is counted with reportMissingAsset on every lookup (the log
-// line appears once per name) and yields null; callers draw nothing for it.
+// line appears once per name) and yields null; callers draw nothing for it. A file whose header
+// is sound is cached at once with its size and decoded on first use (see Texture); one whose
+// image data then proves damaged is counted once and draws nothing.
 
 #include <memory>
 #include <string>
