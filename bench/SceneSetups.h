@@ -104,9 +104,10 @@ inline void presetMove(GameScene& s, int move) {
     s.presetCentreTile(GameScene::PresetTile::Number, kDeal[(move / 4) % 7]);
 }
 
-/// Moves the steady player makes before a measured run of moves: one cycle of the deal (every
-/// row dealt 1 1 2 2 1 1 3, four clears).
-constexpr int kWarmUpMoves = 28;
+/// Moves the steady player makes before a measured run of moves: two cycles of the deal (every
+/// row dealt 1 1 2 2 1 1 3 twice, eight clears; the second cycle's clears run into the longest
+/// combo the steady player makes).
+constexpr int kWarmUpMoves = 56;
 
 /// One move of the steady player: waits until input is taken, deals and swipes (the drag ticks
 /// too). False when there is no live game or it never takes input again.
@@ -165,7 +166,7 @@ inline bool reachState(sim::Simulator& simulator, SceneState state) {
         return startCampaignLevel(simulator, 20) != nullptr;
     case SceneState::PlayMoves: {
         if (!startEndless(simulator)) return false;
-        // One whole cycle of the deal first: the game has then shown every text and played
+        // Two whole cycles of the deal first: the game has then shown every text and played
         // every animation the measured moves use, so they measure a game under way.
         int moves = 0;
         for (; moves < kWarmUpMoves && playOneMove(simulator, moves); ++moves) {

@@ -1,6 +1,10 @@
 #include "engine/audio/HeadlessAudio.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "engine/audio/Mp3Info.h"
 #include "engine/core/Director.h"
@@ -10,6 +14,48 @@ namespace engine {
 namespace {
 // Float frame steps add up to a hair under an exact length; do not make a sound wait a frame.
 constexpr double kEndTolerance = 1e-9;
+
+// Lengths read from the files, for the whole process: every game a test or the simulator starts
+// makes a fresh backend, and reading a music file for its length is the costly part of playing
+// it. An entry counts only while the file keeps the size and modification time it was read at.
+struct KnownLength {
+    off_t size;
+    long long modifiedNs;
+    std::optional<double> seconds;
+};
+std::mutex knownLengthsMutex;
+std::map<std::string, KnownLength, std::less<>>& knownLengths() {
+    static auto* lengths = new std::map<std::string, KnownLength, std::less<>>();
+    return *lengths;
+}
+
+bool stamp(const std::string& path, off_t& size, long long& modifiedNs) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    size = st.st_size;
+    modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
+std::optional<double> readLength(const std::string& path) {
+    off_t size = 0;
+    long long modifiedNs = 0;
+    const bool stamped = stamp(path, size, modifiedNs);
+    if (stamped) {
+        std::lock_guard<std::mutex> lock(knownLengthsMutex);
+        auto known = knownLengths().find(path);
+        if (known != knownLengths().end() && known->second.size == size &&
+            known->second.modifiedNs == modifiedNs)
+            return known->second.seconds;
+    }
+    std::optional<double> seconds;
+    if (auto info = readMp3InfoFromFile(path)) seconds = info->seconds;
+    if (stamped) {
+        std::lock_guard<std::mutex> lock(knownLengthsMutex);
+        knownLengths()[path] = KnownLength{size, modifiedNs, seconds};
+    }
+    return seconds;
+}
 } // namespace
 
 double HeadlessAudioBackend::now() {
@@ -35,13 +81,9 @@ void HeadlessAudioBackend::add(Call call, int id, const std::string& file, bool 
 }
 
 std::optional<double> HeadlessAudioBackend::lengthOf(const std::string& file, const std::string& path) {
-    auto cached = lengths_.find(path);
-    if (cached != lengths_.end()) return cached->second;
-    std::optional<double> length;
-    if (auto info = readMp3InfoFromFile(path)) length = info->seconds;
+    const std::optional<double> length = readLength(path);
     if (!length && reportedUnreadable_.insert(path).second)
         logAt(LogLevel::Warning, "audio: cannot read the MP3 frames of %s (%s)", file.c_str(), path.c_str());
-    lengths_.emplace(path, length);
     return length;
 }
 

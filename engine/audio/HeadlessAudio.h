@@ -93,7 +93,6 @@ private:
     std::optional<double> lengthOf(const std::string& file, const std::string& path);
 
     IdTable<Voice> voices_; // ids grow, so the table keeps start order
-    std::map<std::string, std::optional<double>> lengths_;
     std::set<std::string> reportedUnreadable_;
     std::vector<Record> record_;
     bool recording_ = true;

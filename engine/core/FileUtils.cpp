@@ -57,12 +57,15 @@ FileUtils::FileUtils() {
     root_ = env && *env ? env : NUMBREL_DEFAULT_ASSET_DIR;
 }
 
+// Setting what is already set changes nothing a cache of found paths depends on.
 void FileUtils::setResourceRoot(const std::string& root) {
+    if (root == root_) return;
     root_ = root;
     ++generation_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
+    if (folders == searchPaths_) return;
     searchPaths_ = folders;
     ++generation_;
 }

@@ -213,6 +213,16 @@ void Label::breakLines(float wrapWidth) {
 
 void Label::relayout() {
     const size_t count = codes_.size();
+    // Room for a short text to grow (a score gaining a digit, a row sum reaching 10) without
+    // taking new memory mid-game; longer texts take what they need.
+    constexpr size_t kRoom = 16;
+    if (glyphs_.capacity() < kRoom) {
+        codes_.reserve(kRoom);
+        glyphs_.reserve(kRoom);
+        letters_.reserve(kRoom);
+        quads_.reserve(kRoom);
+        lines_.reserve(4);
+    }
     glyphs_.resize(count);
     for (size_t i = 0; i < count; ++i)
         glyphs_[i] = glyphFor(codes_[i]);

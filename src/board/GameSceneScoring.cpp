@@ -158,6 +158,7 @@ void GameScene::createScoreDisplays() {
     notification->setPosition(-0.5f * winSize.width, y);
     notificationLabel = addChild(std::move(notification), kNotificationZ);
     notificationQueue.reserve(8);
+    notificationsShown.reserve(256); // a long game's worth, so showing one takes no new room
 }
 
 void GameScene::scoreAddNotification(bool quick) {

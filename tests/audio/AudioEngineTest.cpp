@@ -267,6 +267,27 @@ TEST_F(AudioEngineTest, FoundSoundsFollowTheSearchFoldersAndLateFilesAreFound) {
     fs::remove_all(dir);
 }
 
+// Lengths are kept for the process (every game makes a fresh backend), but only while the
+// file stays as it was read: a file replaced by another sound gives the new sound's length.
+TEST_F(AudioEngineTest, AReplacedFileIsMeasuredAgain) {
+    namespace fs = std::filesystem;
+    const fs::path sfx = fs::path(NUMBREL_TEST_BINARY_DIR) / "assets" / "sfx";
+    const fs::path dir = fs::temp_directory_path() / ("numbrel-audio-lengths-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "tone.mp3").string();
+    fs::copy_file(sfx / "button.mp3", path);
+    EXPECT_NEAR(AudioEngine::getDuration(path), 0.09, 0.01);
+    AudioEngine::setBackend(nullptr);
+    EXPECT_NEAR(AudioEngine::getDuration(path), 0.09, 0.01);
+
+    fs::copy_file(sfx / "panicCountdown3Seconds.mp3", path, fs::copy_options::overwrite_existing);
+    EXPECT_NEAR(AudioEngine::getDuration(path), 3.0, 0.01);
+    AudioEngine::setBackend(nullptr);
+    EXPECT_NEAR(AudioEngine::getDuration(path), 3.0, 0.01);
+    fs::remove_all(dir);
+}
+
 TEST_F(AudioEngineTest, VolumesAreClampedToTheUnitRange) {
     const int id = AudioEngine::play2d("intro.mp3", true, 1.5f);
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 1.0f);
