@@ -434,7 +434,8 @@ Canvas dailyCard() {
     const Rgba top{200, 116, 253, 255}, bottom{109, 120, 254, 255};
     c.fillRoundedRect(1, 1, kW - 2, kH - 2, 46, darker(bottom, 0.8f));
     c.fillRoundedRect(1, 1, kW - 2, kH - 2 - 36, 46, top, bottom);
-    symbolCalendar(c, kW / 2.0f, kH * 0.3f, 190, kWhite);
+    // Near the top: the caption (three short lines in English) takes the middle of the card.
+    symbolCalendar(c, kW / 2.0f, kH * 0.17f, 130, kWhite);
     return c;
 }
 
