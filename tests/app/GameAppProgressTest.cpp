@@ -80,6 +80,11 @@ struct RecheckCase {
     std::vector<std::string> unlocked;
 };
 
+void PrintTo(const RecheckCase& c, std::ostream* out) {
+    *out << "{player value " << c.playerValue << ", classic " << c.classic << ", rebound " << c.rebound
+         << ", detonator " << c.detonator << ": " << c.unlocked.size() << " unlocked}";
+}
+
 class Recheck : public GameAppProgress, public ::testing::WithParamInterface<RecheckCase> {};
 
 TEST_P(Recheck, UnlocksTheCascadeOfWhatTheStoredValuesEarned) {

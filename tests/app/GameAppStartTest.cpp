@@ -5,8 +5,16 @@
 #include "engine/graphics/SpriteFrameCache.h"
 #include "engine/services/Analytics.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "support/CaseText.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
+
+namespace engine {
+// Screens read as 768x1024 in test lists and failures; found by argument-dependent lookup.
+static void PrintTo(const Size& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
+} // namespace engine
 
 namespace {
 
@@ -144,7 +152,11 @@ TEST_P(StartOnScreen, InstallsTheChosenFoldersAndScale) {
 INSTANTIATE_TEST_SUITE_P(Screens, StartOnScreen,
                          ::testing::Values(engine::Size(768, 1024), engine::Size(1536, 2048),
                                            engine::Size(1125, 2436), engine::Size(1200, 1920),
-                                           engine::Size(480, 800), engine::Size(1242, 2208)));
+                                           engine::Size(480, 800), engine::Size(1242, 2208)),
+                         [](const ::testing::TestParamInfo<engine::Size>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
 
 // --- Language and labels --------------------------------------------------------------------
 
@@ -154,6 +166,12 @@ struct LanguageStart {
     const char* outlineFont; // null: bitmap fonts
     bool breakWithoutSpace;
 };
+
+void PrintTo(const LanguageStart& c, std::ostream* out) {
+    *out << "{" << casetext::quoted(c.code) << ": index " << c.index << ", "
+         << (c.outlineFont ? c.outlineFont : "bitmap fonts")
+         << (c.breakWithoutSpace ? ", breaks anywhere}" : "}");
+}
 
 class StartInLanguage : public GameFixture, public ::testing::WithParamInterface<LanguageStart> {
 protected:
@@ -190,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, StartInLanguage,
                                            LanguageStart{"zh-CN", 1, "DroidSansFallback.ttf", true},
                                            LanguageStart{"ja", 2, "MTLmr3m.ttf", true},
                                            LanguageStart{"ko", 3, "UnDotumBold.ttf", false},
-                                           LanguageStart{"ru", 4, "Neris-Black.otf", false}));
+                                           LanguageStart{"ru", 4, "Neris-Black.otf", false}),
+                         [](const auto& info) { return casetext::testName(info.param.code); });
 
 TEST_F(GameAppStart, OutlineFontSizeFollowsTheContentScaleFactor) {
     app->languageIndex = 4;

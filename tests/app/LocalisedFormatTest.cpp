@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseText.h"
+
 namespace {
 
 struct FormatCase {
@@ -9,6 +11,11 @@ struct FormatCase {
     int value;
     std::string expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << "{" << casetext::quoted(c.text) << " with " << c.value << " -> " << casetext::quoted(c.expected)
+         << "}";
+}
 
 class LocalisedFormatTable : public ::testing::TestWithParam<FormatCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/SettingsStore.h"
+#include "support/CaseText.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -137,6 +138,11 @@ struct DateCase {
     SavedState::StoredDate date;
 };
 
+void PrintTo(const DateCase& c, std::ostream* out) {
+    *out << "{" << casetext::quoted(c.text) << " -> " << c.date.year << ", " << c.date.month << ", "
+         << c.date.day << "}";
+}
+
 class DamagedDateText : public SavedStateTest, public ::testing::WithParamInterface<DateCase> {};
 
 TEST_P(DamagedDateText, ReadsMinusOneForPartsThatDoNotParse) {
@@ -149,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DateCase{"", {-1, -1, -1}}, DateCase{"2024", {2024, -1, -1}},
                       DateCase{"202403", {2024, 3, -1}}, DateCase{"2024031", {2024, 3, 1}},
                       DateCase{"abcdefgh", {-1, -1, -1}}, DateCase{"2024-3-5", {2024, -1, -1}},
-                      DateCase{"20240305trailing", {2024, 3, 5}}, DateCase{"\xff\xfe\x00\x01", {-1, -1, -1}},
+                      DateCase{"20240305trailing", {2024, 3, 5}},
+                      DateCase{std::string("\xff\xfe\x00\x01", 4), {-1, -1, -1}},
                       DateCase{std::string(5000, '9'), {9999, 99, 99}}, DateCase{" 2024030", {-1, 40, 30}},
                       DateCase{"+1234567", {-1, 45, 67}}));
 
@@ -157,6 +164,13 @@ struct MonthCase {
     std::string text;
     std::vector<int32_t> entries; // for a 5-day month
 };
+
+void PrintTo(const MonthCase& c, std::ostream* out) {
+    *out << "{" << casetext::quoted(c.text) << " ->";
+    for (int32_t entry : c.entries)
+        *out << " " << entry;
+    *out << "}";
+}
 
 class DamagedMonthText : public SavedStateTest, public ::testing::WithParamInterface<MonthCase> {};
 
@@ -186,6 +200,17 @@ struct DailyCase {
     std::array<std::optional<int32_t>, 3> levels;
     std::array<std::optional<bool>, 3> completed;
 };
+
+// Parts the loader leaves alone show as "-".
+void PrintTo(const DailyCase& c, std::ostream* out) {
+    *out << "{" << casetext::quoted(c.text) << " -> levels";
+    for (const std::optional<int32_t>& level : c.levels)
+        *out << " " << (level ? std::to_string(*level) : "-");
+    *out << ", completed";
+    for (const std::optional<bool>& done : c.completed)
+        *out << " " << (done ? (*done ? "1" : "0") : "-");
+    *out << "}";
+}
 
 class DamagedDailyText : public SavedStateTest, public ::testing::WithParamInterface<DailyCase> {};
 

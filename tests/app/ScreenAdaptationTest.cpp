@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CaseText.h"
+
 namespace {
 
 struct ScreenCase {
@@ -15,6 +17,18 @@ struct ScreenCase {
     bool iPadAspect;
     bool xAspect;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+    *out << "{" << c.width << "x" << c.height << ":";
+    for (const std::string& folder : c.chosenFolders)
+        *out << " " << folder;
+    *out << ", set " << c.assetSet << ", scale " << c.assetScale << "}";
+}
+
+std::string screenName(const ::testing::TestParamInfo<ScreenCase>& info) {
+    return std::to_string(static_cast<int>(info.param.width)) + "x" +
+           std::to_string(static_cast<int>(info.param.height));
+}
 
 class AssetChoiceTable : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -74,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{
             650, 1300, {"sd", "non169sd"}, 2, 0.25f * 650.0f / 480.0f * 0.75f, false, false, false, false},
         ScreenCase{
-            651, 1302, {"hd", "retina35"}, 1, 0.5f * 651.0f / 960.0f * 0.75f, false, false, false, false}));
+            651, 1302, {"hd", "retina35"}, 1, 0.5f * 651.0f / 960.0f * 0.75f, false, false, false, false}),
+    screenName);
 
 TEST(AspectClasses, BoundariesAreInclusive) {
     EXPECT_TRUE(isXAspectRatio(2.16f));
@@ -91,6 +106,10 @@ struct LanguageCase {
     bool foreign;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+    *out << "{" << casetext::quoted(c.code) << ": index " << c.index << (c.foreign ? ", foreign}" : "}");
+}
+
 class LanguageTable : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageTable, IndexAndForeignnessByExactCode) {
@@ -106,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, LanguageTable,
                                            LanguageCase{"ko", 3, true}, LanguageCase{"ru", 4, true},
                                            LanguageCase{"zh-HK", 0, true}, LanguageCase{"ZH", 0, true},
                                            LanguageCase{"ja-JP", 0, true}, LanguageCase{"en", 0, false},
-                                           LanguageCase{"en-GB", 0, true}, LanguageCase{"", 0, true}));
+                                           LanguageCase{"en-GB", 0, true}, LanguageCase{"", 0, true}),
+                         [](const auto& info) { return casetext::testName(info.param.code); });
 
 TEST(LanguageFonts, OutlineFontsAndLineBreaks) {
     EXPECT_EQ(outlineFontForLanguage(0), nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/Mp3Info.h"
+#include "support/CaseText.h"
 #include "tools/assetgen/SoundGen.h"
 
 namespace {
@@ -106,6 +107,10 @@ struct HeaderCase {
     int channels;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class FrameTableTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(FrameTableTest, CountsFramesOfEachVersionAndLayer) {
@@ -129,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"MPEG-1 L2 192k 44.1k", 0xFFFDA000u, 626, 44100, 1152, 2},
                       HeaderCase{"MPEG-1 L1 384k 48k", 0xFFFFC400u, 384, 48000, 384, 2},
                       HeaderCase{"MPEG-2 L3 64k 22.05k mono", 0xFFF380C0u, 208, 22050, 576, 1},
-                      HeaderCase{"MPEG-2.5 L3 8k 8k mono", 0xFFE318C0u, 72, 8000, 576, 1}));
+                      HeaderCase{"MPEG-2.5 L3 8k 8k mono", 0xFFE318C0u, 72, 8000, 576, 1}),
+    [](const auto& info) { return casetext::testName(info.param.label); });
 
 TEST(Mp3Info, SkipsTagsAndJunkAroundTheFrames) {
     const std::string frames = repeat(frame(kMpeg1L3, kMpeg1L3Length), 6);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "support/CaseText.h"
 
 namespace {
 
@@ -64,6 +65,13 @@ struct BadLine {
     std::vector<std::string> args;
     const char* mentions; // the message names the offending option
 };
+
+void PrintTo(const BadLine& line, std::ostream* out) {
+    *out << "{";
+    for (size_t i = 0; i < line.args.size(); ++i)
+        *out << (i > 0 ? " " : "") << casetext::quoted(line.args[i]);
+    *out << "}";
+}
 
 class RefusedCommandLine : public ::testing::TestWithParam<BadLine> {};
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DataPaths.h"
+#include "support/CaseText.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -14,6 +15,20 @@ struct FolderCase {
     const char* home;
     const char* expected;
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    const auto variable = [out](const char* value) {
+        if (value)
+            *out << casetext::quoted(value, 64);
+        else
+            *out << "unset";
+    };
+    *out << "{XDG_DATA_HOME ";
+    variable(c.xdg);
+    *out << ", HOME ";
+    variable(c.home);
+    *out << " -> " << casetext::quoted(c.expected, 64) << "}";
+}
 
 class DataFolder : public ::testing::TestWithParam<FolderCase> {};
 

@@ -142,6 +142,11 @@ struct TransformCase {
     Vec2 corners[4];
 };
 
+void PrintTo(const TransformCase& c, std::ostream* out) {
+    *out << "{" << c.name << ": scale " << c.scale << ", rotation " << c.rotation << ", skew x " << c.skewX
+         << ", anchor (" << c.anchor.x << ", " << c.anchor.y << ")}";
+}
+
 class SpriteCorners : public KnownScene, public ::testing::WithParamInterface<TransformCase> {};
 
 TEST_P(SpriteCorners, WorldCornersFollowAnchorScaleRotationAndSkew) {
@@ -456,6 +461,11 @@ struct LetterboxCase {
     float surfaceWidth, surfaceHeight;
     float scale, offsetX, offsetY;
 };
+
+void PrintTo(const LetterboxCase& c, std::ostream* out) {
+    *out << "{" << c.name << ": surface " << c.surfaceWidth << "x" << c.surfaceHeight << " -> scale "
+         << c.scale << ", offset (" << c.offsetX << ", " << c.offsetY << ")}";
+}
 
 class LetterboxFit : public ::testing::TestWithParam<LetterboxCase> {};
 

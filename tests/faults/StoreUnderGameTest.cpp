@@ -107,6 +107,15 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesItOnceThereIsRoom) {
 // What stands where the store file should be when the game starts.
 enum class InThePlace { Directory, DirectoryWithFiles, LinkToItself, TwoLinksInALoop };
 
+const char* nameOf(InThePlace place) {
+    static const char* const names[] = {"Directory", "DirectoryWithFiles", "LinkToItself", "TwoLinksInALoop"};
+    return names[static_cast<int>(place)];
+}
+
+void PrintTo(InThePlace place, std::ostream* out) {
+    *out << nameOf(place);
+}
+
 class DamagedStorePlace : public FaultFixture, public testing::WithParamInterface<InThePlace> {
 protected:
     void beforeLaunch() override {
@@ -151,8 +160,7 @@ TEST_P(DamagedStorePlace, GameStartsAsAFreshInstallAndSavesItsFirstWin) {
 }
 
 std::string placeName(const testing::TestParamInfo<InThePlace>& info) {
-    static const char* const names[] = {"Directory", "DirectoryWithFiles", "LinkToItself", "TwoLinksInALoop"};
-    return names[static_cast<int>(info.param)];
+    return nameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DamagedStorePlace,

@@ -26,6 +26,11 @@ struct LevelSelectCase {
     int completedOnPage; // squares 0..n-1 completed, then one next (if n < 9), the rest locked
 };
 
+void PrintTo(const LevelSelectCase& c, std::ostream* out) {
+    *out << "{player level " << c.playerLevel << ": page " << c.pageLabel << ", " << c.completedOnPage
+         << " completed}";
+}
+
 class LevelSelectStates : public MenuFixture, public ::testing::WithParamInterface<LevelSelectCase> {};
 
 TEST_P(LevelSelectStates, OpensOnTheNextLevelsPage) {
@@ -52,7 +57,8 @@ TEST_P(LevelSelectStates, OpensOnTheNextLevelsPage) {
 INSTANTIATE_TEST_SUITE_P(PlayerLevels, LevelSelectStates,
                          ::testing::Values(LevelSelectCase{0, "01/11", 0}, LevelSelectCase{3, "01/11", 3},
                                            LevelSelectCase{9, "02/11", 0}, LevelSelectCase{98, "11/11", 8},
-                                           LevelSelectCase{99, "11/11", 9}));
+                                           LevelSelectCase{99, "11/11", 9}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.playerLevel); });
 
 class LevelSelectTest : public MenuFixture {};
 

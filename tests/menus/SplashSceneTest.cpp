@@ -7,6 +7,13 @@ struct HandOverCase {
     int nextSceneTag;
 };
 
+void PrintTo(const HandOverCase& c, std::ostream* out) {
+    const char* next = c.nextSceneTag == SceneTags::game    ? "game"
+                       : c.nextSceneTag == SceneTags::title ? "title"
+                                                            : "other";
+    *out << "{player level " << c.playerLevel << " -> " << next << " scene}";
+}
+
 class SplashHandOver : public MenuFixture, public ::testing::WithParamInterface<HandOverCase> {};
 
 TEST_P(SplashHandOver, ShowsTheLogoAndHandsOverOnceAfterOneAndAHalfSeconds) {
@@ -45,7 +52,8 @@ TEST_P(SplashHandOver, ShowsTheLogoAndHandsOverOnceAfterOneAndAHalfSeconds) {
 INSTANTIATE_TEST_SUITE_P(PlayerLevels, SplashHandOver,
                          ::testing::Values(HandOverCase{0, SceneTags::game},
                                            HandOverCase{1, SceneTags::title},
-                                           HandOverCase{57, SceneTags::title}));
+                                           HandOverCase{57, SceneTags::title}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.playerLevel); });
 
 class SplashSceneTest : public MenuFixture {};
 

@@ -2,6 +2,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "host/CrossPlat.h"
+#include "support/CaseText.h"
 
 namespace {
 
@@ -228,6 +229,10 @@ struct SkinCase {
     const char* skin;
 };
 
+void PrintTo(const SkinCase& c, std::ostream* out) {
+    *out << "{" << c.language << " -> " << c.skin << "}";
+}
+
 class TitleLogoSkin : public MenuFixture, public ::testing::WithParamInterface<SkinCase> {};
 
 TEST_P(TitleLogoSkin, FollowsTheLanguageCode) {
@@ -242,6 +247,7 @@ TEST_P(TitleLogoSkin, FollowsTheLanguageCode) {
 INSTANTIATE_TEST_SUITE_P(Languages, TitleLogoSkin,
                          ::testing::Values(SkinCase{"es", "spanish"}, SkinCase{"ru", "russian"},
                                            SkinCase{"it", "italian"}, SkinCase{"es-ru", "spanish"},
-                                           SkinCase{"de", "english"}));
+                                           SkinCase{"de", "english"}),
+                         [](const auto& info) { return casetext::testName(info.param.language); });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ScriptReader.h"
 #include "Simulator.h"
 #include "engine/core/Log.h"
+#include "support/CaseText.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ struct BadLine {
     std::string script;
     int line;
 };
-void PrintTo(const BadLine& b, std::ostream* os) { *os << "line " << b.line; }
+void PrintTo(const BadLine& b, std::ostream* os) {
+    *os << "{" << casetext::quoted(b.script, 40) << " refused at line " << b.line << "}";
+}
 
 class MalformedScripts : public ::testing::TestWithParam<BadLine> {};
 

@@ -108,6 +108,11 @@ struct QueueCase {
     float expectedStart; // seconds after the first started at which "spin" starts
 };
 
+void PrintTo(const QueueCase& c, std::ostream* out) {
+    *out << "{" << c.name << ": after " << c.first << (c.firstLoops ? " looping" : "") << ", queued at "
+         << c.queuedAt << " s, delay " << c.delay << " s -> starts at " << c.expectedStart << " s}";
+}
+
 class QueuedAnimation : public SkeletonTest, public ::testing::WithParamInterface<QueueCase> {};
 
 TEST_P(QueuedAnimation, StartsWhenItsDelaySays) {

@@ -8,6 +8,7 @@
 #include "engine/graphics/DrawList.h"
 #include "engine/skeleton/AtlasReader.h"
 #include "engine/skeleton/SkeletonReader.h"
+#include "support/CaseText.h"
 
 namespace skeleton_test {
 namespace {
@@ -40,6 +41,10 @@ struct DataCorruption {
     const char* name;
     std::function<void(SkeletonData&)> corrupt;
 };
+
+void PrintTo(const DataCorruption& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CorruptSkeleton : public SkeletonTest, public ::testing::WithParamInterface<DataCorruption> {};
 
@@ -100,6 +105,10 @@ struct ByteCorruption {
     const char* reason;
     size_t offset;
 };
+
+void PrintTo(const ByteCorruption& c, std::ostream* out) {
+    *out << "{" << c.name << ": " << casetext::quoted(c.reason, 40) << " at byte " << c.offset << "}";
+}
 
 // The fixture's bone count sits after the 8-byte header and its name ("fixture.skel", 12 bytes).
 constexpr size_t kBoneCountOffset = 8 + 1 + 12;
@@ -237,6 +246,15 @@ struct AtlasCase {
     const char* text;
     const char* reason; // null: accepted
 };
+
+void PrintTo(const AtlasCase& c, std::ostream* out) {
+    *out << "{" << c.name << ": ";
+    if (c.reason)
+        *out << "refused with " << casetext::quoted(c.reason, 40);
+    else
+        *out << "accepted";
+    *out << "}";
+}
 
 class AtlasText : public SkeletonTest, public ::testing::WithParamInterface<AtlasCase> {};
 

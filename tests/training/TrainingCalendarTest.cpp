@@ -34,6 +34,16 @@ struct MonthCase {
     std::vector<int> rows;
 };
 
+const char* const monthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+
+void PrintTo(const MonthCase& c, std::ostream* out) {
+    *out << "{" << monthNames[c.month - 1] << " 2026: weeks of";
+    for (int row : c.rows)
+        *out << " " << row;
+    *out << "}";
+}
+
 class CalendarGrid : public TrainingCalendarTest, public ::testing::WithParamInterface<MonthCase> {};
 
 TEST_P(CalendarGrid, LaysTheMonthOutInWeeksOfSevenFromTheFirstColumn) {
@@ -78,7 +88,8 @@ TEST_P(CalendarGrid, LaysTheMonthOutInWeeksOfSevenFromTheFirstColumn) {
 
 INSTANTIATE_TEST_SUITE_P(Months, CalendarGrid,
                          ::testing::Values(MonthCase{4, {7, 7, 7, 7, 2}}, MonthCase{2, {7, 7, 7, 7}},
-                                           MonthCase{1, {7, 7, 7, 7, 3}}));
+                                           MonthCase{1, {7, 7, 7, 7, 3}}),
+                         [](const auto& info) { return std::string(monthNames[info.param.month - 1]); });
 
 TEST_F(TrainingCalendarTest, TodayIsGreyUntilCompleteThenGreenWithABadge) {
     // Days 1 and 2 complete, yesterday missed; today is the 10th.

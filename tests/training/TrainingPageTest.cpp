@@ -1,5 +1,6 @@
 // The training page: what it shows after the date answer and after daily wins, and its taps.
 
+#include "support/CaseText.h"
 #include "training/TrainingFixture.h"
 
 namespace {
@@ -56,6 +57,10 @@ struct StoredFlagsCase {
     bool done[3];
 };
 
+void PrintTo(const StoredFlagsCase& c, std::ostream* out) {
+    *out << "{completed flags " << c.flags << "}";
+}
+
 class TrainingTicks : public TrainingFixture, public ::testing::WithParamInterface<StoredFlagsCase> {};
 
 TEST_P(TrainingTicks, FollowTheStoredDailyProgressOfToday) {
@@ -80,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Flags, TrainingTicks,
                          ::testing::Values(StoredFlagsCase{"0,0,0", {false, false, false}},
                                            StoredFlagsCase{"0,1,0", {false, true, false}},
                                            StoredFlagsCase{"1,0,1", {true, false, true}},
-                                           StoredFlagsCase{"1,1,1", {true, true, true}}));
+                                           StoredFlagsCase{"1,1,1", {true, true, true}}),
+                         [](const auto& info) {
+                             return casetext::testName(std::string("Flags ") + info.param.flags);
+                         });
 
 TEST_F(TrainingPageTest, WinningDailiesTicksThemOnReturnAndCompletingTheDayRaisesTheStreak) {
     // Days 1 to 3 complete; the 4th is a new day with fresh daily levels.

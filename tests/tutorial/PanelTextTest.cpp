@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TutorialFixture.h"
+#include "support/CaseText.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ struct RangeCase {
     int threeLetter; // letter index of the "3" of the range line
     int fiveLetter;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << "{" << c.language << ": " << casetext::quoted(c.text, 40) << ", 3 at letter " << c.threeLetter
+         << ", 5 at letter " << c.fiveLetter << "}";
+}
 
 class RangeTilesTest : public TutorialFixture, public ::testing::WithParamInterface<RangeCase> {
 protected:
@@ -63,6 +69,11 @@ struct ShrinkCase {
     bool shrinks;
     bool fits; // four lines or fewer in the end
 };
+
+void PrintTo(const ShrinkCase& c, std::ostream* out) {
+    *out << "{" << c.language << ": " << casetext::quoted(c.text, 40)
+         << (c.shrinks ? ", shrinks" : ", keeps its size") << (c.fits ? ", fits}" : ", overflows}");
+}
 
 class ShrinkTest : public TutorialFixture, public ::testing::WithParamInterface<ShrinkCase> {
 protected:
