@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(codes.size() == engine::utf8Length(utf8));
     for (char32_t code : codes)
         FUZZ_CHECK(code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF));
-    if (valid) FUZZ_CHECK(codes == codePointsOf(utf16));
+    // One decoder behind both: the host is sent the very characters a label would show.
+    FUZZ_CHECK(codes == codePointsOf(utf16));
 
     // The bytes as UTF-16 from the host (little-endian units).
     std::u16string fromHost;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Utf8.h"
+
 namespace sim {
 
 std::string jsonEscape(const std::string& text) {
@@ -25,16 +27,11 @@ std::string jsonEscape(const std::string& text) {
             out.push_back(static_cast<char>(c));
             ++i;
         } else {
-            size_t len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-            bool ok = len > 0 && i + len <= n;
-            for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-            if (ok) {
-                out.append(text, i, len);
-                i += len;
-            } else {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            }
+            // Written back from the code point: a well-formed character comes out as it went
+            // in, anything else (overlong forms and surrogates too) as U+FFFD.
+            const engine::Utf8Char ch = engine::decodeUtf8Char(text, i);
+            engine::appendUtf8(out, ch.code);
+            i += ch.length;
         }
     }
     return out;

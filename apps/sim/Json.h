@@ -28,7 +28,8 @@ private:
     bool needComma_ = false;
 };
 
-/// Escapes a UTF-8 text for JSON; invalid bytes become U+FFFD.
+/// Escapes a UTF-8 text for JSON; malformed sequences become U+FFFD (engine/core/Utf8.h), so
+/// the dump is well-formed UTF-8 whatever the text held.
 std::string jsonEscape(const std::string& text);
 
 } // namespace sim

@@ -13,7 +13,8 @@
 //   empty line (width 0, one line high). With no font the label keeps its text but measures
 //   zero.
 // - Letters: index n is the n-th code point of the text, every code point counted, spaces and
-//   '\n' included ("ab\ncd": 'c' is letter 3). Malformed UTF-8 bytes each count as one U+FFFD.
+//   '\n' included ("ab\ncd": 'c' is letter 3). Malformed UTF-8 counts as U+FFFD letters, one
+//   for each maximal subpart (engine/core/Utf8.h).
 
 #include <memory>
 #include <optional>

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/Utf8.h"
+
 namespace engine {
 
 const PlistValue* PlistValue::find(std::string_view key) const {
@@ -166,7 +168,9 @@ private:
                 if (digits.empty()) return fail("malformed entity");
                 char* stop = nullptr;
                 const unsigned long cp = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-                if (*stop != '\0' || cp == 0 || cp > 0x10FFFF) return fail("malformed entity");
+                // XML allows no reference to NUL or to a surrogate (half a UTF-16 pair).
+                if (*stop != '\0' || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return fail("malformed entity");
                 appendUtf8(out, static_cast<char32_t>(cp));
             } else {
                 return fail("unknown entity &" + std::string(entity) + ";");
@@ -175,24 +179,6 @@ private:
         }
         if (atEnd()) return fail("unexpected end of file in text");
         return true;
-    }
-
-    static void appendUtf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
     }
 
     bool expectClose(const std::string& name) {

@@ -76,8 +76,9 @@ private:
     bool recording_ = true;
 };
 
-/// UTF-8 <-> UTF-16 for hosts that speak UTF-16 (Java). Invalid UTF-8 bytes become U+FFFD;
-/// unpaired surrogates in UTF-16 become U+FFFD.
+/// UTF-8 <-> UTF-16 for hosts that speak UTF-16 (Java). Malformed UTF-8 becomes U+FFFD, one for
+/// each maximal subpart as labels read it (engine/core/Utf8.h), so the host sees the same
+/// characters a label shows; unpaired surrogates in UTF-16 become U+FFFD.
 std::u16string utf8ToUtf16(const std::string& text);
 std::string utf16ToUtf8(const std::u16string& text);
 

@@ -62,7 +62,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Decodes UTF-8 into code points; malformed bytes become U+FFFD.
+/// Decodes UTF-8 into code points; malformed sequences become U+FFFD (engine/core/Utf8.h).
 std::u32string decodeUtf8(const std::string& text);
 
 class Canvas {
