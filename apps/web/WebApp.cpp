@@ -265,6 +265,19 @@ std::string WebApp::dump() const {
             .endObject();
         json.key("touchDown").value(backend_->isTouchDown());
         json.key("background").value(backend_->isBackgrounded());
+        json.key("gl")
+            .beginObject()
+            .key("contextLost")
+            .value(backend_->isContextLost())
+            .key("losses")
+            .value(backend_->contextLosses())
+            .key("restores")
+            .value(backend_->contextRestores())
+            .key("textureUploads")
+            .value(static_cast<int64_t>(backend_->textureUploads()))
+            .key("textureNames")
+            .value(static_cast<int64_t>(backend_->textureNamesHeld()))
+            .endObject();
     }
     json.key("storage")
         .beginObject()

@@ -8,6 +8,11 @@
 
 namespace engine {
 
+Texture::~Texture() {
+    if (rendererHandle == 0) return;
+    if (auto releaser = handleReleaser_.lock()) releaser->releaseHandle(rendererHandle);
+}
+
 void Texture::decodePending() const {
     // Taken out first: whatever happens below, the bytes are decoded at most once.
     EncodedPng png = std::move(*encoded_);

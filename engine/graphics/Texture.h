@@ -6,13 +6,29 @@
 // A texture loaded from a PNG keeps the file's bytes and decodes them the first time its pixels
 // are asked for: its size comes from the PNG header, so layout needs no decoding, and a launch
 // that draws nothing on a screen decodes nothing. Main thread only, like every node.
+//
+// A renderer keeps its own copy of the pixels (a GL texture name) in rendererHandle. That copy
+// has to be freed on the renderer's thread with its context current, which a texture cannot do
+// from its destructor: it hands the handle to the TextureHandleReleaser that made it instead,
+// and the renderer frees it at its next safe point.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+/// A renderer's side of freeing texture handles: told each handle whose texture has gone, it
+/// frees them later on its own thread. A texture holds its releaser weakly, so a renderer that
+/// is gone (its context with it) is never called.
+class TextureHandleReleaser {
+public:
+    virtual ~TextureHandleReleaser() = default;
+    /// Called from the texture's destructor, on whatever thread that runs.
+    virtual void releaseHandle(uint32_t handle) = 0;
+};
 
 class Texture {
 public:
@@ -31,6 +47,11 @@ public:
     /// it draws nothing and its size never changes under a laid-out scene.
     Texture(std::string name, int width, int height, EncodedPng png)
         : name_(std::move(name)), width_(width), height_(height), encoded_(std::move(png)) {}
+    /// Hands rendererHandle back to the releaser that made it, if that one is still there.
+    ~Texture();
+    // A copy would carry the same handle and free it twice.
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     const std::string& getName() const { return name_; }
     int getPixelsWide() const { return width_; }
@@ -57,6 +78,16 @@ public:
     /// Renderer's handle (e.g. a GL texture name); 0 until uploaded.
     mutable uint32_t rendererHandle = 0;
     mutable uint32_t uploadedGeneration = 0;
+    /// The renderer that made rendererHandle, told of it when the texture goes. A handle whose
+    /// releaser is not the renderer's current one is stale (the context was lost, or the
+    /// renderer was started anew): the texture is uploaded again from its pixels.
+    void setHandleReleaser(const std::shared_ptr<TextureHandleReleaser>& releaser) const {
+        handleReleaser_ = releaser;
+    }
+    /// True when rendererHandle was made by releaser (compared by owner: no reference taken).
+    bool isHandleFrom(const std::shared_ptr<TextureHandleReleaser>& releaser) const {
+        return releaser && !handleReleaser_.owner_before(releaser) && !releaser.owner_before(handleReleaser_);
+    }
 
 private:
     void decodePending() const;
@@ -70,6 +101,7 @@ private:
     mutable std::optional<EncodedPng> encoded_;
     mutable bool broken_ = false;
     uint32_t generation_ = 1;
+    mutable std::weak_ptr<TextureHandleReleaser> handleReleaser_;
 };
 
 } // namespace engine

@@ -15,6 +15,7 @@
 
 #include "ChildProcess.h"
 #include "MiniJson.h"
+#include "VirtualDisplay.h"
 #include "engine/graphics/PngImage.h"
 #include "engine/storage/SettingsStore.h"
 #include "support/GameFixture.h"
@@ -24,61 +25,7 @@
 namespace {
 
 using testjson::Value;
-
-// One Xvfb for the suite, on a display number it picks itself among the free ones.
-class VirtualDisplay {
-public:
-    bool start(std::string& why) {
-        const std::string xvfb = testproc::findProgram("Xvfb");
-        if (xvfb.empty()) {
-            why = "no Xvfb on PATH";
-            return false;
-        }
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            why = "no pipe";
-            return false;
-        }
-        testproc::ChildProcess::Options options;
-        options.inheritFd = fds[1];
-        options.stderrFile = "/dev/null";
-        const bool started = server_.start({xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                            "-screen", "0", "1280x1024x24", "-noreset"},
-                                           options);
-        close(fds[1]);
-        if (!started) {
-            close(fds[0]);
-            why = "Xvfb does not start";
-            return false;
-        }
-        // The server writes its display number once it takes connections.
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            why = "Xvfb gave no display number";
-            return false;
-        }
-        display_ = ":" + number;
-        return true;
-    }
-    void stop() {
-        server_.signal(SIGTERM);
-        server_.wait(5);
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    testproc::ChildProcess server_;
-    std::string display_;
-};
+using testproc::VirtualDisplay;
 
 VirtualDisplay* gDisplay = nullptr;
 std::string gDisplayProblem;

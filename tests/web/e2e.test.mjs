@@ -1,6 +1,7 @@
 // The browser build end to end, in headless Chromium driven by playwright-core: the page is
 // served from this machine, played by touch on a phone-sized screen, looked at in a
-// screenshot, and reloaded to see that a setting changed by touch was kept.
+// screenshot, reloaded to see that a setting changed by touch was kept, and drawn again after
+// the browser took its WebGL context away and gave it back.
 //
 //   NUMBREL_WEB_SITE   the built page (default build-web/site)
 //   NUMBREL_CHROMIUM   the browser (default: chromium on PATH)
@@ -15,7 +16,7 @@ import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 
 import { startServer } from "../../apps/web/serve.mjs";
-import { boxColour, decodeScreenshot } from "./screenshot.mjs";
+import { boxColour, decodeScreenshot, differingShare } from "./screenshot.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.env.NUMBREL_WEB_SITE || join(here, "../../build-web/site"));
@@ -190,8 +191,9 @@ test("a swipe up by touch places the centre tile in the top row", async () => {
   assert.ok(state.game.goalProgress > 0 || state.game.rows.up[slot].n === centre, "the tile counted for nothing");
 });
 
-test("the board is drawn where the game placed it", async () => {
-  await page.waitForTimeout(1500); // the cleared row's slots are back in place
+// The board in a screenshot: every slot shows its frame where the game placed it, each row in a
+// colour of its own, and the page around the board is left dark.
+async function assertBoardDrawn() {
   const state = await dump();
   const image = decodeScreenshot(await page.screenshot());
   const scale = image.width / (await evaluate("window.innerWidth"));
@@ -221,6 +223,11 @@ test("the board is drawn where the game placed it", async () => {
   // And the page around the board is not the board: an empty corner has no frame in it.
   const corner = boxColour(image, 0, image.height * 0.9, image.width * 0.1, image.height * 0.05);
   assert.ok(corner.coloured < 0.05, `the screen is coloured everywhere (${JSON.stringify(corner)})`);
+}
+
+test("the board is drawn where the game placed it", async () => {
+  await page.waitForTimeout(1500); // the cleared row's slots are back in place
+  await assertBoardDrawn();
 });
 
 test("a setting switched by touch survives a reload", async () => {
@@ -284,6 +291,46 @@ test("a hidden page pauses the game and its sound and writes the store", async (
   state = await waitFor("the game to come back", (s) => !s.web.background && s.t > pausedAt, 5000);
   assert.ok(state.audio.sounding.some((s) => s.state === "playing"));
   assert.ok(state.t > time);
+});
+
+test("a lost WebGL context pauses the game, and once it is back the board is drawn again", async () => {
+  // The browser takes the context away as a GPU reset would, then gives it back.
+  let state = await waitFor("play to accept input", (s) => s.scene === "game" && s.game.inputEnabled);
+  const before = state.web.gl;
+  const shown = decodeScreenshot(await page.screenshot());
+  await evaluate(`(() => {
+    const gl = document.getElementById("canvas").getContext("webgl");
+    window.numbrelLoseContext = gl.getExtension("WEBGL_lose_context");
+    window.numbrelLoseContext.loseContext();
+  })()`);
+  state = await waitFor("the context to be lost", (s) => s.web.gl.contextLost && s.web.background, 5000);
+  assert.equal(state.web.gl.losses, before.losses + 1);
+  assert.ok(state.audio.sounding.every((s) => s.state === "paused"), JSON.stringify(state.audio.sounding));
+  await page.waitForTimeout(500);
+  const lost = await dump();
+  await page.waitForTimeout(500);
+  const stillLost = await dump();
+  assert.equal(stillLost.t, lost.t, "the game's clock ran on without a context");
+  assert.equal(stillLost.window.frames, lost.window.frames, "frames were drawn without a context");
+  assert.equal(stillLost.web.gl.textureNames, 0, "names of the lost context are still counted");
+
+  // Given back only because the loss was taken (its default prevented).
+  await evaluate("window.numbrelLoseContext.restoreContext()");
+  state = await waitFor("the context to come back and frames to be drawn",
+                        (s) => !s.web.gl.contextLost && !s.web.background && s.window.frames > lost.window.frames + 10, 5000);
+  assert.equal(state.web.gl.restores, before.restores + 1);
+  assert.ok(state.t > lost.t, "the game did not come back");
+  assert.ok(state.web.gl.textureNames > 0 && state.web.gl.textureUploads >= lost.web.gl.textureUploads + state.web.gl.textureNames,
+            `textures were not uploaded again: ${JSON.stringify(state.web.gl)}`);
+  if (lost.audio.sounding.length) assert.ok(state.audio.sounding.some((s) => s.state === "playing"), "the sound stayed paused");
+  // The same picture as before the loss, texts and pictures included, less what moved in
+  // the few frames either side of it.
+  const back = decodeScreenshot(await page.screenshot());
+  const changed = differingShare(shown, back, 64);
+  assert.ok(changed < 0.03, `the picture after the restore is not the one before the loss: ${(changed * 100).toFixed(1)}% of it differs`);
+  await assertBoardDrawn();
+  const errors = consoleLines.filter((line) => line.startsWith("pageerror"));
+  assert.deepEqual(errors, []);
 });
 
 test("turned to landscape, the picture keeps its frame and touches still land", async () => {

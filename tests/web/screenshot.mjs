@@ -75,3 +75,14 @@ export function boxColour(image, left, top, width, height) {
     }
   return count ? { mean: [r / count, g / count, b / count], coloured: coloured / count } : { mean: [0, 0, 0], coloured: 0 };
 }
+
+/** The share of pixels where two pictures of one size differ by more than threshold in a channel. */
+export function differingShare(a, b, threshold) {
+  if (a.width !== b.width || a.height !== b.height) return 1;
+  let differing = 0;
+  for (let o = 0; o < a.rgba.length; o += 4)
+    if (Math.abs(a.rgba[o] - b.rgba[o]) > threshold || Math.abs(a.rgba[o + 1] - b.rgba[o + 1]) > threshold ||
+        Math.abs(a.rgba[o + 2] - b.rgba[o + 2]) > threshold)
+      ++differing;
+  return differing / (a.width * a.height);
+}

@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
 #include <string>
 
 #include "engine/backends/sdl/RenderPlan.h"
@@ -84,26 +86,58 @@ GLuint compile(GLenum type, const char* source, bool desktopGlsl) {
 
 } // namespace
 
+// The names of textures that have gone, kept until the renderer's next frame. Textures may go
+// on any thread; the names are only deleted on the renderer's.
+class GlRenderer::DroppedNames : public TextureHandleReleaser {
+public:
+    void releaseHandle(uint32_t handle) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_.push_back(handle);
+    }
+    /// The names dropped since the last call, into out; the two lists swap their storage, so a
+    /// frame allocates nothing once both have grown.
+    void take(std::vector<uint32_t>& out) {
+        out.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        out.swap(names_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<uint32_t> names_;
+};
+
+GlRenderer::GlRenderer() = default;
+GlRenderer::~GlRenderer() = default;
+
 bool GlRenderer::init(bool desktopGlsl, GlProcLoader loader) {
+    // Started twice in one context: what the first start made is freed first.
+    if (program_) shutdown();
     if (!loader || !loadGl(loader)) {
         logAt(LogLevel::Error, "renderer: OpenGL functions missing");
         return false;
     }
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, desktopGlsl);
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, desktopGlsl);
-    if (!vs || !fs) return false;
-    program_ = gl.CreateProgram();
-    gl.AttachShader(program_, vs);
-    gl.AttachShader(program_, fs);
-    gl.LinkProgram(program_);
+    if (!vs || !fs) {
+        if (vs) gl.DeleteShader(vs);
+        if (fs) gl.DeleteShader(fs);
+        return false;
+    }
+    GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
     gl.DeleteShader(vs);
     gl.DeleteShader(fs);
     GLint linked = 0;
-    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
         logAt(LogLevel::Error, "renderer: shader program does not link");
+        gl.DeleteProgram(program);
         return false;
     }
+    program_ = program;
     attrPos_ = gl.GetAttribLocation(program_, "a_pos");
     attrUv_ = gl.GetAttribLocation(program_, "a_uv");
     attrColor_ = gl.GetAttribLocation(program_, "a_color");
@@ -137,16 +171,56 @@ bool GlRenderer::init(bool desktopGlsl, GlProcLoader loader) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     vertices_.reserve(kMaxQuadsPerBatch * 4);
+    // Textures uploaded before (another context, or a lost one) hold the old releaser: their
+    // names are not this context's, and they are uploaded again when next drawn.
+    auto dropped = std::make_shared<DroppedNames>();
+    dropped_ = dropped.get();
+    releaser_ = std::move(dropped);
+    textureNames_.clear();
     return true;
 }
 
 void GlRenderer::shutdown() {
-    if (!gl.DeleteProgram) return;
-    if (program_) gl.DeleteProgram(program_);
+    if (!gl.DeleteProgram || !program_) {
+        contextLost();
+        return;
+    }
+    gl.DeleteProgram(program_);
     if (vbo_) gl.DeleteBuffers(1, &vbo_);
     if (ibo_) gl.DeleteBuffers(1, &ibo_);
     if (white_) gl.DeleteTextures(1, &white_);
+    // Every name still held, the dropped ones waiting for the next frame among them.
+    if (!textureNames_.empty()) {
+        deleting_.assign(textureNames_.begin(), textureNames_.end());
+        gl.DeleteTextures(static_cast<GLsizei>(deleting_.size()), deleting_.data());
+        deleting_.clear();
+    }
+    contextLost();
+}
+
+void GlRenderer::contextLost() {
     program_ = vbo_ = ibo_ = white_ = 0;
+    // Textures that go from now on find their releaser gone and call nothing.
+    releaser_.reset();
+    dropped_ = nullptr;
+    textureNames_.clear();
+    drawCalls_ = 0;
+    std::fill(std::begin(viewport_), std::end(viewport_), 0);
+}
+
+void GlRenderer::deleteDroppedTextures() {
+    dropped_->take(deleting_);
+    if (deleting_.empty()) return;
+    size_t kept = 0;
+    for (const uint32_t name : deleting_) {
+        // Only names this context made and still holds: never one twice, never a stranger's.
+        if (textureNames_.erase(name) != 0)
+            deleting_[kept++] = name;
+        else
+            logAt(LogLevel::Warning, "renderer: texture name %u was not ours to delete", name);
+    }
+    if (kept > 0) gl.DeleteTextures(static_cast<GLsizei>(kept), deleting_.data());
+    deleting_.clear();
 }
 
 std::string GlRenderer::rendererName() const {
@@ -163,10 +237,14 @@ int GlRenderer::maxTextureSize() const {
 
 uint32_t GlRenderer::textureFor(const Texture* texture) {
     if (!texture) return white_;
-    if (texture->rendererHandle != 0 && texture->uploadedGeneration == texture->getGeneration())
-        return texture->rendererHandle;
-    GLuint name = texture->rendererHandle;
-    if (name == 0) gl.GenTextures(1, &name);
+    // A name from another context (lost, or before a restart) means nothing here.
+    const bool ours = texture->rendererHandle != 0 && texture->isHandleFrom(releaser_);
+    if (ours && texture->uploadedGeneration == texture->getGeneration()) return texture->rendererHandle;
+    GLuint name = ours ? texture->rendererHandle : 0;
+    if (name == 0) {
+        gl.GenTextures(1, &name);
+        textureNames_.insert(name);
+    }
     gl.BindTexture(GL_TEXTURE_2D, name);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -190,12 +268,16 @@ uint32_t GlRenderer::textureFor(const Texture* texture) {
     }
     texture->rendererHandle = name;
     texture->uploadedGeneration = texture->getGeneration();
+    texture->setHandleReleaser(releaser_);
+    ++textureUploads_;
     return name;
 }
 
 void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, int drawableHeight) {
     drawCalls_ = 0;
     if (!program_) return;
+    // Names of textures gone since the last frame: none of them is in this frame's list.
+    deleteDroppedTextures();
     gl.Viewport(0, 0, drawableWidth, drawableHeight);
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);

@@ -143,6 +143,18 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void* data) {
     return EM_FALSE;
 }
 
+// True prevents the event's default: only a lost context whose loss was taken that way is
+// ever given back.
+EM_BOOL onContextLost(int, const void*, void* data) {
+    static_cast<WebBackend*>(data)->contextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void* data) {
+    static_cast<WebBackend*>(data)->contextRestored();
+    return EM_TRUE;
+}
+
 void frameCallback(void* data) {
     static_cast<WebBackend*>(data)->frame();
 }
@@ -207,10 +219,8 @@ void WebBackend::init() {
                 context_ = 0;
                 return std::unique_ptr<View>();
             }
-            if (!renderer_.init(false, webGlFunction)) return std::unique_ptr<View>();
+            if (!startRenderer()) return std::unique_ptr<View>();
             rendererReady_ = true;
-            rendererName_ = renderer_.rendererName();
-            Director::get().setMaxTextureSize(renderer_.maxTextureSize());
             log("renderer: %s", rendererName_.c_str());
         }
         return std::make_unique<View>(title, gameSize_);
@@ -229,7 +239,40 @@ void WebBackend::init() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
+    emscripten_set_webglcontextlost_callback(canvas, this, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas, this, EM_FALSE, onContextRestored);
     numbrel_watch_page();
+}
+
+bool WebBackend::startRenderer() {
+    if (!renderer_.init(false, webGlFunction)) return false;
+    rendererName_ = renderer_.rendererName();
+    Director::get().setMaxTextureSize(renderer_.maxTextureSize());
+    return true;
+}
+
+void WebBackend::contextLost() {
+    if (contextLost_) return;
+    contextLost_ = true;
+    ++contextLosses_;
+    // The context's objects are gone: nothing of them is freed or drawn with.
+    renderer_.contextLost();
+    logAt(LogLevel::Warning,
+          "web: the WebGL context was lost; the game waits until the browser gives it back");
+    followBackground();
+}
+
+void WebBackend::contextRestored() {
+    if (!contextLost_ || context_ <= 0) return;
+    if (emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS || !startRenderer()) {
+        // Still nothing to draw with: the game stays in the background rather than playing blind.
+        logAt(LogLevel::Error, "web: the WebGL context came back but cannot be drawn with");
+        return;
+    }
+    contextLost_ = false;
+    ++contextRestores_;
+    log("web: the WebGL context is back; textures are uploaded again as they are drawn");
+    followBackground();
 }
 
 bool WebBackend::start(Application& app) {
@@ -242,6 +285,8 @@ bool WebBackend::start(Application& app) {
         logAt(LogLevel::Error, "web: the game made no view to draw in");
         return false;
     }
+    // A context lost while the game was launching waits for the browser like any other.
+    followBackground();
     // Zero frames per second: the browser's animation frame paces the loop.
     emscripten_set_main_loop_arg(frameCallback, this, 0, EM_FALSE);
     return true;
@@ -276,6 +321,7 @@ void WebBackend::frame() {
 }
 
 void WebBackend::drawFrame(double) {
+    if (!renderer_.isReady()) return;
     Director::get().buildDrawList(drawList_);
     lastQuads_ = static_cast<int>(drawList_.quads().size());
     renderer_.render(drawList_, gameSize_, canvasWidth_, canvasHeight_);
@@ -371,19 +417,23 @@ void WebBackend::backNavigation() {
 
 void WebBackend::pageHidden(bool hidden) {
     if (!app_ || ended_) return;
-    if (hidden) {
-        if (!backgrounded_) {
-            backgrounded_ = true;
-            // A finger that was down when the page went away will never be lifted.
-            if (touchDown_) {
-                touchDown_ = false;
-                Director::get().getEventDispatcher().touchCancelled(0, lastTouch_);
-            }
-            app_->applicationDidEnterBackground();
+    pageHidden_ = hidden;
+    followBackground();
+    if (hidden && options_.onHidden) options_.onHidden();
+}
+
+void WebBackend::followBackground() {
+    const bool away = pageHidden_ || contextLost_;
+    if (!app_ || ended_ || away == backgrounded_) return;
+    backgrounded_ = away;
+    if (away) {
+        // A finger that was down when the page went away will never be lifted.
+        if (touchDown_) {
+            touchDown_ = false;
+            Director::get().getEventDispatcher().touchCancelled(0, lastTouch_);
         }
-        if (options_.onHidden) options_.onHidden();
-    } else if (backgrounded_) {
-        backgrounded_ = false;
+        app_->applicationDidEnterBackground();
+    } else {
         lastFrameMs_ = 0.0; // no leap over the time spent away
         app_->applicationWillEnterForeground();
     }

@@ -4,6 +4,12 @@
 // Backspace and the browser's back navigation as the Back key, and the page being hidden as
 // the app going to the background.
 //
+// The browser may take the WebGL context away (a GPU reset, too many contexts, a phone saving
+// memory). While it is lost the game is in the background, as for a hidden page: nothing ticks,
+// the sound is paused, nothing is drawn. When the browser gives it back, the renderer makes its
+// program and buffers again, every texture is uploaded again from its pixels the next time it
+// is drawn, and the game comes back (unless the page is hidden as well).
+//
 // The game lays itself out once, in the canvas's size in device pixels at start; a later
 // resize (turning the phone) scales that picture into the canvas, letterboxed, and touches
 // are mapped back through the same box.
@@ -55,6 +61,9 @@ public:
     void pageHidden(bool hidden);
     /// The page's size changed: the canvas follows, the game's frame does not.
     void resized();
+    /// The browser took the WebGL context away, or gave it back.
+    void contextLost();
+    void contextRestored();
 
     /// The size the game lays itself out in (device pixels of the canvas at start).
     Size gameSize() const { return gameSize_; }
@@ -65,6 +74,12 @@ public:
     bool isTouchDown() const { return touchDown_; }
     const std::string& canvasSelector() const { return options_.canvas; }
     bool isBackgrounded() const { return backgrounded_; }
+    bool isContextLost() const { return contextLost_; }
+    int contextLosses() const { return contextLosses_; }
+    int contextRestores() const { return contextRestores_; }
+    /// Texture uploads so far, and the renderer's texture names alive now.
+    uint64_t textureUploads() const { return renderer_.textureUploads(); }
+    size_t textureNamesHeld() const { return renderer_.textureNamesHeld(); }
 
     // Figures for the test hook and the benchmark.
     const std::string& rendererName() const { return rendererName_; }
@@ -99,6 +114,9 @@ private:
     bool createContext();
     void fitCanvas();
     void drawFrame(double dt);
+    bool startRenderer();
+    /// Into or out of the background, as the page's hidden state and the context ask.
+    void followBackground();
 
     Options options_;
     Application* app_ = nullptr;
@@ -112,6 +130,9 @@ private:
     double pixelRatio_ = 1.0;
     int canvasWidth_ = 0, canvasHeight_ = 0;
     bool backgrounded_ = false;
+    bool pageHidden_ = false;
+    bool contextLost_ = false;
+    int contextLosses_ = 0, contextRestores_ = 0;
     bool ended_ = false;
     bool touchDown_ = false;
     long activePointer_ = 0;
