@@ -8,16 +8,15 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 
 #include "DataPaths.h"
+#include "FrontEndServices.h"
 #include "KeyboardSwipe.h"
 #include "SceneProbe.h"
 #include "SdlDialogs.h"
 #include "StateDump.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/HeadlessAudio.h"
 #include "engine/backends/sdl/SdlAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -35,23 +34,6 @@ namespace {
 constexpr double kLongestScriptStep = 0.1;  // seconds; the script's clock, like the game's, never leaps
 constexpr double kFinishGraceSeconds = 3.0; // how long the end waits for an asked-for screenshot
 constexpr float kSwipeLengthFactor = 1.5f;  // swipe thresholds in one swipe, as the simulator makes them
-
-std::string describeRecords(engine::LocalGamesServices::Screen screen,
-                            const engine::LocalGamesServices& services) {
-    std::ostringstream text;
-    if (screen == engine::LocalGamesServices::Screen::Achievements) {
-        auto unlocked = services.unlockedAchievements();
-        if (unlocked.empty()) text << "No achievements yet.";
-        for (const std::string& name : unlocked)
-            text << name << "\n";
-    } else {
-        auto scores = services.bestScores();
-        if (scores.empty()) text << "No scores yet.";
-        for (const auto& [board, score] : scores)
-            text << board << ": " << score << "\n";
-    }
-    return text.str();
-}
 
 } // namespace
 
@@ -134,17 +116,11 @@ void DesktopApp::prepareFolders() {
     }
     if (!scriptSetup_.settings.empty()) store.flush();
 
-    auto services = std::make_unique<engine::LocalGamesServices>();
-    if (!folder.empty()) services->openInFolder(folder);
     std::weak_ptr<SdlDialogs> dialogs = dialogs_;
-    services->setPresenter([dialogs](engine::LocalGamesServices::Screen screen,
-                                     const engine::LocalGamesServices& records) {
-        if (auto d = dialogs.lock())
-            d->showInformation(screen == engine::LocalGamesServices::Screen::Achievements ? "Achievements"
-                                                                                          : "Leaderboards",
-                               describeRecords(screen, records));
+    installLocalGamesServices(folder, [dialogs](engine::LocalGamesServices::Screen, const std::string& title,
+                                                const std::string& text) {
+        if (auto d = dialogs.lock()) d->showInformation(title, text);
     });
-    engine::replaceGamesServices(std::move(services));
 }
 
 void DesktopApp::startHost() {
@@ -260,14 +236,8 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     gameSeconds_ = info.gameSeconds;
 
     dialogs_->showPending(backend_->window(), backend_->gameSize());
-    if (!script_) {
-        // Only a script reads these records; a long session must not pile them up.
-        if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel()))
-            channel->clearCalls();
-        if (auto* silent = engine::AudioEngine::getHeadless()) silent->clearRecord();
-        if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices()))
-            local->clearCalls();
-    }
+    // Only a script reads the call records.
+    if (!script_) clearCallRecords();
 
     if (options_.screenshotAfter && !screenshotRequested_ && info.gameSeconds >= *options_.screenshotAfter) {
         screenshotRequested_ = true;

@@ -3,15 +3,14 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <sstream>
 
+#include "FrontEndServices.h"
 #include "Json.h"
 #include "KeyboardSwipe.h"
 #include "SceneProbe.h"
 #include "StateDump.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/HeadlessAudio.h"
 #include "engine/backends/web/WebAudioBackend.h"
 #include "engine/backends/web/WebBackend.h"
 #include "engine/backends/web/WebStorage.h"
@@ -19,7 +18,6 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/host/HostChannel.h"
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "hosts/web/BrowserPage.h"
@@ -43,23 +41,6 @@ EM_JS(void, numbrel_page_closed, (int delay), {
     setTimeout(function() { history.go(-2); }, delay);
 });
 // clang-format on
-
-std::string describeRecords(engine::LocalGamesServices::Screen screen,
-                            const engine::LocalGamesServices& services) {
-    std::ostringstream text;
-    if (screen == engine::LocalGamesServices::Screen::Achievements) {
-        auto unlocked = services.unlockedAchievements();
-        if (unlocked.empty()) text << "No achievements yet.";
-        for (const std::string& name : unlocked)
-            text << name << "\n";
-    } else {
-        auto scores = services.bestScores();
-        if (scores.empty()) text << "No scores yet.";
-        for (const auto& [board, score] : scores)
-            text << board << ": " << score << "\n";
-    }
-    return text.str();
-}
 
 const char* stateName(engine::AudioState state) {
     switch (state) {
@@ -105,19 +86,14 @@ void WebApp::launch(bool persistent) {
     engine::log("data: %s%s", kDataFolder, persistent ? " (kept in the browser)" : " (this page only)");
 
     page_ = std::make_shared<BrowserPage>();
-    auto services = std::make_unique<engine::LocalGamesServices>();
-    services->openInFolder(kDataFolder);
     std::weak_ptr<BrowserPage> page = page_;
-    services->setPresenter(
-        [page](engine::LocalGamesServices::Screen screen, const engine::LocalGamesServices& records) {
+    desktop::installLocalGamesServices(
+        kDataFolder,
+        [page](engine::LocalGamesServices::Screen screen, const std::string& title, const std::string& text) {
             const bool achievements = screen == engine::LocalGamesServices::Screen::Achievements;
             if (auto p = page.lock())
-                p->showDialog({achievements ? "achievements" : "leaderboards",
-                               achievements ? "Achievements" : "Leaderboards",
-                               describeRecords(screen, records), "OK", ""},
-                              [] {});
+                p->showDialog({achievements ? "achievements" : "leaderboards", title, text, "OK", ""}, [] {});
         });
-    engine::replaceGamesServices(std::move(services));
 
     WebHost::Options hostOptions;
     hostOptions.stringsDir = kStringsDir;
@@ -145,12 +121,8 @@ void WebApp::launch(bool persistent) {
 }
 
 void WebApp::afterTick() {
-    // Only the test hook reads these records, and it needs no more than the latest calls.
-    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel()))
-        channel->clearCalls();
-    if (auto* silent = engine::AudioEngine::getHeadless()) silent->clearRecord();
-    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices()))
-        local->clearCalls();
+    // Only the test hook reads the call records, and it needs no more than the latest calls.
+    desktop::clearCallRecords();
     if (++ticks_ % kStorageCheckEvery == 0) engine::WebStorage::syncIfChanged();
 }
 

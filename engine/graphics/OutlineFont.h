@@ -1,8 +1,9 @@
 #pragma once
-// An outline font (TrueType/OpenType through FreeType) at one size. Glyphs are rasterised the
-// first time a label asks for them into shared glyph pages, so all labels of one font and size
-// batch onto the same textures. Pages are fixed once made: a glyph's texture rectangle never
-// moves, so labels laid out earlier stay valid when new glyphs arrive.
+// An outline font (TrueType/OpenType through FreeType; in the browser, the page's own fonts) at
+// one size. Glyphs are rasterised the first time a label asks for them into shared glyph pages,
+// so all labels of one font and size batch onto the same textures. Pages are fixed once made: a
+// glyph's texture rectangle never moves, so labels laid out earlier stay valid when new glyphs
+// arrive.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-// The browser build's outline fonts (engine/graphics/OutlineFont.h): glyphs drawn by the
-// browser's own text rendering on an off-screen canvas, in place of FreeType, which has no
+// The browser build's outline-font faces (engine/graphics/OutlineFontFace.h): glyphs drawn by
+// the browser's own text rendering on an off-screen canvas, in place of FreeType, which has no
 // browser build here. The browser's fonts cover Chinese, Japanese, Korean and Cyrillic on every
 // phone, so the game's large font files stay out of the page's download. Chosen by the web
 // build's CMake.
@@ -9,20 +9,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/graphics/OutlineFont.h"
-#include "engine/graphics/Texture.h"
+#include "engine/graphics/OutlineFontFace.h"
 
 namespace engine {
 namespace {
-
-constexpr int kPageSide = 512;
-constexpr int kMaxPageSide = 4096;
-constexpr float kMaxFontSize = 1024.0f;
 
 // The face each of the game's font files stands for; the browser picks a font of the system
 // that has the glyphs.
@@ -78,10 +71,12 @@ EM_JS(int, numbrel_glyph_measure, (const char* fontText, int code, float* out), 
 });
 // clang-format on
 
-// Draws the code point white on transparent and copies its coverage (alpha) into out.
+// Draws the code point white on transparent and copies its coverage (alpha) to out, a byte every
+// 4 along a row and rowStride bytes between rows (the alpha bytes of a glyph page's cell).
 // clang-format off
 EM_JS(void, numbrel_glyph_draw,
-      (const char* fontText, int code, int left, int top, int width, int height, unsigned char* out), {
+      (const char* fontText, int code, int left, int top, int width, int height, unsigned char* out,
+       int rowStride), {
     var canvas = Module.numbrelGlyphCanvas;
     if (canvas.width < width) canvas.width = width;
     if (canvas.height < height) canvas.height = height;
@@ -93,203 +88,78 @@ EM_JS(void, numbrel_glyph_draw,
     context.textAlign = "left";
     context.fillText(String.fromCodePoint(code), -left, top);
     var pixels = context.getImageData(0, 0, width, height).data;
-    for (var i = 0, n = width * height; i < n; ++i)
-        HEAPU8[out + i] = pixels[i * 4 + 3];
+    for (var row = 0; row < height; ++row)
+        for (var col = 0; col < width; ++col)
+            HEAPU8[out + row * rowStride + col * 4] = pixels[(row * width + col) * 4 + 3];
 });
 // clang-format on
 
-struct FontCacheState {
-    std::unordered_map<std::string, std::shared_ptr<OutlineFont>> fonts;
-    std::unordered_set<std::string> announced;
-};
-
-FontCacheState& cacheState() {
-    static FontCacheState state;
-    return state;
+std::unordered_set<std::string>& announced() {
+    static std::unordered_set<std::string> fonts;
+    return fonts;
 }
+
+class CanvasFace final : public OutlineFace {
+public:
+    explicit CanvasFace(std::string css) : css_(std::move(css)) {}
+
+    OutlineGlyphInk measure(char32_t code) override {
+        OutlineGlyphInk ink;
+        if (code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return ink;
+        float box[5] = {};
+        const int area = numbrel_glyph_measure(css_.c_str(), static_cast<int>(code), box);
+        ink.advance = box[0];
+        if (area <= 0) return ink; // a blank such as the space
+        ink.left = static_cast<int>(box[1]);
+        ink.top = static_cast<int>(box[2]);
+        ink.width = static_cast<int>(box[3]);
+        ink.height = static_cast<int>(box[4]);
+        return ink;
+    }
+
+    void draw(char32_t code, const OutlineGlyphInk& ink, const OutlineGlyphCell& cell) override {
+        numbrel_glyph_draw(css_.c_str(), static_cast<int>(code), ink.left, ink.top, ink.width, ink.height,
+                           cell.alpha, static_cast<int>(cell.rowStride));
+    }
+
+    // Glyphs are measured one by one, so the browser's pair kerning does not reach the labels.
+    float kerning(char32_t, char32_t) override { return 0.0f; }
+    bool hasKerning() const override { return false; }
+
+private:
+    std::string css_; // the CSS font of this size
+};
 
 } // namespace
 
-struct OutlineFont::Impl {
-    struct Page {
-        std::unique_ptr<Texture> texture;
-        std::vector<uint8_t> pixels;
-        int side = kPageSide;
-        int penX = 1, penY = 1, shelfHeight = 0;
-        bool dirty = false;
-    };
+// Whole pixels: the canvas draws at whole sizes, and labels of nearly one size share pages.
+long outlineFaceSizeStep(float size) {
+    return std::max(1L, std::lround(size));
+}
 
-    std::string name;
-    std::string css; // the CSS font of this size
-    float size = 0.0f;
-    float lineHeight = 0.0f;
-    float ascender = 0.0f;
-    std::unordered_map<char32_t, LabelGlyph> glyphs;
-    std::vector<std::unique_ptr<Page>> pages;
-
-    Page& newPage(int side) {
-        auto page = std::make_unique<Page>();
-        page->side = side;
-        // White with zero alpha, so filtering at glyph edges never pulls in black.
-        page->pixels.assign(static_cast<size_t>(side) * static_cast<size_t>(side) * 4, 255);
-        for (size_t i = 3; i < page->pixels.size(); i += 4)
-            page->pixels[i] = 0;
-        page->texture = std::make_unique<Texture>(
-            name + "@" + std::to_string(size) + "#" + std::to_string(pages.size()), side, side, page->pixels);
-        pages.push_back(std::move(page));
-        return *pages.back();
-    }
-
-    Page* place(int w, int h, int& x, int& y) {
-        if (w + 2 > kMaxPageSide || h + 2 > kMaxPageSide) return nullptr;
-        Page* page = pages.empty() ? nullptr : pages.back().get();
-        if (page) {
-            if (page->penX + w + 1 > page->side) {
-                page->penY += page->shelfHeight + 1;
-                page->penX = 1;
-                page->shelfHeight = 0;
-            }
-            if (page->penX + w + 1 > page->side || page->penY + h + 1 > page->side) page = nullptr;
-        }
-        if (!page) {
-            int side = kPageSide;
-            while (side < w + 2 || side < h + 2)
-                side *= 2;
-            page = &newPage(side);
-        }
-        x = page->penX;
-        y = page->penY;
-        page->penX += w + 1;
-        page->shelfHeight = std::max(page->shelfHeight, h);
-        return page;
-    }
-
-    LabelGlyph rasterise(char32_t code) {
-        LabelGlyph glyph;
-        if (code < 0x20 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return glyph;
-        float box[5] = {};
-        const int area = numbrel_glyph_measure(css.c_str(), static_cast<int>(code), box);
-        glyph.advance = box[0];
-        if (area <= 0) return glyph; // a blank such as the space
-        const int left = static_cast<int>(box[1]), top = static_cast<int>(box[2]);
-        const int w = static_cast<int>(box[3]), h = static_cast<int>(box[4]);
-        int x = 0, y = 0;
-        Page* page = place(w, h, x, y);
-        if (!page) {
-            logAt(LogLevel::Warning, "outline font %s: glyph U+%04X is too large for a page; not drawn",
-                  name.c_str(), static_cast<unsigned>(code));
-            return glyph;
-        }
-        std::vector<uint8_t> coverage(static_cast<size_t>(w) * static_cast<size_t>(h));
-        numbrel_glyph_draw(css.c_str(), static_cast<int>(code), left, top, w, h, coverage.data());
-        for (int row = 0; row < h; ++row) {
-            uint8_t* dst = page->pixels.data() + (static_cast<size_t>(y + row) * page->side + x) * 4;
-            for (int col = 0; col < w; ++col)
-                dst[col * 4 + 3] = coverage[static_cast<size_t>(row) * w + col];
-        }
-        page->dirty = true;
-        const float side = static_cast<float>(page->side);
-        glyph.offsetX = static_cast<float>(left);
-        glyph.offsetY = ascender - static_cast<float>(top);
-        glyph.width = static_cast<float>(w);
-        glyph.height = static_cast<float>(h);
-        glyph.texture = page->texture.get();
-        glyph.u0 = static_cast<float>(x) / side;
-        glyph.v0 = static_cast<float>(y) / side;
-        glyph.u1 = static_cast<float>(x + w) / side;
-        glyph.v1 = static_cast<float>(y + h) / side;
-        return glyph;
-    }
-};
-
-OutlineFont::OutlineFont(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-OutlineFont::~OutlineFont() = default;
-
-std::shared_ptr<OutlineFont> OutlineFont::load(const std::string& fontFile, float size) {
-    if (!(size > 0.0f) || !std::isfinite(size)) {
-        logAt(LogLevel::Warning, "outline font %s: unusable size %g", fontFile.c_str(),
-              static_cast<double>(size));
-        return nullptr;
-    }
-    if (size > kMaxFontSize) {
-        logAt(LogLevel::Warning, "outline font %s: size %g is capped at %g", fontFile.c_str(),
-              static_cast<double>(size), static_cast<double>(kMaxFontSize));
-        size = kMaxFontSize;
-    }
-    // Whole pixels: the canvas draws at whole sizes, and labels of nearly one size share pages.
-    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
-    FontCacheState& state = cacheState();
-    const std::string key = fontFile + '\n' + std::to_string(pixels);
-    if (auto it = state.fonts.find(key); it != state.fonts.end()) return it->second;
-
+std::unique_ptr<OutlineFace> openOutlineFace(const std::string& fontFile, float size) {
+    const long pixels = outlineFaceSizeStep(size);
     std::string weight = "normal";
     for (const Face& f : kFaces)
         if (fontFile == f.file) weight = f.weight;
-    if (state.announced.insert(fontFile).second)
+    if (announced().insert(fontFile).second)
         log("font %s is drawn by the browser's own fonts", fontFile.c_str());
     const std::string css = weight + " " + std::to_string(pixels) + "px sans-serif";
 
-    auto impl = std::make_unique<Impl>();
-    impl->name = fontFile;
-    impl->css = css;
-    impl->size = static_cast<float>(pixels);
+    auto face = std::make_unique<CanvasFace>(css);
+    face->path = css;
+    face->size = static_cast<float>(pixels);
     float metrics[2] = {};
     numbrel_font_metrics(css.c_str(), metrics);
-    impl->ascender = std::isfinite(metrics[0]) && metrics[0] > 0 ? std::ceil(metrics[0]) : impl->size * 0.8f;
+    face->ascender = std::isfinite(metrics[0]) && metrics[0] > 0 ? std::ceil(metrics[0]) : face->size * 0.8f;
     const float descender =
-        std::isfinite(metrics[1]) && metrics[1] > 0 ? std::ceil(metrics[1]) : impl->size * 0.2f;
-    impl->lineHeight = std::max(impl->ascender + descender, impl->size);
-    std::shared_ptr<OutlineFont> font(new OutlineFont(std::move(impl)));
-    state.fonts.emplace(key, font);
-    return font;
+        std::isfinite(metrics[1]) && metrics[1] > 0 ? std::ceil(metrics[1]) : face->size * 0.2f;
+    face->lineHeight = std::max(face->ascender + descender, face->size);
+    return face;
 }
 
-void OutlineFont::clearCache() {
-    FontCacheState& state = cacheState();
-    state.fonts.clear();
-    state.announced.clear();
-}
-
-const LabelGlyph* OutlineFont::findGlyph(char32_t code) {
-    auto it = impl_->glyphs.find(code);
-    if (it == impl_->glyphs.end()) it = impl_->glyphs.emplace(code, impl_->rasterise(code)).first;
-    return &it->second;
-}
-
-// Glyphs are measured one by one, so the browser's pair kerning does not reach the labels.
-float OutlineFont::getKerning(char32_t, char32_t) {
-    return 0.0f;
-}
-
-bool OutlineFont::hasKerning() const {
-    return false;
-}
-
-void OutlineFont::commitPages() {
-    for (auto& page : impl_->pages) {
-        if (!page->dirty) continue;
-        page->texture->replacePixels(page->side, page->side, page->pixels);
-        page->dirty = false;
-    }
-}
-
-const std::string& OutlineFont::getName() const {
-    return impl_->name;
-}
-const std::string& OutlineFont::getPath() const {
-    return impl_->css;
-}
-float OutlineFont::getSize() const {
-    return impl_->size;
-}
-float OutlineFont::getLineHeight() const {
-    return impl_->lineHeight;
-}
-float OutlineFont::getAscender() const {
-    return impl_->ascender;
-}
-int OutlineFont::getPageCount() const {
-    return static_cast<int>(impl_->pages.size());
+void forgetOutlineFaces() {
+    announced().clear();
 }
 
 } // namespace engine
