@@ -123,6 +123,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 int main(int argc, char** argv) {
     const char* only = argc > 1 ? argv[1] : nullptr;
     const int depth = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, kMaxDepth - 2) : 8;
+    const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 0; // frames (moves), else the state's own
     for (const auto& info : bench::kSceneStates) {
         if (only && std::strcmp(only, info.name) != 0) continue;
         {
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
         int moves = 0;
         recordedCount = 0;
         recording = true;
-        const long long ran = bench::runState(simulator, info.state, info.frames, moves);
+        const long long ran = bench::runState(simulator, info.state, count ? count : info.frames, moves);
         recording = false;
         std::printf("== %s: %zu allocations in %lld frames\n", info.name, recordedCount, ran);
         std::vector<void*> unnamed;
