@@ -1,4 +1,5 @@
 #include "engine/graphics/PngImage.h"
+#include "engine/graphics/PngHeader.h"
 
 #include <png.h>
 
@@ -101,6 +102,11 @@ bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedIma
         logAt(LogLevel::Error, "%s: not a PNG file", nameForLog.c_str());
         return false;
     }
+    // Textures load on the header reader and decode later: what it refuses (a file that does
+    // not open with its header chunk, say, which libpng lets pass when the chunk before is one
+    // it does not know), decoding refuses too, so a texture is the same decoded now or later.
+    PngHeader header;
+    if (!readPngHeader(bytes, nameForLog, header)) return false;
     DecodedImage image;
     DecodeState state;
     state.data = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -140,6 +140,9 @@ TEST_F(LazyTexture, HeaderRefusesWhatTheDecoderRefusesAtLoad) {
     graphics_test::putBigEndian(badInterlace, 29, graphics_test::crc32(badInterlace, 12, 17));
     const std::string headerThenEnd = good.substr(0, kAfterHeader) + chunk("IEND", "");
     const std::string textFirst = good.substr(0, 8) + chunk("tEXt", "a\0b") + good.substr(8);
+    // A chunk libpng does not know, before the header: libpng skips it, the reader does not
+    // (found by the fuzzer; decoding now refuses it too).
+    const std::string unknownFirst = good.substr(0, 8) + chunk("tSRN", "\x01\x01") + good.substr(8);
     std::string hugeChunk = good;
     graphics_test::putBigEndian(hugeChunk, kAfterHeader, 0x80000000u);
     struct Case {
@@ -163,6 +166,7 @@ TEST_F(LazyTexture, HeaderRefusesWhatTheDecoderRefusesAtLoad) {
         {"interlace method", badInterlace, "interlace"},
         {"no image data", headerThenEnd, "no image data"},
         {"header not first", textFirst, "not first"},
+        {"unknown chunk before the header", unknownFirst, "not first"},
         {"chunk length past 31 bits", hugeChunk, "length"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "engine/backends/web/PngDecoder.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/PngHeader.h"
 #include "engine/graphics/PngImage.h"
 
 namespace engine {
@@ -19,6 +20,11 @@ bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedIma
         logAt(LogLevel::Error, "%s: not a PNG file", nameForLog.c_str());
         return false;
     }
+    // Textures load on the header reader and decode later: what it refuses (a file that does
+    // not open with its header chunk, say, which libpng lets pass when the chunk before is one
+    // it does not know), decoding refuses too, so a texture is the same decoded now or later.
+    PngHeader header;
+    if (!readPngHeader(bytes, nameForLog, header)) return false;
     std::string reason;
     if (!decodePngData(bytes, out, reason)) {
         logAt(LogLevel::Error, "%s: PNG refused: %s", nameForLog.c_str(), reason.c_str());
