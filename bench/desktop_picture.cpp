@@ -13,6 +13,7 @@
 
 #include "SceneSetups.h"
 #include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/sdl/GlWindow.h"
 #include "engine/graphics/DrawList.h"
 
 namespace {
@@ -29,21 +30,12 @@ struct Window {
             std::fprintf(stderr, "bench_desktop_picture: no video: %s\n", SDL_GetError());
             return false;
         }
-        struct Kind {
-            int profile, major, minor;
-            bool desktopGlsl;
-        };
-        for (Kind kind : {Kind{SDL_GL_CONTEXT_PROFILE_ES, 2, 0, false}, Kind{0, 2, 1, true}}) {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
-            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            window = SDL_CreateWindow("bench_desktop_picture", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      kWidth, kHeight, SDL_WINDOW_OPENGL);
-            if (window) context = SDL_GL_CreateContext(window);
-            if (context) return renderer.init(kind.desktopGlsl, SDL_GL_GetProcAddress);
-            if (window) SDL_DestroyWindow(window);
-            window = nullptr;
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        engine::GlWindow made;
+        if (engine::openGlWindow("bench_desktop_picture", kWidth, kHeight, 0, made)) {
+            window = made.window;
+            context = made.context;
+            return renderer.init(made.desktopGlsl, SDL_GL_GetProcAddress);
         }
         std::fprintf(stderr, "bench_desktop_picture: no OpenGL context: %s\n", SDL_GetError());
         return false;

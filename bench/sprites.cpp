@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/sdl/GlWindow.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
@@ -42,26 +43,15 @@ struct Window {
             std::fprintf(stderr, "bench_sprites: no video: %s\n", SDL_GetError());
             return false;
         }
-        struct Kind {
-            int profile, major, minor;
-            bool desktopGlsl;
-        };
-        for (Kind kind : {Kind{SDL_GL_CONTEXT_PROFILE_ES, 2, 0, false}, Kind{0, 2, 1, true}}) {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
-            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            window = SDL_CreateWindow("bench_sprites", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                      kHeight, SDL_WINDOW_OPENGL);
-            if (window) context = SDL_GL_CreateContext(window);
-            if (context) {
-                SDL_GL_SetSwapInterval(0);
-                if (!renderer.init(kind.desktopGlsl, SDL_GL_GetProcAddress)) return false;
-                rendererName = renderer.rendererName();
-                return true;
-            }
-            if (window) SDL_DestroyWindow(window);
-            window = nullptr;
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        engine::GlWindow made;
+        if (engine::openGlWindow("bench_sprites", kWidth, kHeight, 0, made)) {
+            window = made.window;
+            context = made.context;
+            SDL_GL_SetSwapInterval(0);
+            if (!renderer.init(made.desktopGlsl, SDL_GL_GetProcAddress)) return false;
+            rendererName = renderer.rendererName();
+            return true;
         }
         std::fprintf(stderr, "bench_sprites: no OpenGL context: %s\n", SDL_GetError());
         return false;

@@ -22,6 +22,7 @@
 
 #include "VirtualDisplay.h"
 #include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/sdl/GlWindow.h"
 #include "engine/graphics/DrawList.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/OutlineFont.h"
@@ -112,24 +113,12 @@ protected:
             problem_ = std::string("SDL video does not start: ") + SDL_GetError();
             return stopDisplay();
         }
-        // The kinds of context the window backend asks for, in its order.
-        struct Kind {
-            int profile, major, minor;
-            bool desktopGlsl;
-        };
-        for (const Kind kind : {Kind{SDL_GL_CONTEXT_PROFILE_ES, 2, 0, false}, Kind{0, 2, 1, true}}) {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
-            window_ = SDL_CreateWindow("textures", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kSide,
-                                       kSide, SDL_WINDOW_OPENGL);
-            if (window_) context_ = SDL_GL_CreateContext(window_);
-            if (context_) {
-                desktopGlsl_ = kind.desktopGlsl;
-                break;
-            }
-            if (window_) SDL_DestroyWindow(window_);
-            window_ = nullptr;
+        // A window as the game's backend opens one.
+        engine::GlWindow made;
+        if (engine::openGlWindow("textures", kSide, kSide, 0, made)) {
+            window_ = made.window;
+            context_ = made.context;
+            desktopGlsl_ = made.desktopGlsl;
         }
         if (!context_) {
             problem_ = std::string("no GL context: ") + SDL_GetError();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/backends/sdl/GlWindow.h"
 #include "engine/backends/sdl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -18,18 +19,6 @@ namespace {
 
 constexpr double kLongestFrame = 0.1; // seconds; a stall is not a leap in game time
 constexpr Uint32 kIdleDelayMs = 50;   // between passes while the game is in the background
-
-struct ContextKind {
-    int profile, major, minor;
-    bool desktopGlsl;
-    const char* name;
-};
-
-// An OpenGL ES 2.0 context first (what the browser build has too), then desktop GL 2.1.
-constexpr ContextKind kContexts[] = {
-    {SDL_GL_CONTEXT_PROFILE_ES, 2, 0, false, "OpenGL ES 2.0"},
-    {0, 2, 1, true, "OpenGL 2.1"},
-};
 
 KeyCode engineKeyFor(SDL_Keycode key) {
     switch (key) {
@@ -109,30 +98,16 @@ bool SdlBackend::createWindow(const std::string& title) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int width = std::max(1, static_cast<int>(options_.windowSize.width));
     const int height = std::max(1, static_cast<int>(options_.windowSize.height));
-    const ContextKind* made = nullptr;
-    for (const ContextKind& kind : kContexts) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, flags);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (context_) {
-            made = &kind;
-            break;
-        }
-        log("desktop: no %s context: %s", kind.name, SDL_GetError());
-        // The window's pixel format belongs to the context kind; start over with a new one.
-        if (window_) SDL_DestroyWindow(window_);
-        window_ = nullptr;
-    }
-    if (!made) {
+    GlWindow made;
+    if (!openGlWindow(title.c_str(), width, height, flags, made)) {
         logAt(LogLevel::Error, "desktop: no OpenGL window: %s", SDL_GetError());
         return false;
     }
+    window_ = made.window;
+    context_ = made.context;
     if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0 && options_.vsync)
         log("desktop: no vsync (%s); the frame interval is kept by sleeping", SDL_GetError());
-    if (!renderer_.init(made->desktopGlsl, SDL_GL_GetProcAddress)) {
+    if (!renderer_.init(made.desktopGlsl, SDL_GL_GetProcAddress)) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         SDL_DestroyWindow(window_);
         context_ = nullptr;
@@ -153,7 +128,7 @@ bool SdlBackend::createWindow(const std::string& title) {
     }
     rendererName_ = renderer_.rendererName();
     Director::get().setMaxTextureSize(renderer_.maxTextureSize());
-    log("renderer: %s (%s, window %d x %d, game %.0f x %.0f)", rendererName_.c_str(), made->name, w, h,
+    log("renderer: %s (%s, window %d x %d, game %.0f x %.0f)", rendererName_.c_str(), made.kindName, w, h,
         static_cast<double>(gameSize_.width), static_cast<double>(gameSize_.height));
     return true;
 }
