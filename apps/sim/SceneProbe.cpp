@@ -122,6 +122,41 @@ bool boardCentre(float& x, float& y) {
     return true;
 }
 
+rules::BoardState boardStateOf(GameScene& s) {
+    rules::GameSetup setup;
+    setup.goalType = s.goalType;
+    setup.goalValue = s.goalValue;
+    setup.levelIndex = s.levelIndex;
+    setup.endless = s.isEndlessMode;
+    setup.goalTime = s.goalTime;
+    rules::BoardState state = rules::makeBoard(setup);
+    auto tileOf = [](const GameTile* tile) {
+        rules::Tile t;
+        if (!tile) return t;
+        t.number = static_cast<int8_t>(tile->tileNumber);
+        t.stuck = tile->isStuck;
+        t.mimic = tile->isMimic;
+        t.star = tile->isStar;
+        return t;
+    };
+    for (int d = 0; d < rules::kRowCount; ++d) {
+        const GameScene::Row& row = s.rowForDirection(d);
+        for (std::size_t i = 0; i < row.size() && i < rules::kRowCapacity; ++i)
+            state.row(d)[i] = tileOf(row[i]);
+        state.locked[static_cast<std::size_t>(d)] = s.isDirectionLocked(d);
+    }
+    state.queue = {tileOf(s.centreTile), tileOf(s.nextTile), tileOf(s.thirdTile)};
+    state.lastDirection = s.lastDirection;
+    state.nonPositiveRun = s.nonPositiveRun;
+    state.score.goalProgress = s.goalProgress;
+    state.score.comboCount = s.comboCount;
+    state.score.perfectStreak = s.perfectStreak;
+    state.timeLeft = s.timeLeft;
+    state.ended = s.gameEnded;
+    state.won = s.gameWon;
+    return state;
+}
+
 float swipeDistance() {
     GameScene* s = playScene();
     return s && s->swipeThreshold > 0 ? s->swipeThreshold : 80.0f;

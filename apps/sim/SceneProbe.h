@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "rules/BoardState.h"
+
+class GameScene;
+
 namespace sim {
 
 class Json;
@@ -21,5 +25,7 @@ void writeButtons(Json& json);
 bool boardCentre(float& x, float& y);
 /// Swipe threshold of the play scene in points.
 float swipeDistance();
+/// The play scene's board as the rules see it, for the shared chooser.
+rules::BoardState boardStateOf(GameScene& scene);
 
 } // namespace sim

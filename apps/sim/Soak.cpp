@@ -29,6 +29,7 @@
 #include "hosts/desktop/DesktopHost.h"
 #include "menus/TitleScene.h"
 #include "model/GoalTypes.h"
+#include "rules/Chooser.h"
 #include "tile/GameTile.h"
 
 namespace sim {
@@ -670,25 +671,6 @@ void SoakRun::hostDateAnswer() {
 
 // --- Play ----------------------------------------------------------------------------------------
 
-// The row that best takes the centre tile: one it completes to 11, else the one it brings
-// closest to 11 without passing it, else any open row.
-int greedyDirection(GameScene& s) {
-    int best = 0, bestScore = -1000;
-    const int value = s.centreTile ? s.centreTile->tileNumber : 0;
-    for (int d = 0; d < 4; ++d) {
-        if (s.isDirectionLocked(d)) continue;
-        GameScene::Row& row = s.rowForDirection(d);
-        if (GameScene::firstFreeSlot(row) < 0) continue;
-        const int sum = GameScene::rowSum(row) + value;
-        const int score = sum == 11 ? 100 : sum < 11 ? 50 - (11 - sum) : -sum;
-        if (score > bestScore) {
-            bestScore = score;
-            best = d;
-        }
-    }
-    return best;
-}
-
 void SoakRun::playStep(GameScene& scene) {
     if (scene.gameEnded) {
         if (!currentGameCounted_ && &scene == currentGame_) {
@@ -714,7 +696,7 @@ void SoakRun::playStep(GameScene& scene) {
     const int roll = chance(1, 1000);
     if (roll <= 450) {
         ++stats_.greedySwipes;
-        swipe(greedyDirection(scene));
+        swipe(rules::chooseDirection(boardStateOf(scene)));
     } else if (roll <= 600) {
         swipe(chance(0, 3));
     } else if (roll <= 670) {
