@@ -62,7 +62,7 @@ int runBot(int games, std::ostream& out) {
         Stats& st = perType[type];
         ++st.games;
         if (s) {
-            st.score += s->goalProgress;
+            st.score += s->board.score.goalProgress;
             if (s->gameWon) {
                 ++st.wins;
                 ++wins;

@@ -60,8 +60,8 @@ void writeGameState(Json& json) {
     }
     json.beginObject();
     json.key("goalType").value(s->goalType);
-    json.key("goalValue").value(s->goalValue);
-    json.key("goalProgress").value(s->goalProgress);
+    json.key("goalValue").value(s->board.setup.goalValue);
+    json.key("goalProgress").value(s->board.score.goalProgress);
     json.key("levelIndex").value(s->levelIndex);
     json.key("endless").value(s->isEndlessMode);
     json.key("daily").value(s->isDailyMode);
@@ -90,7 +90,7 @@ void writeGameState(Json& json) {
     writeTile(json, s->nextTile);
     writeTile(json, s->thirdTile);
     json.endArray();
-    json.key("timeLeft").value(static_cast<double>(s->timeLeft));
+    json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
     json.key("notifications").beginArray();
     for (const std::string& text : s->notificationsShown) json.value(text);
     json.endArray();
@@ -123,38 +123,7 @@ bool boardCentre(float& x, float& y) {
 }
 
 rules::BoardState boardStateOf(GameScene& s) {
-    rules::GameSetup setup;
-    setup.goalType = s.goalType;
-    setup.goalValue = s.goalValue;
-    setup.levelIndex = s.levelIndex;
-    setup.endless = s.isEndlessMode;
-    setup.goalTime = s.goalTime;
-    rules::BoardState state = rules::makeBoard(setup);
-    auto tileOf = [](const GameTile* tile) {
-        rules::Tile t;
-        if (!tile) return t;
-        t.number = static_cast<int8_t>(tile->tileNumber);
-        t.stuck = tile->isStuck;
-        t.mimic = tile->isMimic;
-        t.star = tile->isStar;
-        return t;
-    };
-    for (int d = 0; d < rules::kRowCount; ++d) {
-        const GameScene::Row& row = s.rowForDirection(d);
-        for (std::size_t i = 0; i < row.size() && i < rules::kRowCapacity; ++i)
-            state.row(d)[i] = tileOf(row[i]);
-        state.locked[static_cast<std::size_t>(d)] = s.isDirectionLocked(d);
-    }
-    state.queue = {tileOf(s.centreTile), tileOf(s.nextTile), tileOf(s.thirdTile)};
-    state.lastDirection = s.lastDirection;
-    state.nonPositiveRun = s.nonPositiveRun;
-    state.score.goalProgress = s.goalProgress;
-    state.score.comboCount = s.comboCount;
-    state.score.perfectStreak = s.perfectStreak;
-    state.timeLeft = s.timeLeft;
-    state.ended = s.gameEnded;
-    state.won = s.gameWon;
-    return state;
+    return s.board;
 }
 
 float swipeDistance() {

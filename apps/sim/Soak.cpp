@@ -117,20 +117,38 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // Progress only grows within a game.
-    if (s.goalProgress < lastProgress_)
+    if (s.board.score.goalProgress < lastProgress_)
         return "goal progress went down from " + std::to_string(lastProgress_) + " to " +
-               std::to_string(s.goalProgress);
-    lastProgress_ = s.goalProgress;
+               std::to_string(s.board.score.goalProgress);
+    lastProgress_ = s.board.score.goalProgress;
 
     // Between moves (input back, no rule step pending on the scene) every label shows its sum.
     const bool betweenMoves = s.inputEnabled && !s.gameEnded && s.getNumberOfRunningActions() == 0;
     if (betweenMoves) {
         for (int d = 0; d < 4; ++d) {
             const engine::Label* label = s.labelForDirection(d);
-            const std::string wanted = rowLabelText(GameScene::rowSum(s.rowForDirection(d)));
+            int sum = 0;
+            for (const GameTile* tile : s.rowForDirection(d))
+                sum += tile->tileNumber;
+            const std::string wanted = rowLabelText(sum);
             if (label && label->getString() != wanted)
                 return std::string("row ") + kDirectionNames[d] + " label shows \"" + label->getString() +
                        "\" but its tiles sum to \"" + wanted + "\"";
+        }
+    }
+
+    // Once a move has been played out, every tile shows its slot on the rules' board.
+    if (betweenMoves) {
+        for (int d = 0; d < 4; ++d) {
+            const GameScene::Row& row = s.rowForDirection(d);
+            for (size_t i = 0; i < row.size(); ++i) {
+                const GameTile* tile = row[i];
+                const rules::Tile& slot = s.board.row(d)[i];
+                if (tile->tileNumber != slot.number || tile->isStuck != slot.stuck ||
+                    tile->isMimic != slot.mimic || tile->isStar != slot.star)
+                    return std::string("row ") + kDirectionNames[d] + " slot " + std::to_string(i) +
+                           " shows another tile than the board holds";
+            }
         }
     }
 
