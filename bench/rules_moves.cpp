@@ -1,6 +1,8 @@
 // The rules alone on one core: moves per second, a move being one placement with its
 // evaluation and any clear (and unlock). Games are played to their end and started again, so
-// every kind of move is in the mix; the chooser's own look-ahead is measured separately.
+// every kind of move is in the mix; the chooser's own look-ahead is measured separately. Only
+// placements count: a swipe that bounces or meets a full row is not a move, and a game whose
+// open rows are all full (a reopened row of seven stuck tiles) is started again.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,12 +30,18 @@ static void BM_RulesMoves(benchmark::State& state) {
     auto player = std::make_unique<rules::RulesPlayer>(setupFor(game), random);
     int direction = 0;
     long long moves = 0;
+    int misses = 0;
     for (auto _ : state) {
-        if (player->over()) player = std::make_unique<rules::RulesPlayer>(setupFor(++game), random);
+        if (player->over() || misses > 4) {
+            player = std::make_unique<rules::RulesPlayer>(setupFor(++game), random);
+            misses = 0;
+        }
         const rules::MoveReport report = player->swipe(direction);
         direction = (direction + 1) & 3;
         benchmark::DoNotOptimize(report);
-        ++moves;
+        const bool placed = report.kind == rules::MoveReport::Kind::Placed;
+        moves += placed ? 1 : 0;
+        misses = placed ? 0 : misses + 1;
     }
     state.counters["moves_per_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
     state.counters["games"] = game + 1;
@@ -46,11 +54,17 @@ static void BM_RulesMovesChosen(benchmark::State& state) {
     int game = 0;
     auto player = std::make_unique<rules::RulesPlayer>(setupFor(game), random);
     long long moves = 0;
+    int misses = 0;
     for (auto _ : state) {
-        if (player->over()) player = std::make_unique<rules::RulesPlayer>(setupFor(++game), random);
+        if (player->over() || misses > 4) {
+            player = std::make_unique<rules::RulesPlayer>(setupFor(++game), random);
+            misses = 0;
+        }
         const rules::MoveReport report = player->swipe(rules::chooseDirection(player->state()));
         benchmark::DoNotOptimize(report);
-        ++moves;
+        const bool placed = report.kind == rules::MoveReport::Kind::Placed;
+        moves += placed ? 1 : 0;
+        misses = placed ? 0 : misses + 1;
     }
     state.counters["moves_per_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
     state.counters["games"] = game + 1;
