@@ -21,7 +21,8 @@ public:
     static bool available();
 
 private:
-    void* vm_;
+    // Only read when the build has JNI; the channel then answers "no such method" to all.
+    [[maybe_unused]] void* vm_;
     std::string classPath_;
 };
 
