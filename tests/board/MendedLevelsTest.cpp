@@ -41,13 +41,13 @@ TEST_P(MendedLevels, PlaysToItsWinFromTheCatalogue) {
         settle();
         ++moves;
         if (!scene->gameEnded) {
-            EXPECT_LT(scene->goalProgress, expected.goalValue);
+            EXPECT_LT(scene->board.score.goalProgress, expected.goalValue);
         }
     }
     advance(4.0);
     EXPECT_TRUE(scene->gameEnded);
     EXPECT_TRUE(scene->gameWon);
-    EXPECT_GE(scene->goalProgress, expected.goalValue);
+    EXPECT_GE(scene->board.score.goalProgress, expected.goalValue);
     EXPECT_EQ(missingAssets(), 0);
 }
 
