@@ -49,7 +49,8 @@ bool SurfaceDriver::onGameThread() const {
 
 bool SurfaceDriver::queuedFromOtherThread(TaskQueue::Task task) {
     if (onGameThread() && !insideGame) return false;
-    calls_.post(std::move(task));
+    // With no game there is nothing to queue for; the next start would drop it anyway.
+    if (running_.load()) calls_.post(std::move(task));
     return true;
 }
 

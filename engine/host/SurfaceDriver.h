@@ -85,7 +85,8 @@ public:
 
 private:
     bool onGameThread() const;
-    /// Queues work from another thread; false when it should run here and now.
+    /// Queues work from another thread (or drops it while no game runs); false when it should
+    /// run here and now.
     bool queuedFromOtherThread(TaskQueue::Task task);
     bool startNow(const SurfaceStart& start);
     void endNow();

@@ -276,6 +276,13 @@ TEST_F(SurfaceDriverTest, FrameAnswersFalseOnceTheGameAsksToEndAndAfterTheEnd) {
     EXPECT_FALSE(driver.frame(1.0 / 60.0));
     driver.end(); // twice is harmless
     EXPECT_EQ(journal.shutDowns, 1);
+    // With no game, input from anywhere is dropped rather than kept for a game to come.
+    fromOtherThread([&] {
+        driver.touch(0, 1, 1, TouchPhase::Down);
+        driver.back();
+    });
+    driver.touch(0, 1, 1, TouchPhase::Up);
+    EXPECT_EQ(driver.pendingCalls(), 0u);
 }
 
 TEST_F(SurfaceDriverTest, ACallBackIntoTheContractFromInsideAFrameWaitsForTheNextFrame) {
