@@ -45,8 +45,18 @@ if(jvm_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND AND TARGET numbrel_library)
   set(jvm_env "NUMBREL_SEED=1")
   string(FIND "${CMAKE_CXX_FLAGS}" "-fsanitize=address" jvm_asan_at)
   if(NOT jvm_asan_at EQUAL -1)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                    OUTPUT_VARIABLE jvm_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # GCC's runtime, else clang's shared one.
+    foreach(runtime libasan.so libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                      OUTPUT_VARIABLE jvm_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(IS_ABSOLUTE "${jvm_asan_runtime}" AND EXISTS "${jvm_asan_runtime}")
+        break()
+      endif()
+    endforeach()
+    if(NOT IS_ABSOLUTE "${jvm_asan_runtime}" OR NOT EXISTS "${jvm_asan_runtime}")
+      message(FATAL_ERROR "The Java end-to-end test under ASan needs the sanitizer's shared runtime, "
+                          "and ${CMAKE_CXX_COMPILER} names none")
+    endif()
     list(APPEND jvm_env "LD_PRELOAD=${jvm_asan_runtime}"
                 "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0")
   endif()
