@@ -30,20 +30,33 @@ EM_JS(int, numbrel_audio_open, (), {
         gestures.forEach(function(name) { document.removeEventListener(name, unlock, true); });
     };
 
+    // A file the page fetches after the first frame (the music) is decoded when it arrives; its
+    // sounds wait for it and start then.
+    var later = function(path) { return Module.numbrelIsPending && Module.numbrelIsPending(path); };
     audio.load = function(path, keep) {
         var entry = audio.buffers[path];
         if (entry) {
             if (keep) entry.keep = true;
             return entry;
         }
-        entry = {buffer : null, failed : false, keep : keep, waiting : []};
+        entry = {buffer : null, failed : false, keep : keep, waiting : [], later : later(path)};
         audio.buffers[path] = entry;
+        if (!entry.later) audio.decode(path, entry);
+        return entry;
+    };
+    if (Module.numbrelArrived) Module.numbrelArrived.push(function(path) {
+        var entry = audio.buffers[path];
+        if (!entry || !entry.later) return;
+        entry.later = false;
+        audio.decode(path, entry);
+    });
+    audio.decode = function(path, entry) {
         var bytes;
         try {
             bytes = FS.readFile(path);
         } catch (e) {
             entry.failed = true;
-            return entry;
+            return;
         }
         var wake = function(begin) {
             var waiting = entry.waiting;
@@ -66,7 +79,6 @@ EM_JS(int, numbrel_audio_open, (), {
         var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
         var promise = audio.ctx.decodeAudioData(copy, decoded, failed);
         if (promise && promise.catch) promise.catch(function(){});
-        return entry;
     };
     audio.begin = function(sound) {
         if (sound.paused || !sound.entry.buffer) return;
@@ -162,6 +174,12 @@ EM_JS(int, numbrel_audio_play, (int id, const char* pathText, int loop, float vo
     else
         entry.waiting.push(id);
     return 1;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(int, numbrel_audio_later, (const char* pathText), {
+    return Module.numbrelIsPending && Module.numbrelIsPending(UTF8ToString(pathText)) ? 1 : 0;
 });
 // clang-format on
 
@@ -312,7 +330,8 @@ double WebAudioBackend::getDuration(const std::string&, const std::string& path)
     if (it != durations_.end()) return it->second;
     const auto info = readMp3InfoFromFile(path);
     const double seconds = info ? info->seconds : -1.0;
-    durations_.emplace(path, seconds);
+    // A file still to come has no length yet: asked again once it is there.
+    if (!numbrel_audio_later(path.c_str())) durations_.emplace(path, seconds);
     return seconds;
 }
 
