@@ -33,8 +33,9 @@ const TYPES = {
   ".png": "image/png",
   ".css": "text/css; charset=utf-8",
 };
-// Code compresses well; the data packs are mostly MP3 and PNG, which do not.
-const COMPRESSED = new Set([".html", ".js", ".mjs", ".wasm", ".json", ".webmanifest", ".css"]);
+// Code compresses well, and so does the first data pack (texts, fonts' metrics, skeletons);
+// the others, mostly MP3 and PNG, lose a few per cent.
+const COMPRESSED = new Set([".html", ".js", ".mjs", ".wasm", ".data", ".json", ".webmanifest", ".css"]);
 const HASHED = /\.[0-9a-f]{16}\.[a-z]+$/;
 const IMMUTABLE = "public, max-age=31536000, immutable";
 
