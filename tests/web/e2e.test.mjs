@@ -538,6 +538,23 @@ for (const worker of [true, false]) {
   });
 }
 
+test("opened in landscape, the game is laid out for the phone held upright", async () => {
+  const aContext = await phoneContext(browser, { viewport: { width: PHONE.height, height: PHONE.width } });
+  try {
+    const { page: aPage, session } = await openGame(aContext);
+    let state = await dump(session);
+    assert.deepEqual(state.web.gameSize, [PHONE.width * DRAWN_SCALE, PHONE.height * DRAWN_SCALE]);
+    assert.ok(Math.abs(state.web.cssSize[1] - PHONE.width) < 1, `not the full height: ${state.web.cssSize}`);
+    await aPage.setViewportSize({ width: PHONE.width, height: PHONE.height });
+    await aPage.waitForTimeout(300);
+    state = await dump(session);
+    assert.deepEqual(state.web.cssSize, [PHONE.width, PHONE.height], "upright, the frame does not fill the screen");
+    assert.equal(state.missingAssets, 0);
+  } finally {
+    await aContext.close();
+  }
+});
+
 test("the page installs: manifest, icons, service worker", async () => {
   // Chromium installs nothing from a private window, which Playwright's contexts are: a profile
   // of its own on disk.
