@@ -22,3 +22,8 @@ add_custom_target(numbrel_assets)
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release)
 endif()
+# Debian's emscripten runs its JavaScript tools under the system's Node.js, which finds their
+# modules only through NODE_PATH: set for the link, so a plain cmake --build works too.
+if(IS_DIRECTORY /usr/share/nodejs)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()

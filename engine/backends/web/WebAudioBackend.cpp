@@ -51,13 +51,6 @@ EM_JS(int, numbrel_audio_open, (), {
         audio.decode(path, entry);
     });
     audio.decode = function(path, entry) {
-        var bytes;
-        try {
-            bytes = FS.readFile(path);
-        } catch (e) {
-            entry.failed = true;
-            return;
-        }
         var wake = function(begin) {
             var waiting = entry.waiting;
             entry.waiting = [];
@@ -66,6 +59,15 @@ EM_JS(int, numbrel_audio_open, (), {
                 if (sound) begin(sound);
             });
         };
+        var bytes;
+        try {
+            bytes = FS.readFile(path);
+        } catch (e) {
+            // Sounds that waited for it end silently after their length.
+            entry.failed = true;
+            wake(audio.silent);
+            return;
+        }
         var decoded = function(buffer) {
             entry.buffer = buffer;
             wake(audio.begin);
