@@ -11,7 +11,7 @@
 //   NUMBREL_WEB_REPORT where to write the measured figures as JSON (optional)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { accessSync, constants, existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { accessSync, constants, cpSync, existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { gzipSync } from "node:zlib";
 import { readFileSync } from "node:fs";
@@ -537,6 +537,41 @@ for (const worker of [true, false]) {
     }
   });
 }
+
+test("a new build's service worker replaces the old one's files", async () => {
+  // A copy of the site, served on its own, then "deployed again" with another version.
+  const copy = mkdtempSync(join(tmpdir(), "numbrel-deploy-"));
+  cpSync(site, copy, { recursive: true });
+  const deploy = await startServer({ root: copy, port: 0, quiet: true });
+  const aContext = await phoneContext(browser);
+  try {
+    const url = `http://127.0.0.1:${deploy.address().port}/`;
+    const { page: aPage, session } = await openGame(aContext, { url });
+    await waitForEverything(session, { worker: true });
+    const caches = () => evaluate("caches.keys()", session);
+    const [old] = await caches();
+    assert.match(old, /^numbrel-[0-9a-f]{16}$/);
+
+    const worker = readFileSync(join(copy, "sw.js"), "utf8");
+    const version = /"version":"([0-9a-f]{16})"/.exec(worker)[1];
+    const next = version.split("").reverse().join("");
+    writeFileSync(join(copy, "sw.js"), worker.replace(version, next));
+    await aPage.goto(url);
+    await waitFor("the first frame after the deployment", (s) => s.window.frames > 0, SLOW, session);
+    const start = Date.now();
+    let names = await caches();
+    while (!(names.length === 1 && names[0] === `numbrel-${next}`) && Date.now() - start < SLOW) {
+      await aPage.waitForTimeout(200);
+      names = await caches();
+    }
+    assert.deepEqual(names, [`numbrel-${next}`], "the old build's cache was not replaced");
+  } finally {
+    await aContext.close();
+    deploy.closeAllConnections();
+    await new Promise((done) => deploy.close(done));
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
 
 test("opened in landscape, the game is laid out for the phone held upright", async () => {
   const aContext = await phoneContext(browser, { viewport: { width: PHONE.height, height: PHONE.width } });
