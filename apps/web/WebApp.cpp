@@ -239,6 +239,8 @@ std::string WebApp::dump() const {
                 .value(static_cast<double>(s.volume))
                 .key("state")
                 .value(stateName(s.state))
+                .key("waiting")
+                .value(s.waiting)
                 .endObject();
     json.endArray();
     json.key("started").beginArray();

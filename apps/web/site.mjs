@@ -153,9 +153,9 @@ export function buildSite({ code, assets, strings, page, out }) {
     packs: [],
   };
   for (const [name, pack] of Object.entries(buildPacks(assets, strings))) {
-    const spec = PACKS.find((p) => p.name === name);
+    const kind = PACKS.find((p) => p.name === name);
     build.packs.push({ name, file: hashed(`numbrel-${name}`, "data", pack.bytes), size: pack.bytes.length,
-                       holdsSplash: spec.holdsSplash, files: pack.files });
+                       holdsSplash: kind.holdsSplash, files: pack.files });
   }
 
   // The icons, drawn by the asset generator; their names stay, the server revalidates them.

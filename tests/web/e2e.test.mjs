@@ -538,6 +538,46 @@ for (const worker of [true, false]) {
   });
 }
 
+test("late packs: the splash waits for the menus' pictures, and the music for its tracks", async () => {
+  const aContext = await phoneContext(browser);
+  const release = {};
+  const asked = {};
+  await aContext.route(/numbrel-(menus|music)\.[0-9a-f]{16}\.data$/, async (route) => {
+    const name = /numbrel-(menus|music)/.exec(route.request().url())[1];
+    asked[name] = true;
+    await new Promise((done) => (release[name] = done));
+    await route.continue();
+  });
+  try {
+    const { page: aPage, session } = await openGame(aContext);
+    // Well past the splash's own time (game seconds), the menus' pack still held back.
+    let state = await waitFor("the splash's own time to pass", (s) => s.t > 3, SLOW, session);
+    assert.equal(state.scene, "splash", "the splash handed over without the menus' pictures");
+    assert.equal(state.web.splashReady, false);
+    assert.equal(await aPage.isVisible("#later"), true, "no sign of the download on the held splash");
+    assert.ok(asked.menus && !asked.music, `fetched in the wrong order: ${JSON.stringify(asked)}`);
+    await tap(state, [state.web.gameSize[0] / 2, state.web.gameSize[1] / 2], aPage, session);
+    state = await waitFor("the intro to wait for its file", (s) => s.audio.context === "running" &&
+                          s.audio.sounding.some((x) => x.file === "intro.mp3" && x.waiting), 5000, session);
+
+    release.menus();
+    state = await waitFor("level 1 once the menus' pack is in", (s) => s.scene === "game" && s.game && s.game.inputEnabled,
+                          SLOW, session);
+    assert.equal(state.missingAssets, 0);
+    assert.equal(await aPage.isVisible("#later"), false);
+    assert.ok(state.audio.sounding.some((x) => x.file === "intro.mp3" && x.waiting), "the intro played without its file");
+
+    await waitFor("the music pack to be asked for", () => asked.music, 5000, session);
+    release.music();
+    state = await waitFor("the intro to start with its file", (s) =>
+      s.audio.sounding.some((x) => x.file === "intro.mp3" && !x.waiting && x.state === "playing"), SLOW, session);
+    assert.equal(state.missingAssets, 0);
+  } finally {
+    for (const done of Object.values(release)) done();
+    await aContext.close();
+  }
+});
+
 test("a new build's service worker replaces the old one's files", async () => {
   // A copy of the site, served on its own, then "deployed again" with another version.
   const copy = mkdtempSync(join(tmpdir(), "numbrel-deploy-"));

@@ -180,6 +180,13 @@ EM_JS(int, numbrel_audio_play, (int id, const char* pathText, int loop, float vo
 // clang-format on
 
 // clang-format off
+EM_JS(int, numbrel_audio_waiting, (int id), {
+    var sound = Module.numbrelAudio.sounds[id];
+    return sound && !sound.entry.buffer && !sound.entry.failed ? 1 : 0;
+});
+// clang-format on
+
+// clang-format off
 EM_JS(int, numbrel_audio_later, (const char* pathText), {
     return Module.numbrelIsPending && Module.numbrelIsPending(UTF8ToString(pathText)) ? 1 : 0;
 });
@@ -362,7 +369,7 @@ std::string WebAudioBackend::contextState() {
 std::vector<WebAudioBackend::Sounding> WebAudioBackend::sounding() const {
     std::vector<Sounding> list;
     for (const auto& [id, sound] : sounds_)
-        list.push_back({id, sound.file, sound.volume, getState(id)});
+        list.push_back({id, sound.file, sound.volume, getState(id), numbrel_audio_waiting(id) != 0});
     return list;
 }
 

@@ -44,6 +44,7 @@ public:
         std::string file;
         float volume;
         AudioState state;
+        bool waiting; ///< its file is not there (or not decoded) yet
     };
     /// The sounds started and not yet ended, for the test hook.
     std::vector<Sounding> sounding() const;
