@@ -172,7 +172,8 @@ export function buildSite({ code, assets, strings, page, out }) {
     return Buffer.from(text.replace(marker, () => value), "utf8");
   };
   // The page's script only needs where each file is; the list of a pack's files goes with it.
-  put("index.html", template("index.html", "/*@BUILD@*/null", JSON.stringify(build)));
+  // Inside a script element no "<" may close it, whatever a file is called.
+  put("index.html", template("index.html", "/*@BUILD@*/null", JSON.stringify(build).replace(/</g, "\\u003c")));
   put("sw.js", template("sw.js", "/*@PRECACHE@*/null", JSON.stringify({ version: build.version, files: precache })));
   put("manifest.webmanifest", readFileSync(join(page, "manifest.webmanifest")));
 
