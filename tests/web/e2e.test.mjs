@@ -544,7 +544,10 @@ test("late packs: the splash waits for the menus' pictures, and the music for it
   const asked = {};
   await aContext.route(/numbrel-(menus|music)\.[0-9a-f]{16}\.data$/, async (route) => {
     const name = /numbrel-(menus|music)/.exec(route.request().url())[1];
-    asked[name] = true;
+    asked[name] = (asked[name] || 0) + 1;
+    // The menus' pack fails twice (a busy server, then an answer cut short) before it comes.
+    if (name === "menus" && asked.menus === 1) return route.fulfill({ status: 503, body: "busy" });
+    if (name === "menus" && asked.menus === 2) return route.fulfill({ status: 200, body: Buffer.alloc(1000) });
     await new Promise((done) => (release[name] = done));
     await route.continue();
   });
@@ -556,6 +559,8 @@ test("late packs: the splash waits for the menus' pictures, and the music for it
     assert.equal(state.web.splashReady, false);
     assert.equal(await aPage.isVisible("#later"), true, "no sign of the download on the held splash");
     assert.ok(asked.menus && !asked.music, `fetched in the wrong order: ${JSON.stringify(asked)}`);
+    await waitFor("the menus' pack to be asked for a third time", () => asked.menus === 3, SLOW, session);
+    assert.match(await aPage.textContent("#later .note"), /network/, "the held splash does not say it waits");
     await tap(state, [state.web.gameSize[0] / 2, state.web.gameSize[1] / 2], aPage, session);
     state = await waitFor("the intro to wait for its file", (s) => s.audio.context === "running" &&
                           s.audio.sounding.some((x) => x.file === "intro.mp3" && x.waiting), 5000, session);
