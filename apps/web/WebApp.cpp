@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "FrontEndServices.h"
 #include "Json.h"
@@ -23,6 +24,7 @@
 #include "hosts/web/BrowserPage.h"
 #include "hosts/web/WebHost.h"
 #include "menus/SceneHandOver.h"
+#include "menus/SplashScene.h"
 
 namespace web {
 namespace {
@@ -30,6 +32,7 @@ namespace {
 constexpr unsigned kStorageCheckEvery = 15; // frames between looks at the data folder
 constexpr float kSwipeLengthFactor = 1.5f;  // a keyboard swipe goes this far past the threshold
 constexpr int kLeaveDelayMs = 300;          // lets the last write to storage finish
+constexpr float kSplashLookEvery = 0.1f;    // seconds between looks at the page's downloads
 
 // The page's side of quitting: no more back trap, the closing note shown, and back to the page
 // the player came from, if there is one.
@@ -41,6 +44,31 @@ EM_JS(void, numbrel_page_closed, (int delay), {
     setTimeout(function() { history.go(-2); }, delay);
 });
 // clang-format on
+
+// True once the page has every file the menus and the first level draw or play.
+// clang-format off
+EM_JS(int, numbrel_page_splash_ready, (), {
+    return !Module.numbrelSplashReady || Module.numbrelSplashReady() ? 1 : 0;
+});
+// clang-format on
+
+// The splash hands over no sooner than it would anyway, and no sooner than the pictures after
+// it are there: a first visit on a slow line sees the splash (with the page's bar) a little
+// longer rather than menus without their texts.
+void holdSplashForDownloads(engine::Scene* scene) {
+    auto* splash = dynamic_cast<SplashScene*>(scene);
+    if (!splash) return;
+    splash->unschedule("changeSceneGame");
+    auto waited = std::make_shared<float>(0.0f);
+    splash->schedule(
+        [splash, waited](float dt) {
+            *waited += dt;
+            if (*waited + kSplashLookEvery * 0.5f < SplashScene::handOverDelay || !numbrel_page_splash_ready()) return;
+            splash->unschedule("webSplashHold");
+            splash->changeSceneGame(0.0f);
+        },
+        kSplashLookEvery, "webSplashHold");
+}
 
 const char* stateName(engine::AudioState state) {
     switch (state) {
@@ -116,6 +144,12 @@ void WebApp::launch(bool persistent) {
     backend_->init();
 
     menus::installMenuScenes();
+    auto makeSplash = GameApp::firstSceneFactory;
+    GameApp::firstSceneFactory = [makeSplash]() -> std::unique_ptr<engine::Scene> {
+        auto scene = makeSplash ? makeSplash() : nullptr;
+        holdSplashForDownloads(scene.get());
+        return scene;
+    };
     app_ = createGameApp();
     launched_ = backend_->start(*app_);
 }
@@ -141,6 +175,11 @@ void WebApp::onKey(const std::string& keyName) {
 void WebApp::saveNow() {
     engine::settingsStore().flush();
     engine::WebStorage::syncNow();
+}
+
+void WebApp::releaseWriter() {
+    if (launched_) engine::settingsStore().flush();
+    engine::WebStorage::syncThenRelease();
 }
 
 void WebApp::end() {
@@ -200,6 +239,8 @@ std::string WebApp::dump() const {
                 .value(static_cast<double>(s.volume))
                 .key("state")
                 .value(stateName(s.state))
+                .key("waiting")
+                .value(s.waiting)
                 .endObject();
     json.endArray();
     json.key("started").beginArray();
@@ -236,6 +277,8 @@ std::string WebApp::dump() const {
             .value(stats.meanIntervalMs)
             .endObject();
         json.key("touchDown").value(backend_->isTouchDown());
+        json.key("passive").value(backend_->isPassive());
+        json.key("splashReady").value(numbrel_page_splash_ready() != 0);
         json.key("background").value(backend_->isBackgrounded());
         json.key("gl")
             .beginObject()

@@ -30,6 +30,8 @@ public:
     void begin();
     /// The state as one line of JSON: the simulator's fields, plus what only a page has.
     std::string dump() const;
+    /// Another tab takes the progress over: saves it, then lets the page hand over.
+    void releaseWriter();
 
 private:
     void launch(bool persistent);

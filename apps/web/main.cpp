@@ -16,6 +16,12 @@ EMSCRIPTEN_KEEPALIVE const char* numbrel_web_dump() {
     lastDump = theApp ? theApp->dump() : std::string("{}");
     return lastDump.c_str();
 }
+EMSCRIPTEN_KEEPALIVE void numbrel_web_release_writer() {
+    if (theApp)
+        theApp->releaseWriter();
+    else
+        emscripten_run_script("Module.numbrelReleased && Module.numbrelReleased()");
+}
 }
 
 // The hook the end-to-end test reads the game through: window.numbrelDump() is the state as

@@ -3,12 +3,22 @@
 //   node apps/web/serve.mjs [--root DIR] [--bind ADDRESS] [--port N]
 //
 // It binds to 127.0.0.1 unless told otherwise: serving to a phone on the same network takes
-// an explicit --bind 0.0.0.0 (or the machine's own address). Only files under the root are
-// served, read-only; anything else is 404.
+// an explicit --bind 0.0.0.0 (or the machine's own address). Only regular files under the root
+// are served, read-only, to GET and HEAD; anything else is 404 (or 405 for other methods).
+//
+// Caching: files with a content hash in their name (numbrel.<hash>.wasm and the like) never
+// change under that name, and are kept by browsers for a year without asking again. Every other
+// file (index.html, the service worker, the manifest) carries an ETag and Last-Modified, and a
+// browser asking again with either gets 304 Not Modified when it is unchanged.
+//
+// Files are streamed from an open handle, so one that is removed while it is sent still
+// completes, and a file of any size can be sent. Any error is answered with a status when no
+// answer has begun, and ends only that response when one has: no request ends the server.
 import { createServer } from "node:http";
-import { readFile, stat } from "node:fs/promises";
+import { open, realpath } from "node:fs/promises";
 import { extname, join, resolve, sep } from "node:path";
-import { gzipSync } from "node:zlib";
+import { createGzip } from "node:zlib";
+import { pipeline } from "node:stream/promises";
 import { networkInterfaces } from "node:os";
 import { fileURLToPath } from "node:url";
 
@@ -19,11 +29,15 @@ const TYPES = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
   ".png": "image/png",
   ".css": "text/css; charset=utf-8",
 };
-// Code compresses well; the data file is mostly MP3 and PNG, which do not.
-const COMPRESSED = new Set([".html", ".js", ".mjs", ".wasm", ".json", ".css"]);
+// Code compresses well, and so does the first data pack (texts, fonts' metrics, skeletons);
+// the others, mostly MP3 and PNG, lose a few per cent.
+const COMPRESSED = new Set([".html", ".js", ".mjs", ".wasm", ".data", ".json", ".webmanifest", ".css"]);
+const HASHED = /\.[0-9a-f]{16}\.[a-z]+$/;
+const IMMUTABLE = "public, max-age=31536000, immutable";
 
 /** The file under root for a request path, or null when the path leaves root. */
 export function fileFor(root, urlPath) {
@@ -33,50 +47,102 @@ export function fileFor(root, urlPath) {
   } catch {
     return null;
   }
-  if (path.includes("\0")) return null;
+  if (path.includes("\0") || path.includes("\\")) return null;
   if (path.endsWith("/")) path += "index.html";
   const base = resolve(root);
   const file = resolve(join(base, path));
   return file === base || file.startsWith(base + sep) ? file : null;
 }
 
-/** Starts serving root; resolves to the listening server (port 0 picks a free port). */
-export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = false }) {
-  const cache = new Map(); // file -> { mtimeMs, gzip }
-  const server = createServer(async (request, response) => {
+/** A weak validator from what changes when the file does. */
+const etagOf = (info) => `W/"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+
+/** True when the request's validators say the browser's copy is current. */
+export function notModified(headers, etag, mtimeMs) {
+  const match = headers["if-none-match"];
+  if (match !== undefined)
+    return match.split(",").some((tag) => {
+      const t = tag.trim();
+      return t === "*" || t === etag || t.replace(/^W\//, "") === etag.replace(/^W\//, "");
+    });
+  const since = Date.parse(headers["if-modified-since"] || "");
+  // HTTP dates have whole seconds.
+  return Number.isFinite(since) && Math.floor(mtimeMs / 1000) * 1000 <= since;
+}
+
+const STATUS_FOR = { ENOENT: 404, ENOTDIR: 404, ELOOP: 404, EISDIR: 404, EACCES: 403, EPERM: 403 };
+
+/**
+ * Starts serving root; resolves to the listening server (port 0 picks a free port).
+ * openFile opens a file for reading (fs/promises' open unless a test brings its own).
+ */
+export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = false, openFile = (f) => open(f, "r") }) {
+  const log = quiet ? () => {} : (line) => console.log(line);
+  let realRoot = null;
+  const server = createServer((request, response) => {
+    answer(request, response).catch((error) => {
+      // Whatever went wrong, this request ends here and the server goes on.
+      log(`${request.method} ${request.url} failed: ${error.message}`);
+      if (!response.headersSent) {
+        const status = STATUS_FOR[error.code] || 500;
+        response.writeHead(status, { "Content-Type": "text/plain", "Cache-Control": "no-store" })
+          .end(status === 404 ? "not found\n" : status === 403 ? "forbidden\n" : "server error\n");
+      } else {
+        response.destroy(error);
+      }
+    });
+  });
+  // A client that goes away mid-answer is no error of ours.
+  server.on("clientError", (error, socket) => socket.destroy());
+
+  async function answer(request, response) {
     if (request.method !== "GET" && request.method !== "HEAD") {
-      response.writeHead(405, { Allow: "GET, HEAD" }).end();
+      response.writeHead(405, { Allow: "GET, HEAD", "Content-Type": "text/plain" }).end("method not allowed\n");
       return;
     }
     const file = fileFor(root, request.url || "/");
-    let info = null;
+    if (!file) throw Object.assign(new Error("outside the root"), { code: "ENOENT" });
+    // A link inside the root may point out of it: only what really lies under the root is served.
+    realRoot ??= await realpath(root);
+    const real = await realpath(file);
+    if (real !== realRoot && !real.startsWith(realRoot + sep)) throw Object.assign(new Error("outside the root"), { code: "ENOENT" });
+
+    const handle = await openFile(real);
     try {
-      info = file && (await stat(file));
-    } catch {
-      info = null;
-    }
-    if (!info || !info.isFile()) {
-      response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
-      return;
-    }
-    const type = TYPES[extname(file)] || "application/octet-stream";
-    let body = await readFile(file);
-    const headers = { "Content-Type": type, "Cache-Control": "no-cache", "X-Content-Type-Options": "nosniff" };
-    if (COMPRESSED.has(extname(file)) && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
-      let entry = cache.get(file);
-      if (!entry || entry.mtimeMs !== info.mtimeMs) {
-        entry = { mtimeMs: info.mtimeMs, gzip: gzipSync(body) };
-        cache.set(file, entry);
+      // Size and time of the file that is open: what is sent is what was measured.
+      const info = await handle.stat();
+      if (!info.isFile()) throw Object.assign(new Error("not a file"), { code: "EISDIR" });
+      const extension = extname(file);
+      const etag = etagOf(info);
+      const headers = {
+        "Content-Type": TYPES[extension] || "application/octet-stream",
+        "X-Content-Type-Options": "nosniff",
+        "Cache-Control": HASHED.test(file) ? IMMUTABLE : "no-cache",
+        ETag: etag,
+        "Last-Modified": new Date(info.mtimeMs).toUTCString(),
+      };
+      if (COMPRESSED.has(extension)) headers.Vary = "Accept-Encoding";
+      if (notModified(request.headers, etag, info.mtimeMs)) {
+        response.writeHead(304, headers).end();
+        log(`${request.method} ${request.url} 304`);
+        return;
       }
-      body = entry.gzip;
-      headers["Content-Encoding"] = "gzip";
-      headers["Vary"] = "Accept-Encoding";
+      const gzip = COMPRESSED.has(extension) && /\bgzip\b/.test(request.headers["accept-encoding"] || "");
+      if (gzip) headers["Content-Encoding"] = "gzip";
+      else headers["Content-Length"] = info.size;
+      response.writeHead(200, headers);
+      if (request.method === "HEAD") {
+        response.end();
+        return;
+      }
+      const body = handle.createReadStream({ autoClose: false, start: 0 });
+      await (gzip ? pipeline(body, createGzip(), response) : pipeline(body, response));
+      log(`${request.method} ${request.url} 200`);
+    } finally {
+      await handle.close().catch(() => {});
     }
-    headers["Content-Length"] = body.length;
-    response.writeHead(200, headers);
-    response.end(request.method === "HEAD" ? undefined : body);
-    if (!quiet) console.log(`${request.method} ${request.url} ${body.length}`);
-  });
+  }
+
   return new Promise((resolvePromise, reject) => {
     server.once("error", reject);
     server.listen(port, host, () => resolvePromise(server));

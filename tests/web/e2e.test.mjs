@@ -1,14 +1,18 @@
 // The browser build end to end, in headless Chromium driven by playwright-core: the page is
-// served from this machine, played by touch on a phone-sized screen, looked at in a
-// screenshot, reloaded to see that a setting changed by touch was kept, and drawn again after
-// the browser took its WebGL context away and gave it back.
+// served from this machine, played by touch on a phone-sized screen at device scale 3, looked at
+// in a screenshot, reloaded to see that a setting changed by touch was kept, drawn again after
+// the browser took its WebGL context away and gave it back, turned to landscape and back; then,
+// each in a browser context of its own: a second visit and an offline reload (the service worker
+// and the HTTP cache), two tabs sharing the progress, the page installable, and the messages of a
+// browser without WebGL or a page whose code does not load.
 //
 //   NUMBREL_WEB_SITE   the built page (default build-web/site)
 //   NUMBREL_CHROMIUM   the browser (default: chromium on PATH)
 //   NUMBREL_WEB_REPORT where to write the measured figures as JSON (optional)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { accessSync, constants, existsSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { accessSync, constants, cpSync, existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { gzipSync } from "node:zlib";
 import { readFileSync } from "node:fs";
 import { delimiter, dirname, join, resolve } from "node:path";
@@ -22,7 +26,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.env.NUMBREL_WEB_SITE || join(here, "../../build-web/site"));
 const { chromium } = createRequire(join(here, "package.json"))("playwright-core");
 
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 2 }; // CSS pixels, as a mid-size phone
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 }; // CSS pixels, as a mid-size phone
+const DRAWN_SCALE = 2; // device pixels per CSS pixel the page draws at, at most
 const SLOW = 20000; // ms; a software-rendered first load is not quick
 
 function findOnPath(names) {
@@ -37,36 +42,49 @@ function findOnPath(names) {
   return null;
 }
 
-let server, browser, context, page, cdp, origin;
+let server, browser, context, page, cdp, origin, executablePath;
 const consoleLines = [];
 const figures = {};
 
 before(async () => {
   assert.ok(existsSync(join(site, "index.html")), `no built page in ${site} (scripts/web --build-only)`);
-  const executablePath = process.env.NUMBREL_CHROMIUM || findOnPath(["chromium", "chromium-browser"]);
+  executablePath = process.env.NUMBREL_CHROMIUM || findOnPath(["chromium", "chromium-browser"]);
   assert.ok(executablePath, "no chromium on PATH (set NUMBREL_CHROMIUM)");
   server = await startServer({ root: site, host: "127.0.0.1", port: 0, quiet: true });
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
+  browser = await launch();
+  context = await phoneContext(browser);
+  page = await context.newPage();
+  watchConsole(page);
+  cdp = await context.newCDPSession(page);
+});
+
+function launch(extraArgs = []) {
+  return chromium.launch({
     executablePath,
     headless: true,
     // Playwright lets pages play sound untouched; the test wants the browser's real rule.
     ignoreDefaultArgs: ["--autoplay-policy=no-user-gesture-required"],
     // The machine's network is closed: no background connections, updates or sync.
     args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-           "--disable-quic", "--disable-default-apps"],
+           "--disable-quic", "--disable-default-apps", ...extraArgs],
   });
-  context = await browser.newContext({
+}
+
+function phoneContext(inBrowser, options = {}) {
+  return inBrowser.newContext({
     viewport: { width: PHONE.width, height: PHONE.height },
     deviceScaleFactor: PHONE.deviceScaleFactor,
     hasTouch: true,
     isMobile: true,
+    ...options,
   });
-  page = await context.newPage();
-  page.on("console", (message) => consoleLines.push(`${message.type()}: ${message.text()}`));
-  page.on("pageerror", (error) => consoleLines.push(`pageerror: ${error.message}`));
-  cdp = await context.newCDPSession(page);
-});
+}
+
+function watchConsole(aPage, tag = "") {
+  aPage.on("console", (message) => consoleLines.push(`${tag}${message.type()}: ${message.text()}`));
+  aPage.on("pageerror", (error) => consoleLines.push(`${tag}pageerror: ${error.message}`));
+}
 
 after(async () => {
   if (process.env.NUMBREL_WEB_REPORT) writeFileSync(process.env.NUMBREL_WEB_REPORT, JSON.stringify(figures, null, 2) + "\n");
@@ -77,42 +95,53 @@ after(async () => {
 
 // Reads run through the protocol without a user gesture: Playwright's own evaluate counts as
 // one, and the page must not be let off the browser's rule that sound waits for a touch.
-async function evaluate(expression) {
-  const { result, exceptionDetails } = await cdp.send("Runtime.evaluate",
+async function evaluate(expression, session = cdp) {
+  const { result, exceptionDetails } = await session.send("Runtime.evaluate",
     { expression, returnByValue: true, awaitPromise: true, userGesture: false });
   if (exceptionDetails) throw new Error(`in the page: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
   return result.value;
 }
-const dump = () => evaluate("window.numbrelDump ? window.numbrelDump() : null");
+const dump = (session = cdp) => evaluate("window.numbrelDump ? window.numbrelDump() : null", session);
 
-async function waitFor(what, check, timeout = SLOW) {
+async function waitFor(what, check, timeout = SLOW, session = cdp) {
   const start = Date.now();
   let last = null;
   while (Date.now() - start < timeout) {
-    last = await dump();
+    last = await dump(session).catch(() => null); // a page being reloaded has no answer
     if (last && check(last)) return last;
-    await page.waitForTimeout(100);
+    await new Promise((done) => setTimeout(done, 100));
   }
   assert.fail(`timed out waiting for ${what}; last state: ${JSON.stringify(last)?.slice(0, 600)}\n` +
               consoleLines.slice(-15).join("\n"));
 }
 
 // Game points (origin bottom left) to CSS pixels of the page, through the canvas's letterbox.
-async function toPage(state, [x, y]) {
+async function toPage(state, [x, y], session = cdp) {
   const rect = await evaluate(`(() => {
     const r = document.getElementById("canvas").getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height };
-  })()`);
+  })()`, session);
   const [gameWidth, gameHeight] = state.web.gameSize;
   const scale = Math.min(rect.width / gameWidth, rect.height / gameHeight);
   const offsetX = (rect.width - gameWidth * scale) / 2, offsetY = (rect.height - gameHeight * scale) / 2;
   return { x: rect.left + offsetX + x * scale, y: rect.top + offsetY + (gameHeight - y) * scale };
 }
 
-async function tap(state, point) {
-  const at = await toPage(state, point);
-  await page.touchscreen.tap(at.x, at.y);
+async function tap(state, point, aPage = page, session = cdp) {
+  const at = await toPage(state, point, session);
+  await aPage.touchscreen.tap(at.x, at.y);
 }
+
+// What the page downloaded before its first frame: its own resource timings, so no clock is
+// compared with another. Each entry's transferSize counts headers and body as they crossed the
+// wire (0 for what came from a cache).
+const BYTES_BEFORE_FIRST_FRAME = `(() => {
+  const first = window.numbrelDump().web.firstFrameMs;
+  const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")];
+  const before = entries.filter((e) => e.responseEnd > 0 && e.responseEnd <= first);
+  return { bytes: before.reduce((sum, e) => sum + e.transferSize, 0),
+           files: before.map((e) => [e.name.replace(/^.*\\//, "") || "/", e.transferSize]) };
+})()`;
 
 // A finger drawn across the screen: down, a few moves a frame apart, up.
 async function swipe(state, from, to) {
@@ -135,7 +164,17 @@ test("the page loads, draws and opens on the splash", async () => {
   figures.firstFrameMs = Math.round(state.web.firstFrameMs);
   figures.loadToFirstFrameWallMs = Date.now() - start;
   assert.equal(state.missingAssets, 0);
-  assert.deepEqual(state.web.gameSize, [PHONE.width * PHONE.deviceScaleFactor, PHONE.height * PHONE.deviceScaleFactor]);
+  // Drawn at device scale 2 on a phone of 3: a third fewer pixels each way, the same layout.
+  assert.equal(state.web.pixelRatio, DRAWN_SCALE);
+  assert.deepEqual(state.web.gameSize, [PHONE.width * DRAWN_SCALE, PHONE.height * DRAWN_SCALE]);
+  assert.deepEqual(await evaluate("[document.getElementById('canvas').width, document.getElementById('canvas').height]"), [PHONE.width * DRAWN_SCALE, PHONE.height * DRAWN_SCALE]);
+  // The loading screen has made way for the game.
+  assert.equal(await evaluate("document.getElementById('loading').hidden"), true);
+  // A cold first visit: the code and the first pack, not the menus' pictures or the music.
+  const before = await evaluate(BYTES_BEFORE_FIRST_FRAME);
+  figures.bytesBeforeFirstFrame = before.bytes;
+  assert.ok(before.bytes < 1000000, `${before.bytes} bytes before the first frame: ${JSON.stringify(before.files)}`);
+  assert.ok(!before.files.some(([name]) => /numbrel-(menus|music)/.test(name)), JSON.stringify(before.files));
   assert.match(state.window.renderer, /WebGL/);
   assert.equal(state.audio.context, "suspended", "no sound before the player touches the page");
 });
@@ -333,20 +372,38 @@ test("a lost WebGL context pauses the game, and once it is back the board is dra
   assert.deepEqual(errors, []);
 });
 
-test("turned to landscape, the picture keeps its frame and touches still land", async () => {
+test("turned to landscape and back, the page keeps a portrait frame and touches still land", async () => {
   let state = await waitFor("play to accept input", (s) => s.scene === "game" && s.game.inputEnabled);
   const frame = state.web.gameSize;
-  const musicOn = state.app.musicOn;
-  await page.setViewportSize({ width: PHONE.height, height: PHONE.width });
-  await page.waitForTimeout(500);
-  state = await dump();
-  assert.deepEqual(state.web.gameSize, frame, "the game was laid out again");
-  assert.ok(state.web.cssSize[0] < state.web.cssSize[1], `the canvas is not portrait: ${state.web.cssSize}`);
-  // Through the letterbox onto the music switch.
-  await tap(state, boxCentre(state.buttons.musicToggle));
-  state = await waitFor("the music switch to answer", (s) => s.app.musicOn !== musicOn, 5000);
-  await page.setViewportSize({ width: PHONE.width, height: PHONE.height });
-  await page.waitForTimeout(300);
+  const canvasBox = () => evaluate(`(() => {
+    const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: [c.width, c.height],
+             background: getComputedStyle(document.body).backgroundColor, url: location.href };
+  })()`);
+  const url = (await canvasBox()).url;
+  let musicOn = state.app.musicOn;
+  for (const [width, height] of [[PHONE.height, PHONE.width], [PHONE.width, PHONE.height]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForTimeout(500);
+    state = await dump();
+    const box = await canvasBox();
+    assert.equal(box.url, url, "the page was reloaded");
+    assert.deepEqual(state.web.gameSize, frame, "the game was laid out in another shape");
+    // The whole height (or width, in portrait), centred, in the game's shape; drawn at the
+    // box's own size; bars in the page's colour, which is the game's white.
+    const fits = Math.abs(box.height - Math.min(height, (width * frame[1]) / frame[0])) < 1;
+    assert.ok(fits && Math.abs(box.left - (width - box.width) / 2) < 1 && Math.abs(box.top - (height - box.height) / 2) < 1,
+              `the frame is not centred at full size in ${width}x${height}: ${JSON.stringify(box)}`);
+    assert.ok(Math.abs(box.width / box.height - frame[0] / frame[1]) < 0.01, `not the game's shape: ${JSON.stringify(box)}`);
+    assert.deepEqual(box.pixels, [Math.round(box.width * DRAWN_SCALE), Math.round(box.height * DRAWN_SCALE)]);
+    assert.equal(box.background, "rgb(255, 255, 255)");
+    const frames = state.window.frames;
+    // Through the letterbox onto the music switch.
+    await tap(state, boxCentre(state.buttons.musicToggle));
+    state = await waitFor("the music switch to answer", (s) => s.app.musicOn !== musicOn && s.window.frames > frames + 5, 5000);
+    musicOn = state.app.musicOn;
+  }
+  await assertBoardDrawn();
 });
 
 test("Back by key and by the browser, the date from the page, and quitting after a question", async () => {
@@ -405,4 +462,316 @@ test("Back by key and by the browser, the date from the page, and quitting after
   await page.waitForSelector(".numbrel-dialog button.confirm");
   await page.tap(".numbrel-dialog button.confirm");
   await page.waitForURL("about:blank", { timeout: 5000 });
+});
+
+// --- Each in a context of its own -------------------------------------------------------------
+
+// Every answer the server gives from now on, as [path, status, bytes sent with its headers].
+function watchServer() {
+  const seen = [];
+  const listen = (request, response) => {
+    const socket = request.socket, before = socket.bytesWritten;
+    response.on("finish", () => seen.push([request.url, response.statusCode, socket.bytesWritten - before]));
+  };
+  server.on("request", listen);
+  return { seen, stop: () => server.off("request", listen) };
+}
+const BIG_FILES = /\.(js|wasm|data)$/;
+
+async function openGame(aContext, { url = `${origin}/`, tag = "" } = {}) {
+  const aPage = await aContext.newPage();
+  watchConsole(aPage, tag);
+  const session = await aContext.newCDPSession(aPage);
+  await aPage.goto(url);
+  await waitFor("the first frame", (s) => s.window.frames > 0, SLOW, session);
+  return { page: aPage, session };
+}
+
+// Until every pack is in (and, when the context allows one, the service worker has the files).
+async function waitForEverything(session, { worker }) {
+  const start = Date.now();
+  while (Date.now() - start < SLOW) {
+    if ((await evaluate("Module.numbrelPendingCount()", session)) === 0 &&
+        (!worker || (await evaluate("Boolean(navigator.serviceWorker && navigator.serviceWorker.controller)", session))))
+      return;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  assert.fail("the packs (or the service worker) never all arrived");
+}
+
+for (const worker of [true, false]) {
+  test(`a second visit downloads none of the big files (${worker ? "service worker" : "HTTP cache alone"})`, async () => {
+    const aContext = await phoneContext(browser, { serviceWorkers: worker ? "allow" : "block" });
+    try {
+      const { page: aPage, session } = await openGame(aContext);
+      await waitForEverything(session, { worker });
+      const watch = watchServer();
+      await aPage.goto(`${origin}/`);
+      const state = await waitFor("the first frame of the second visit", (s) => s.window.frames > 0, SLOW, session);
+      watch.stop();
+      assert.equal(state.missingAssets, 0);
+      assert.deepEqual(watch.seen.filter(([path]) => BIG_FILES.test(path)), [], "big files were fetched again");
+      for (const [path, status] of watch.seen) assert.equal(status, 304, `${path} was sent again (${status})`);
+      assert.ok(watch.seen.length > 0, "the page was not even asked for");
+      // What crossed the wire, as the server counts it (the page's own timings count what the
+      // service worker handed it as if it had been downloaded).
+      const sent = watch.seen.reduce((sum, [, , bytes]) => sum + bytes, 0);
+      figures[`secondVisitBytes${worker ? "Worker" : "HttpCache"}`] = sent;
+      assert.ok(sent < 2000, `${sent} bytes on the second visit: ${JSON.stringify(watch.seen)}`);
+
+      if (worker) {
+        // Offline, the reload comes from the service worker and the game plays.
+        await aContext.setOffline(true);
+        await aPage.reload();
+        let offline = await waitFor("the first frame offline", (s) => s.window.frames > 0 && s.web.splashReady, SLOW, session);
+        if (offline.scene === "splash")
+          await tap(offline, [offline.web.gameSize[0] / 2, offline.web.gameSize[1] / 2], aPage, session);
+        offline = await waitFor("level 1 offline", (s) => s.scene === "game" && s.game && s.game.inputEnabled, SLOW, session);
+        assert.equal(offline.missingAssets, 0);
+        const swiped = offline.game.queue[0].n;
+        assert.notEqual(swiped, 0);
+        await aContext.setOffline(false);
+      }
+    } finally {
+      await aContext.close();
+    }
+  });
+}
+
+test("late packs: the splash waits for the menus' pictures, and the music for its tracks", async () => {
+  const aContext = await phoneContext(browser);
+  const release = {};
+  const asked = {};
+  await aContext.route(/numbrel-(menus|music)\.[0-9a-f]{16}\.data$/, async (route) => {
+    const name = /numbrel-(menus|music)/.exec(route.request().url())[1];
+    asked[name] = (asked[name] || 0) + 1;
+    // The menus' pack fails twice (a busy server, then an answer cut short) before it comes.
+    if (name === "menus" && asked.menus === 1) return route.fulfill({ status: 503, body: "busy" });
+    if (name === "menus" && asked.menus === 2) return route.fulfill({ status: 200, body: Buffer.alloc(1000) });
+    await new Promise((done) => (release[name] = done));
+    await route.continue();
+  });
+  try {
+    const { page: aPage, session } = await openGame(aContext);
+    // Well past the splash's own time (game seconds), the menus' pack still held back.
+    let state = await waitFor("the splash's own time to pass", (s) => s.t > 3, SLOW, session);
+    assert.equal(state.scene, "splash", "the splash handed over without the menus' pictures");
+    assert.equal(state.web.splashReady, false);
+    assert.equal(await aPage.isVisible("#later"), true, "no sign of the download on the held splash");
+    assert.ok(asked.menus && !asked.music, `fetched in the wrong order: ${JSON.stringify(asked)}`);
+    await waitFor("the menus' pack to be asked for a third time", () => asked.menus === 3, SLOW, session);
+    assert.match(await aPage.textContent("#later .note"), /network/, "the held splash does not say it waits");
+    await tap(state, [state.web.gameSize[0] / 2, state.web.gameSize[1] / 2], aPage, session);
+    state = await waitFor("the intro to wait for its file", (s) => s.audio.context === "running" &&
+                          s.audio.sounding.some((x) => x.file === "intro.mp3" && x.waiting), 5000, session);
+
+    release.menus();
+    state = await waitFor("level 1 once the menus' pack is in", (s) => s.scene === "game" && s.game && s.game.inputEnabled,
+                          SLOW, session);
+    assert.equal(state.missingAssets, 0);
+    assert.equal(await aPage.isVisible("#later"), false);
+    assert.ok(state.audio.sounding.some((x) => x.file === "intro.mp3" && x.waiting), "the intro played without its file");
+
+    await waitFor("the music pack to be asked for", () => asked.music, 5000, session);
+    release.music();
+    state = await waitFor("the intro to start with its file", (s) =>
+      s.audio.sounding.some((x) => x.file === "intro.mp3" && !x.waiting && x.state === "playing"), SLOW, session);
+    assert.equal(state.missingAssets, 0);
+  } finally {
+    for (const done of Object.values(release)) done();
+    await aContext.close();
+  }
+});
+
+test("a new build's service worker replaces the old one's files", async () => {
+  // A copy of the site, served on its own, then "deployed again" with another version.
+  const copy = mkdtempSync(join(tmpdir(), "numbrel-deploy-"));
+  cpSync(site, copy, { recursive: true });
+  const deploy = await startServer({ root: copy, port: 0, quiet: true });
+  const aContext = await phoneContext(browser);
+  try {
+    const url = `http://127.0.0.1:${deploy.address().port}/`;
+    const { page: aPage, session } = await openGame(aContext, { url });
+    await waitForEverything(session, { worker: true });
+    const caches = () => evaluate("caches.keys()", session);
+    const [old] = await caches();
+    assert.match(old, /^numbrel-[0-9a-f]{16}$/);
+
+    const worker = readFileSync(join(copy, "sw.js"), "utf8");
+    const version = /"version":"([0-9a-f]{16})"/.exec(worker)[1];
+    const next = version.split("").reverse().join("");
+    writeFileSync(join(copy, "sw.js"), worker.replace(version, next));
+    await aPage.goto(url);
+    await waitFor("the first frame after the deployment", (s) => s.window.frames > 0, SLOW, session);
+    const start = Date.now();
+    let names = await caches();
+    while (!(names.length === 1 && names[0] === `numbrel-${next}`) && Date.now() - start < SLOW) {
+      await aPage.waitForTimeout(200);
+      names = await caches();
+    }
+    assert.deepEqual(names, [`numbrel-${next}`], "the old build's cache was not replaced");
+  } finally {
+    await aContext.close();
+    deploy.closeAllConnections();
+    await new Promise((done) => deploy.close(done));
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test("opened in landscape, the game is laid out for the phone held upright", async () => {
+  const aContext = await phoneContext(browser, { viewport: { width: PHONE.height, height: PHONE.width } });
+  try {
+    const { page: aPage, session } = await openGame(aContext);
+    let state = await dump(session);
+    assert.deepEqual(state.web.gameSize, [PHONE.width * DRAWN_SCALE, PHONE.height * DRAWN_SCALE]);
+    assert.ok(Math.abs(state.web.cssSize[1] - PHONE.width) < 1, `not the full height: ${state.web.cssSize}`);
+    await aPage.setViewportSize({ width: PHONE.width, height: PHONE.height });
+    await aPage.waitForTimeout(300);
+    state = await dump(session);
+    assert.deepEqual(state.web.cssSize, [PHONE.width, PHONE.height], "upright, the frame does not fill the screen");
+    assert.equal(state.missingAssets, 0);
+  } finally {
+    await aContext.close();
+  }
+});
+
+test("the page installs: manifest, icons, service worker", async () => {
+  // Chromium installs nothing from a private window, which Playwright's contexts are: a profile
+  // of its own on disk.
+  const profile = mkdtempSync(join(tmpdir(), "numbrel-profile-"));
+  const aContext = await chromium.launchPersistentContext(profile, {
+    executablePath, headless: true, viewport: { width: PHONE.width, height: PHONE.height },
+    deviceScaleFactor: PHONE.deviceScaleFactor, hasTouch: true, isMobile: true,
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+  });
+  try {
+    const { session } = await openGame(aContext);
+    await waitForEverything(session, { worker: true });
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await evaluate("fetch('manifest.webmanifest').then((r) => r.json())", session);
+    assert.equal(manifest.display, "standalone");
+    assert.equal(manifest.orientation, "portrait");
+    assert.equal(manifest.background_color, "#ffffff");
+    for (const icon of manifest.icons) {
+      const [width, height] = icon.sizes.split("x").map(Number);
+      const header = readFileSync(join(site, icon.src)).subarray(16, 24);
+      assert.deepEqual([header.readUInt32BE(0), header.readUInt32BE(4)], [width, height], icon.src);
+    }
+    assert.ok(existsSync(join(site, "apple-touch-icon.png")));
+    // Asked once whether the browser keeps the storage.
+    assert.equal(await evaluate("localStorage.getItem('numbrel.persistAsked')", session), "1");
+  } finally {
+    await aContext.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test("two tabs: only the last one focused writes, and neither wipes the other's progress", async () => {
+  const aContext = await phoneContext(browser);
+  const toggle = async (tab, button, key) => {
+    let state = await waitFor("the switches of level 1", (s) => s.scene === "game" && s.buttons[button] && !s.web.passive,
+                              SLOW, tab.session);
+    await tab.page.waitForTimeout(800); // the level's opening moves settle
+    const before = state.settings[key];
+    await tap(state, boxCentre(state.buttons[button]), tab.page, tab.session);
+    state = await waitFor(`${key} to change`, (s) => s.settings[key] !== before, 5000, tab.session);
+    await waitFor("the change to reach the browser's storage", (s) => !s.web.storage.dirty && s.web.storage.syncs > 0, 5000, tab.session);
+    return state.settings[key];
+  };
+  const focus = (tab) => evaluate("window.dispatchEvent(new Event('focus'))", tab.session);
+  try {
+    const a = await openGame(aContext, { url: `${origin}/?tab=a`, tag: "a: " });
+    let state;
+    const music = await toggle(a, "musicToggle", "oeerf001");
+
+    const b = await openGame(aContext, { url: `${origin}/?tab=b`, tag: "b: " });
+    await waitFor("tab a to step aside", (s) => s.web.passive, 5000, a.session);
+    state = await waitFor("tab b to have read a's change", (s) => s.settings.oeerf001 !== undefined, 5000, b.session);
+    assert.equal(state.settings.oeerf001, music, "the new tab did not see the first tab's progress");
+    const sfx = await toggle(b, "sfxToggle", "oeerf002");
+
+    // Back to the first tab: it takes over and, its progress being older, reads it again.
+    await focus(a);
+    await waitFor("tab b to step aside", (s) => s.web.passive, 5000, b.session);
+    state = await waitFor("tab a to have b's change", (s) => !s.web.passive && s.settings.oeerf002 === sfx && s.window.frames > 0,
+                          SLOW, a.session);
+    assert.equal(state.settings.oeerf001, music);
+    // A passive tab writes nothing, even when asked to save (a hidden page).
+    const bSyncs = (await dump(b.session)).web.storage.syncs;
+    await evaluate("_numbrel_web_page_hidden(1); _numbrel_web_page_hidden(0)", b.session);
+    await b.page.waitForTimeout(500);
+    assert.equal((await dump(b.session)).web.storage.syncs, bSyncs, "a tab that is not the writer wrote");
+
+    // What both tabs did is in the storage: a fresh tab sees it all.
+    await a.page.close();
+    await b.page.close();
+    const c = await openGame(aContext, { url: `${origin}/?tab=c`, tag: "c: " });
+    state = await dump(c.session);
+    assert.equal(state.settings.oeerf001, music);
+    assert.equal(state.settings.oeerf002, sfx);
+  } finally {
+    await aContext.close();
+  }
+});
+
+describe_messages();
+function describe_messages() {
+  const cases = [
+    { what: "without WebGL", args: ["--disable-3d-apis"], locale: "de-DE", expect: /braucht WebGL/, reason: "webgl" },
+    { what: "when the code does not load", args: [], locale: "en-US", expect: /could not start/, reason: "wasm",
+      route: (p) => p.route(/\.wasm$/, (r) => r.fulfill({ status: 503, body: "down" })) },
+  ];
+  for (const c of cases)
+    test(`a clear message ${c.what}, in the page's language`, async () => {
+      const aBrowser = c.args.length ? await launch(c.args) : browser;
+      const aContext = await phoneContext(aBrowser, { locale: c.locale });
+      try {
+        const aPage = await aContext.newPage();
+        if (c.route) await c.route(aPage);
+        const watch = watchServer();
+        await aPage.goto(`${origin}/`);
+        await aPage.waitForSelector("#problem:not([hidden])", { timeout: SLOW });
+        watch.stop();
+        const shown = await aPage.evaluate(() => ({
+          text: document.querySelector("#problem .note").textContent, reason: document.getElementById("problem").dataset.reason,
+          loading: document.getElementById("loading").hidden, button: document.querySelector("#problem button").textContent }));
+        assert.match(shown.text, c.expect);
+        assert.equal(shown.reason, c.reason);
+        assert.equal(shown.loading, true, "the loading screen is still up");
+        assert.ok(shown.button.length > 0);
+        if (c.reason === "webgl")
+          assert.deepEqual(watch.seen.filter(([path]) => BIG_FILES.test(path)), [], "downloaded a game it cannot show");
+      } finally {
+        await aContext.close();
+        if (aBrowser !== browser) await aBrowser.close();
+      }
+    });
+}
+
+test("figures on an emulated slow 4G line (1.6 Mbit/s, 150 ms)", async () => {
+  const aContext = await phoneContext(browser);
+  try {
+    const aPage = await aContext.newPage();
+    const session = await aContext.newCDPSession(aPage);
+    const slow = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+    await session.send("Network.enable");
+    await session.send("Network.emulateNetworkConditions", slow);
+    await aPage.goto(`${origin}/`);
+    let state = await waitFor("the first frame on slow 4G", (s) => s.window.frames > 0, 60000, session);
+    figures.firstFrameSlow4gMs = Math.round(state.web.firstFrameMs);
+    figures.bytesBeforeFirstFrameSlow4g = (await evaluate(BYTES_BEFORE_FIRST_FRAME, session)).bytes;
+    state = await waitFor("the menus' pack on slow 4G", (s) => s.web.splashReady, 60000, session);
+    figures.splashReadySlow4gMs = Math.round(await evaluate("performance.now()", session));
+    // The rest at full speed, then a second visit on the slow line.
+    await session.send("Network.emulateNetworkConditions", { ...slow, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await waitForEverything(session, { worker: true });
+    await session.send("Network.emulateNetworkConditions", slow);
+    await aPage.goto(`${origin}/`);
+    state = await waitFor("the first frame of a second visit on slow 4G", (s) => s.window.frames > 0, 60000, session);
+    figures.secondVisitFirstFrameSlow4gMs = Math.round(state.web.firstFrameMs);
+    assert.equal(state.missingAssets, 0);
+  } finally {
+    await aContext.close();
+  }
 });

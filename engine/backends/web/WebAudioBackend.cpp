@@ -30,21 +30,27 @@ EM_JS(int, numbrel_audio_open, (), {
         gestures.forEach(function(name) { document.removeEventListener(name, unlock, true); });
     };
 
+    // A file the page fetches after the first frame (the music) is decoded when it arrives; its
+    // sounds wait for it and start then.
+    var later = function(path) { return Module.numbrelIsPending && Module.numbrelIsPending(path); };
     audio.load = function(path, keep) {
         var entry = audio.buffers[path];
         if (entry) {
             if (keep) entry.keep = true;
             return entry;
         }
-        entry = {buffer : null, failed : false, keep : keep, waiting : []};
+        entry = {buffer : null, failed : false, keep : keep, waiting : [], later : later(path)};
         audio.buffers[path] = entry;
-        var bytes;
-        try {
-            bytes = FS.readFile(path);
-        } catch (e) {
-            entry.failed = true;
-            return entry;
-        }
+        if (!entry.later) audio.decode(path, entry);
+        return entry;
+    };
+    if (Module.numbrelArrived) Module.numbrelArrived.push(function(path) {
+        var entry = audio.buffers[path];
+        if (!entry || !entry.later) return;
+        entry.later = false;
+        audio.decode(path, entry);
+    });
+    audio.decode = function(path, entry) {
         var wake = function(begin) {
             var waiting = entry.waiting;
             entry.waiting = [];
@@ -53,6 +59,15 @@ EM_JS(int, numbrel_audio_open, (), {
                 if (sound) begin(sound);
             });
         };
+        var bytes;
+        try {
+            bytes = FS.readFile(path);
+        } catch (e) {
+            // Sounds that waited for it end silently after their length.
+            entry.failed = true;
+            wake(audio.silent);
+            return;
+        }
         var decoded = function(buffer) {
             entry.buffer = buffer;
             wake(audio.begin);
@@ -66,7 +81,6 @@ EM_JS(int, numbrel_audio_open, (), {
         var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
         var promise = audio.ctx.decodeAudioData(copy, decoded, failed);
         if (promise && promise.catch) promise.catch(function(){});
-        return entry;
     };
     audio.begin = function(sound) {
         if (sound.paused || !sound.entry.buffer) return;
@@ -162,6 +176,19 @@ EM_JS(int, numbrel_audio_play, (int id, const char* pathText, int loop, float vo
     else
         entry.waiting.push(id);
     return 1;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(int, numbrel_audio_waiting, (int id), {
+    var sound = Module.numbrelAudio.sounds[id];
+    return sound && !sound.entry.buffer && !sound.entry.failed ? 1 : 0;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(int, numbrel_audio_later, (const char* pathText), {
+    return Module.numbrelIsPending && Module.numbrelIsPending(UTF8ToString(pathText)) ? 1 : 0;
 });
 // clang-format on
 
@@ -312,7 +339,8 @@ double WebAudioBackend::getDuration(const std::string&, const std::string& path)
     if (it != durations_.end()) return it->second;
     const auto info = readMp3InfoFromFile(path);
     const double seconds = info ? info->seconds : -1.0;
-    durations_.emplace(path, seconds);
+    // A file still to come has no length yet: asked again once it is there.
+    if (!numbrel_audio_later(path.c_str())) durations_.emplace(path, seconds);
     return seconds;
 }
 
@@ -341,7 +369,7 @@ std::string WebAudioBackend::contextState() {
 std::vector<WebAudioBackend::Sounding> WebAudioBackend::sounding() const {
     std::vector<Sounding> list;
     for (const auto& [id, sound] : sounds_)
-        list.push_back({id, sound.file, sound.volume, getState(id)});
+        list.push_back({id, sound.file, sound.volume, getState(id), numbrel_audio_waiting(id) != 0});
     return list;
 }
 

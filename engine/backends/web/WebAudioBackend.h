@@ -4,7 +4,8 @@
 // a page make sound only after the player has touched it: sounds started before the first
 // touch, the intro music among them, wait and start with it. Files the game did not preload
 // (the music tracks) are decoded when played and let go when they end, so only the tracks
-// that sound are held decoded.
+// that sound are held decoded. A file the page fetches after the first frame (its
+// numbrelIsPending) is decoded when it arrives: its sounds wait for it and start then.
 
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ public:
         std::string file;
         float volume;
         AudioState state;
+        bool waiting; ///< its file is not there (or not decoded) yet
     };
     /// The sounds started and not yet ended, for the test hook.
     std::vector<Sounding> sounding() const;

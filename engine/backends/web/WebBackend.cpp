@@ -16,6 +16,9 @@ namespace engine {
 namespace {
 
 constexpr double kLongestFrame = 0.1; // seconds; a stall is not a leap in game time
+// Device pixels per CSS pixel, at most: a phone at 3 would fill 2.25 times the pixels of 2 for a
+// picture no one can tell apart at arm's length.
+constexpr double kLargestPixelRatio = 2.0;
 const Size kFallbackSize{540, 960};   // a canvas the page forgot to lay out
 
 WebBackend* current = nullptr; // the page's callbacks reach the backend through here
@@ -50,6 +53,22 @@ EM_JS(void, numbrel_watch_page, (), {
         _numbrel_web_back_navigation();
     });
     window.addEventListener("pagehide", function() { _numbrel_web_page_hidden(1); });
+});
+// clang-format on
+
+// The CSS size the page wants the game laid out in (its portrait frame), 0 x 0 when it has none.
+// clang-format off
+EM_JS(void, numbrel_page_frame, (float* out), {
+    var f = Module.numbrelFrame || {width : 0, height : 0};
+    HEAPF32[out >> 2] = f.width;
+    HEAPF32[(out >> 2) + 1] = f.height;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, numbrel_page_event, (const char* name, const char* detail), {
+    var hook = Module[UTF8ToString(name)];
+    if (hook) hook(UTF8ToString(detail));
 });
 // clang-format on
 
@@ -175,6 +194,7 @@ void WebBackend::fitCanvas() {
     cssHeight_ = rect.height;
     pixelRatio_ = emscripten_get_device_pixel_ratio();
     if (!(pixelRatio_ > 0)) pixelRatio_ = 1.0;
+    pixelRatio_ = std::min(pixelRatio_, kLargestPixelRatio);
     canvasWidth_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * pixelRatio_)));
     canvasHeight_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * pixelRatio_)));
     emscripten_set_canvas_element_size(options_.canvas.c_str(), canvasWidth_, canvasHeight_);
@@ -191,7 +211,15 @@ void WebBackend::init() {
         canvasHeight_ = static_cast<int>(kFallbackSize.height);
         emscripten_set_canvas_element_size(options_.canvas.c_str(), canvasWidth_, canvasHeight_);
     } else {
-        gameSize_ = Size(static_cast<float>(canvasWidth_), static_cast<float>(canvasHeight_));
+        // The page's portrait frame when it gives one (the canvas may start as a landscape
+        // screen's box of it), else the canvas as it is.
+        float frame[2] = {};
+        numbrel_page_frame(frame);
+        if (frame[0] >= 1 && frame[1] >= 1)
+            gameSize_ = Size(std::round(frame[0] * static_cast<float>(pixelRatio_)),
+                             std::round(frame[1] * static_cast<float>(pixelRatio_)));
+        else
+            gameSize_ = Size(static_cast<float>(canvasWidth_), static_cast<float>(canvasHeight_));
     }
     log("web: canvas %.0f x %.0f CSS pixels at %.2f device pixels each: game %.0f x %.0f",
         static_cast<double>(cssWidth_), static_cast<double>(cssHeight_), pixelRatio_,
@@ -279,10 +307,12 @@ bool WebBackend::start(Application& app) {
     app_ = &app;
     if (!app.applicationDidFinishLaunching()) {
         logAt(LogLevel::Error, "web: the game did not launch");
+        numbrel_page_event("numbrelFailed", "launch");
         return false;
     }
     if (!rendererReady_) {
         logAt(LogLevel::Error, "web: the game made no view to draw in");
+        numbrel_page_event("numbrelFailed", context_ > 0 ? "renderer" : "webgl");
         return false;
     }
     // A context lost while the game was launching waits for the browser like any other.
@@ -328,6 +358,7 @@ void WebBackend::drawFrame(double) {
     if (framesDrawn_++ == 0) {
         firstFrameMs_ = emscripten_get_now();
         log("web: first frame drawn %.0f ms after the page began loading", firstFrameMs_);
+        numbrel_page_event("numbrelFirstFrame", "");
     }
 }
 
@@ -422,8 +453,15 @@ void WebBackend::pageHidden(bool hidden) {
     if (hidden && options_.onHidden) options_.onHidden();
 }
 
+void WebBackend::setPassive(bool passive) {
+    if (passive == passive_) return;
+    passive_ = passive;
+    log("web: %s", passive ? "another tab has the game now; this one waits" : "this tab has the game again");
+    followBackground();
+}
+
 void WebBackend::followBackground() {
-    const bool away = pageHidden_ || contextLost_;
+    const bool away = pageHidden_ || contextLost_ || passive_;
     if (!app_ || ended_ || away == backgrounded_) return;
     backgrounded_ = away;
     if (away) {
@@ -448,4 +486,8 @@ EMSCRIPTEN_KEEPALIVE void numbrel_web_back_navigation() {
 EMSCRIPTEN_KEEPALIVE void numbrel_web_page_hidden(int hidden) {
     if (engine::current) engine::current->pageHidden(hidden != 0);
 }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void numbrel_web_passive(int passive) {
+    if (engine::current) engine::current->setPassive(passive != 0);
 }

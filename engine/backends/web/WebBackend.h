@@ -10,9 +10,11 @@
 // program and buffers again, every texture is uploaded again from its pixels the next time it
 // is drawn, and the game comes back (unless the page is hidden as well).
 //
-// The game lays itself out once, in the canvas's size in device pixels at start; a later
-// resize (turning the phone) scales that picture into the canvas, letterboxed, and touches
-// are mapped back through the same box.
+// The game lays itself out once, in the page's portrait frame (Module.numbrelFrame, CSS pixels)
+// at start, else the canvas's size; a later resize (turning the phone) fits that picture into
+// the canvas again, letterboxed, and touches are mapped back through the same box. Device pixels
+// per CSS pixel are taken at most 2. The page hears of the first frame (numbrelFirstFrame) and
+// of a start that cannot draw (numbrelFailed).
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +63,10 @@ public:
     void pageHidden(bool hidden);
     /// The page's size changed: the canvas follows, the game's frame does not.
     void resized();
+    /// Another tab of the game took over (true) or this one has it again: the game waits in the
+    /// background meanwhile.
+    void setPassive(bool passive);
+    bool isPassive() const { return passive_; }
     /// The browser took the WebGL context away, or gave it back.
     void contextLost();
     void contextRestored();
@@ -132,6 +138,7 @@ private:
     bool backgrounded_ = false;
     bool pageHidden_ = false;
     bool contextLost_ = false;
+    bool passive_ = false;
     int contextLosses_ = 0, contextRestores_ = 0;
     bool ended_ = false;
     bool touchDown_ = false;

@@ -20,6 +20,8 @@ struct StorageState {
     bool inFlight = false;
     bool again = false;
     bool reportedFailure = false;
+    bool reportedRefusal = false;
+    bool releaseAfter = false; // another tab takes over once this write is done
     double retryAfter = 0.0; // ms on the page clock; a refused write is not retried at once
     std::string written;     // the folder's listing at the last write that completed
     std::string pending;     // the listing the write in flight carries
@@ -61,14 +63,41 @@ EM_JS(void, numbrel_storage_mount, (const char* folderText), {
         return;
     }
     FS.syncfs(
-        true, function(error) { _numbrel_web_storage_loaded(error ? 0 : 1); });
+        true, function(error) {
+            if (!error && Module.numbrelWriter) Module.numbrelWriter.loaded();
+            _numbrel_web_storage_loaded(error ? 0 : 1);
+        });
 });
 // clang-format on
 
 // clang-format off
+// Only the tab that writes the progress (the page's numbrelWriter) writes; another one is
+// answered "refused" (2) at once.
 EM_JS(void, numbrel_storage_write, (), {
+    var writer = Module.numbrelWriter;
+    if (writer && !writer.mayWrite()) {
+        setTimeout(function() { _numbrel_web_storage_synced(2); }, 0);
+        return;
+    }
     FS.syncfs(
-        false, function(error) { _numbrel_web_storage_synced(error ? 0 : 1); });
+        false, function(error) {
+            if (!error && writer) writer.wrote();
+            _numbrel_web_storage_synced(error ? 0 : 1);
+        });
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, numbrel_storage_released, (), {
+    var handOver = Module.numbrelReleased;
+    Module.numbrelReleased = null;
+    if (handOver) handOver();
+});
+// clang-format on
+
+// clang-format off
+EM_JS(int, numbrel_storage_may_write, (), {
+    return !Module.numbrelWriter || Module.numbrelWriter.mayWrite() ? 1 : 0;
 });
 // clang-format on
 
@@ -106,6 +135,7 @@ void WebStorage::syncIfChanged() {
     if (!s.persistent) return;
     if (s.inFlight) return; // the answer looks again
     if (emscripten_get_now() < s.retryAfter) return;
+    if (!numbrel_storage_may_write()) return; // another tab writes the progress
     if (listing(s.folder) != s.written) startWrite();
 }
 
@@ -120,10 +150,29 @@ void WebStorage::syncNow() {
     startWrite();
 }
 
-void WebStorage::onSynced(bool ok) {
+void WebStorage::syncThenRelease() {
+    StorageState& s = state();
+    s.releaseAfter = true;
+    if (!s.persistent) {
+        s.releaseAfter = false;
+        numbrel_storage_released();
+        return;
+    }
+    syncNow();
+}
+
+void WebStorage::onSynced(int result) {
     StorageState& s = state();
     s.inFlight = false;
-    if (ok) {
+    const bool ok = result == 1;
+    if (result == 2) {
+        // Not the writer: what this tab holds is not written, and is not lost either; the tab
+        // that writes has it or will reload it.
+        if (!s.reportedRefusal)
+            log("data: another tab of the game keeps the progress; this one does not write it");
+        s.reportedRefusal = true;
+        s.again = false;
+    } else if (ok) {
         s.written = s.pending;
         ++s.completed;
     } else {
@@ -136,9 +185,14 @@ void WebStorage::onSynced(bool ok) {
     if (s.again) {
         s.again = false;
         startWrite();
-    } else if (ok) {
-        syncIfChanged(); // something may have changed while the write was under way
+        return;
     }
+    if (s.releaseAfter) {
+        s.releaseAfter = false;
+        numbrel_storage_released();
+        return;
+    }
+    if (ok) syncIfChanged(); // something may have changed while the write was under way
 }
 
 int WebStorage::completedSyncs() {
@@ -155,7 +209,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void numbrel_web_storage_loaded(int ok) {
     engine::WebStorage::onLoaded(ok != 0);
 }
-EMSCRIPTEN_KEEPALIVE void numbrel_web_storage_synced(int ok) {
-    engine::WebStorage::onSynced(ok != 0);
+EMSCRIPTEN_KEEPALIVE void numbrel_web_storage_synced(int result) {
+    engine::WebStorage::onSynced(result);
 }
 }

@@ -2,7 +2,8 @@
 // The data folder of the browser build, kept in the browser's IndexedDB. The files live in
 // memory while the page runs (the settings store writes them with its usual POSIX calls);
 // they are read in before the game starts and written back whenever one of them changes and
-// when the page is hidden.
+// when the page is hidden. Of several tabs of the game only one writes (see the page's
+// numbrelWriter): the others' writes are refused, so no tab overwrites another's progress.
 
 #include <functional>
 #include <string>
@@ -20,13 +21,17 @@ public:
     static void syncIfChanged();
     /// Writes the folder back now (the page is being hidden or closed).
     static void syncNow();
+    /// Writes the folder back, then tells the page this tab has let go of the progress
+    /// (another tab takes it over).
+    static void syncThenRelease();
     /// Writes that completed, for the test hook.
     static int completedSyncs();
     static bool isPersistent();
 
     // Called from the page's script when the browser answers.
     static void onLoaded(bool ok);
-    static void onSynced(bool ok);
+    /// 1 written, 0 failed, 2 refused (another tab writes the progress).
+    static void onSynced(int result);
 };
 
 } // namespace engine

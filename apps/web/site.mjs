@@ -1,0 +1,194 @@
+// Puts the page together from the linked code, the generated assets and the page's own files.
+//
+//   node apps/web/site.mjs --code DIR --assets DIR --strings DIR --page DIR --out SITE
+//
+// - The code (numbrel.js, numbrel.wasm) and the data packs get content-hashed names, so a server
+//   can let browsers keep them for good; index.html names them and is the only file a new build
+//   changes under an old name (with the service worker and the manifest).
+// - The data is cut into packs by when the game needs it (see packFor): the first pack holds what
+//   the game reads at launch and the splash draws; "menus" holds the menus' and the first level's
+//   art and sounds, which the splash waits for; "music" comes last and each track starts when it
+//   is there. A picture that ships later is present in the first pack as its header alone (the
+//   engine reads headers at launch and pixels when first drawn); a sound as an empty file.
+// - Everything is read afresh on every run, so a file added to, changed in or removed from the
+//   asset folder is in the packs of the next build; files whose bytes are unchanged are left
+//   untouched (same name, same time), and files of earlier builds are removed.
+import { createHash } from "node:crypto";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { basename, join, relative, sep } from "node:path";
+
+/** The pack a generated asset belongs in (path relative to the asset folder, "/"-separated), or null to leave it out. */
+export function packFor(path) {
+  // The browser draws outline-font texts with its own fonts; the icons are the page's own.
+  if (/\.(ttf|otf)$/i.test(path) || path.endsWith(".stamp") || path.startsWith("web/")) return null;
+  if (/^sfx\/(intro|general\d+|panic|detonator)\.mp3$/.test(path)) return "music";
+  if (path.startsWith("sfx/")) return "menus";
+  // Pictures the splash does not draw: the font pages and the skeletons' atlas page.
+  if (isPicture(path) && !FIRST_PICTURES.has(path)) return "menus";
+  return "first";
+}
+const FIRST_PICTURES = new Set(["common/sprites.png"]); // the splash's background, frame and logo
+const isPicture = (path) => /\.(png|pvr\.ccz)$/.test(path);
+
+// The packs in the order they are fetched; `holdsSplash` ones are waited for before the menus.
+export const PACKS = [
+  { name: "first", holdsSplash: true },
+  { name: "menus", holdsSplash: true },
+  { name: "music", holdsSplash: false },
+];
+
+const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+/** The private chunk of a picture whose pixels come later; it holds the picture's path. */
+export const LATER_CHUNK = "nbLa";
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, "latin1");
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+/**
+ * The header-only stand-in of a picture: its signature and header chunk, the chunk naming where
+ * its pixels will be, an empty data chunk and the end. Throws on a file that does not start
+ * with a PNG header.
+ */
+export function laterPicture(bytes, pagePath) {
+  if (bytes.length < 33 || !bytes.subarray(0, 8).equals(PNG_SIGNATURE) || bytes.toString("latin1", 12, 16) !== "IHDR")
+    throw new Error(`${pagePath}: not a PNG file with its header first`);
+  return Buffer.concat([bytes.subarray(0, 33), chunk(LATER_CHUNK, Buffer.from(pagePath, "utf8")),
+                        chunk("IDAT", Buffer.alloc(0)), chunk("IEND", Buffer.alloc(0))]);
+}
+
+const hashOf = (bytes) => createHash("sha256").update(bytes).digest("hex").slice(0, 16);
+
+function walk(dir, base = dir, out = []) {
+  for (const name of readdirSync(dir).sort()) {
+    const file = join(dir, name);
+    const info = statSync(file);
+    if (info.isDirectory()) walk(file, base, out);
+    else if (info.isFile()) out.push(relative(base, file).split(sep).join("/"));
+  }
+  return out;
+}
+
+/**
+ * The packs for an asset folder and a strings folder: { name: { files: [[path, offset, size]], bytes } }.
+ * Paths are the page's own (/assets/..., /strings/...).
+ */
+export function buildPacks(assetsDir, stringsDir) {
+  const entries = { first: [], menus: [], music: [] };
+  for (const path of walk(assetsDir)) {
+    const pack = packFor(path);
+    if (pack) entries[pack].push({ pagePath: `/assets/${path}`, bytes: readFileSync(join(assetsDir, path)) });
+  }
+  for (const path of walk(stringsDir))
+    entries.first.push({ pagePath: `/strings/${path}`, bytes: readFileSync(join(stringsDir, path)) });
+  // Stand-ins for what comes later, so the game finds every name at launch.
+  for (const pack of ["menus", "music"])
+    for (const { pagePath, bytes } of entries[pack])
+      entries.first.push({ pagePath, bytes: isPicture(pagePath) ? laterPicture(bytes, pagePath) : Buffer.alloc(0) });
+  const packs = {};
+  for (const { name } of PACKS) {
+    const files = [];
+    let offset = 0;
+    for (const { pagePath, bytes } of entries[name]) {
+      files.push([pagePath, offset, bytes.length]);
+      offset += bytes.length;
+    }
+    packs[name] = { files, bytes: Buffer.concat(entries[name].map((e) => e.bytes)) };
+  }
+  return packs;
+}
+
+function writeIfChanged(file, bytes) {
+  if (existsSync(file) && readFileSync(file).equals(bytes)) return false;
+  writeFileSync(file, bytes);
+  return true;
+}
+
+function argumentsOf(argv) {
+  const options = {};
+  for (let i = 0; i < argv.length; i += 2) {
+    if (!/^--(code|assets|strings|page|out)$/.test(argv[i]) || argv[i + 1] === undefined)
+      throw new Error(`unknown argument '${argv[i]}'`);
+    options[argv[i].slice(2)] = argv[i + 1];
+  }
+  for (const name of ["code", "assets", "strings", "page", "out"])
+    if (!options[name]) throw new Error(`--${name} is missing`);
+  return options;
+}
+
+export function buildSite({ code, assets, strings, page, out }) {
+  mkdirSync(out, { recursive: true });
+  const written = new Set();
+  const put = (name, bytes) => {
+    writeIfChanged(join(out, name), bytes);
+    written.add(name);
+  };
+  const hashed = (stem, extension, bytes) => {
+    const name = `${stem}.${hashOf(bytes)}.${extension}`;
+    put(name, bytes);
+    return name;
+  };
+
+  const js = readFileSync(join(code, "numbrel.js"));
+  const wasm = readFileSync(join(code, "numbrel.wasm"));
+  const build = {
+    js: hashed("numbrel", "js", js),
+    wasm: hashed("numbrel", "wasm", wasm),
+    sizes: { js: js.length, wasm: wasm.length },
+    packs: [],
+  };
+  for (const [name, pack] of Object.entries(buildPacks(assets, strings))) {
+    const kind = PACKS.find((p) => p.name === name);
+    build.packs.push({ name, file: hashed(`numbrel-${name}`, "data", pack.bytes), size: pack.bytes.length,
+                       holdsSplash: kind.holdsSplash, files: pack.files });
+  }
+
+  // The icons, drawn by the asset generator; their names stay, the server revalidates them.
+  const icons = existsSync(join(assets, "web")) ? readdirSync(join(assets, "web")).filter((n) => n.endsWith(".png")).sort() : [];
+  for (const icon of icons) put(icon, readFileSync(join(assets, "web", icon)));
+
+  // The version names every file a visit needs: a change to any of them is a new version.
+  const precache = ["./", "manifest.webmanifest", ...icons, build.js, build.wasm, ...build.packs.map((p) => p.file)];
+  build.version = hashOf(Buffer.from(precache.join("\n") + readFileSync(join(page, "index.html"), "utf8")));
+
+  const template = (name, marker, value) => {
+    const text = readFileSync(join(page, name), "utf8");
+    if (!text.includes(marker)) throw new Error(`${name} has no ${marker}`);
+    return Buffer.from(text.replace(marker, () => value), "utf8");
+  };
+  // The page's script only needs where each file is; the list of a pack's files goes with it.
+  // Inside a script element no "<" may close it, whatever a file is called.
+  put("index.html", template("index.html", "/*@BUILD@*/null", JSON.stringify(build).replace(/</g, "\\u003c")));
+  put("sw.js", template("sw.js", "/*@PRECACHE@*/null", JSON.stringify({ version: build.version, files: precache })));
+  put("manifest.webmanifest", readFileSync(join(page, "manifest.webmanifest")));
+
+  for (const name of readdirSync(out))
+    if (!written.has(name) && statSync(join(out, name)).isFile()) rmSync(join(out, name));
+  return build;
+}
+
+if (process.argv[1] && basename(process.argv[1]) === "site.mjs") {
+  try {
+    const build = buildSite(argumentsOf(process.argv.slice(2)));
+    const sizes = build.packs.map((p) => `${p.name} ${p.size} B`).join(", ");
+    console.log(`site: ${build.js}, ${build.wasm}; packs ${sizes}; version ${build.version}`);
+  } catch (error) {
+    console.error(`site: ${error.message}`);
+    process.exit(1);
+  }
+}
