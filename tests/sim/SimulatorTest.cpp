@@ -157,6 +157,37 @@ TEST(Simulator, TheDumpListsTheVisibleTextsWithTheirScreenBoxes) {
     EXPECT_FALSE(texts.count("LEVELS"));
 }
 
+bool overlap(const testjson::Value& a, const testjson::Value& b) {
+    constexpr double slack = 0.5; // touching edges are not an overlap
+    return a[0].number + slack < b[0].number + b[2].number && b[0].number + slack < a[0].number + a[2].number &&
+           a[1].number + slack < b[1].number + b[3].number && b[1].number + slack < a[1].number + a[3].number;
+}
+
+// The play scene's HUD before the first move: the level badge and its number, the goal's caption
+// and progress, read in every shape from phone to tablet, the shapes between the tablet ranges
+// included.
+TEST(Simulator, TheHudTextsNeverCoverEachOtherFromPhoneToTablet) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    for (const char* size : {"540 960", "1080 2400", "768 1024", "820 1180", "800 1140", "1536 2048", "1200 1920"}) {
+        SCOPED_TRACE(size);
+        const auto dumps = lines(runScript(std::string("seed 5\nsize ") + size +
+                                           "\nsetting oeerf003 int 40\nstart\nwait 2\nlevel 5\nwait 3\ndump\n"));
+        ASSERT_EQ(dumps.size(), 1u);
+        const testjson::Value dump = parseDump(dumps[0]);
+        ASSERT_EQ(dump["scene"].text, "game");
+        // The HUD: the texts in the top three tenths of the screen.
+        std::vector<testjson::Value> hud;
+        const double height = std::stod(std::string(size).substr(std::string(size).find(' ') + 1));
+        for (const auto& text : dump["texts"].items)
+            if (text["box"][1].number > height * 0.7) hud.push_back(text);
+        ASSERT_GE(hud.size(), 4u) << dumps[0].substr(0, 300);
+        for (size_t i = 0; i < hud.size(); ++i)
+            for (size_t j = i + 1; j < hud.size(); ++j)
+                EXPECT_FALSE(overlap(hud[i]["box"], hud[j]["box"]))
+                    << hud[i]["text"].text << " and " << hud[j]["text"].text;
+    }
+}
+
 int runBinary(const std::string& script, std::string& errors) {
     char path[] = "/tmp/numbrel-sim-test-XXXXXX";
     int fd = mkstemp(path);
