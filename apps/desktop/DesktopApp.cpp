@@ -177,6 +177,9 @@ int DesktopApp::run() {
     engine::SdlBackend::Options backendOptions;
     backendOptions.windowSize = options_.windowSize;
     backendOptions.fullscreen = options_.fullscreen;
+    // Every scene is drawn on white under its drifting tiles: bars in that colour read as more
+    // of the same background.
+    backendOptions.barColour = engine::Color3B::white();
     backendOptions.vsync = options_.vsync;
     backendOptions.capFrameRate = options_.capFrameRate;
     backendOptions.focusLossIsBackground = !automated_;

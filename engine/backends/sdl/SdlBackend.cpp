@@ -117,15 +117,10 @@ bool SdlBackend::createWindow(const std::string& title) {
     rendererReady_ = true;
     int w = width, h = height;
     SDL_GetWindowSize(window_, &w, &h);
-    gameSize_ = Size(static_cast<float>(w), static_cast<float>(h));
-    if (options_.fullscreen && w > 0 && h > 0) {
-        // The game is laid out for a portrait phone; a landscape screen would give it a frame
-        // it has no layout for. It gets the asked-for shape at the screen's full height instead,
-        // and the bars beside it stay black.
-        const Letterbox box =
-            Letterbox::fit(options_.windowSize, static_cast<float>(w), static_cast<float>(h));
-        gameSize_ = Size(std::round(box.width), std::round(box.height));
-    }
+    // The game is laid out for portrait phones and tablets; a window of another shape gives it
+    // a portrait frame at the window's full height, between bars.
+    gameSize_ = portraitFrame(Size(static_cast<float>(w), static_cast<float>(h)));
+    renderer_.setBarColour(options_.barColour);
     rendererName_ = renderer_.rendererName();
     Director::get().setMaxTextureSize(renderer_.maxTextureSize());
     log("renderer: %s (%s, window %d x %d, game %.0f x %.0f)", rendererName_.c_str(), made.kindName, w, h,

@@ -2,8 +2,9 @@
 // The desktop backend: an SDL2 window with an OpenGL (ES 2.0 subset) context, the mouse and
 // touch screen as the game's one touch, Escape/Backspace as the Back key, real frame timing.
 //
-// The game lays itself out once in the window's size at start; a later resize scales that
-// picture into the window, letterboxed, and input is mapped back through the same box.
+// The game lays itself out once at start, in the window's size or, for a landscape or squat
+// window, in a portrait frame of the window's full height (portraitFrame); a later resize scales
+// that picture into the window, letterboxed, and input is mapped back through the same box.
 
 #include <cstdint>
 #include <functional>
@@ -32,8 +33,11 @@ public:
     };
     struct Options {
         Size windowSize{540, 960};
-        /// Fills the screen; the game keeps windowSize's shape, as large as the screen allows.
+        /// Fills the screen. The game's frame is the screen's, or a portrait frame of its full
+        /// height on a landscape screen (portraitFrame), as for a window.
         bool fullscreen = false;
+        /// The bars beside the game's frame when the window has another shape.
+        Color3B barColour{0, 0, 0};
         /// Swap interval 1. Benchmarks turn it off.
         bool vsync = true;
         /// Sleep away what is left of the director's frame interval, for drivers where vsync
