@@ -155,6 +155,11 @@ bool boardCentre(float& x, float& y) {
     return true;
 }
 
+bool playSceneTakesSwipes() {
+    GameScene* s = playScene();
+    return s && s->inputEnabled && !s->gameEnded;
+}
+
 float swipeDistance() {
     GameScene* s = playScene();
     return s && s->swipeThreshold > 0 ? s->swipeThreshold : 80.0f;

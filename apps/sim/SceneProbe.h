@@ -24,6 +24,8 @@ void writeButtons(Json& json);
 void writeTexts(Json& json);
 /// The board centre of the running play scene, in screen points (the window centre otherwise).
 bool boardCentre(float& x, float& y);
+/// Whether the running play scene would act on a swipe now (no move under way, game not over).
+bool playSceneTakesSwipes();
 /// Swipe threshold of the play scene in points.
 float swipeDistance();
 

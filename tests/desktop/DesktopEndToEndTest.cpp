@@ -294,6 +294,44 @@ TEST_F(DesktopWindow, ALandscapeWindowPlaysInAPortraitFrameOfItsFullHeight) {
     EXPECT_EQ(game.wait(10), 0) << log();
 }
 
+// A player's run (no script, no timer): the window has the game's icon, is left at a new size
+// and place, and the next run opens it there.
+TEST_F(DesktopWindow, TheWindowHasItsIconAndOpensWhereAndAsLargeAsThePlayerLeftIt) {
+    if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
+    testproc::ChildProcess::Options options = withDisplay();
+    options.stderrFile = file("numbrel.log");
+    const std::vector<std::string> argv = {NUMBREL_DESKTOP_BINARY, "--mute", "--data-dir", file("data")};
+    ASSERT_TRUE(game.start(argv, options));
+    std::string window = findWindow();
+    ASSERT_FALSE(window.empty()) << log();
+    if (const std::string xprop = testproc::findProgram("xprop"); !xprop.empty()) {
+        std::string icon;
+        testproc::run({xprop, "-len", "16", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+                      withDisplay(), 10, &icon);
+        EXPECT_NE(icon.find("= 256, 256"), std::string::npos) << "the 256 x 256 icon: " << icon;
+    }
+    ASSERT_EQ(xdotool({"windowsize", "--sync", window, "600", "900"}), 0);
+    ASSERT_EQ(xdotool({"windowmove", "--sync", window, "30", "40"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.signal(SIGTERM);
+    ASSERT_EQ(game.wait(10), 0) << log();
+    std::ifstream kept(file("data") + "/window.txt");
+    std::string place;
+    std::getline(kept, place);
+    EXPECT_EQ(place, "30 40 600 900");
+
+    testproc::ChildProcess again;
+    ASSERT_TRUE(again.start(argv, options));
+    window = findWindow();
+    ASSERT_FALSE(window.empty()) << log();
+    std::string geometry;
+    ASSERT_EQ(xdotool({"getwindowgeometry", window}, &geometry), 0);
+    EXPECT_NE(geometry.find("Position: 30,40"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Geometry: 600x900"), std::string::npos) << geometry;
+    again.signal(SIGTERM);
+    EXPECT_EQ(again.wait(10), 0) << log();
+}
+
 TEST_F(DesktopWindow, TheHostsDialogsInAScriptedRunAreRecordedAndNeverBlock) {
     if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
     // A player with progress: the splash scene hands over to the title page.

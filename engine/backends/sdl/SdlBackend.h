@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backends/sdl/GlRenderer.h"
@@ -38,6 +40,15 @@ public:
         bool fullscreen = false;
         /// The bars beside the game's frame when the window has another shape.
         Color3B barColour{0, 0, 0};
+        /// Where the window opens, its top-left corner on the desktop; centred when unset or
+        /// when that corner is on no display.
+        std::optional<std::pair<int, int>> windowPosition;
+        /// The smallest the player may make the window (0: no limit).
+        int minimumWindowSide = 0;
+        /// The window's icon: iconWidth x iconHeight RGBA pixels, rows from the top (none when
+        /// empty).
+        std::vector<uint8_t> iconRgba;
+        int iconWidth = 0, iconHeight = 0;
         /// Swap interval 1. Benchmarks turn it off.
         bool vsync = true;
         /// Sleep away what is left of the director's frame interval, for drivers where vsync
@@ -95,6 +106,8 @@ public:
 
 private:
     bool createWindow(const std::string& title);
+    /// Minimum size, icon and remembered position of the window just made.
+    void placeWindow();
     void handleEvent(const SDL_Event& e, Application& app, bool& quit);
     void drawFrame(double dt);
     void serveScreenshots();
