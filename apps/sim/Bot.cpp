@@ -4,36 +4,19 @@
 #include <ostream>
 
 #include "Json.h"
+#include "SceneProbe.h"
 #include "Simulator.h"
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Sprite.h"
+#include "rules/Chooser.h"
 #include "tile/GameTile.h"
 
 namespace sim {
 namespace {
 
 GameScene* playScene() { return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene()); }
-
-// The row that best takes the centre tile: one it completes to 11, else the one it brings
-// closest to 11 without passing it, else any open row.
-int chooseDirection(GameScene& s) {
-    int best = -1, bestScore = -1000;
-    const int value = s.centreTile ? s.centreTile->tileNumber : 0;
-    for (int d = 0; d < 4; ++d) {
-        if (s.isDirectionLocked(d)) continue;
-        GameScene::Row& row = s.rowForDirection(d);
-        if (GameScene::firstFreeSlot(row) < 0) continue;
-        int sum = GameScene::rowSum(row) + value;
-        int score = sum == 11 ? 100 : sum < 11 ? 50 - (11 - sum) : -sum;
-        if (score > bestScore) {
-            bestScore = score;
-            best = d;
-        }
-    }
-    return best < 0 ? 0 : best;
-}
 
 } // namespace
 
@@ -71,7 +54,7 @@ int runBot(int games, std::ostream& out) {
                 simulator.wait(0.1);
                 continue;
             }
-            simulator.swipe(chooseDirection(*s));
+            simulator.swipe(rules::chooseDirection(boardStateOf(*s)));
             ++moves;
             simulator.wait(0.5);
         }
@@ -79,7 +62,7 @@ int runBot(int games, std::ostream& out) {
         Stats& st = perType[type];
         ++st.games;
         if (s) {
-            st.score += s->goalProgress;
+            st.score += s->board.score.goalProgress;
             if (s->gameWon) {
                 ++st.wins;
                 ++wins;

@@ -60,8 +60,8 @@ void writeGameState(Json& json) {
     }
     json.beginObject();
     json.key("goalType").value(s->goalType);
-    json.key("goalValue").value(s->goalValue);
-    json.key("goalProgress").value(s->goalProgress);
+    json.key("goalValue").value(s->board.setup.goalValue);
+    json.key("goalProgress").value(s->board.score.goalProgress);
     json.key("levelIndex").value(s->levelIndex);
     json.key("endless").value(s->isEndlessMode);
     json.key("daily").value(s->isDailyMode);
@@ -90,7 +90,7 @@ void writeGameState(Json& json) {
     writeTile(json, s->nextTile);
     writeTile(json, s->thirdTile);
     json.endArray();
-    json.key("timeLeft").value(static_cast<double>(s->timeLeft));
+    json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
     json.key("notifications").beginArray();
     for (const std::string& text : s->notificationsShown) json.value(text);
     json.endArray();
@@ -158,6 +158,10 @@ bool boardCentre(float& x, float& y) {
 bool playSceneTakesSwipes() {
     GameScene* s = playScene();
     return s && s->inputEnabled && !s->gameEnded;
+}
+
+rules::BoardState boardStateOf(GameScene& s) {
+    return s.board;
 }
 
 float swipeDistance() {

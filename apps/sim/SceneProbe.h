@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "rules/BoardState.h"
+
+class GameScene;
+
 namespace sim {
 
 class Json;
@@ -28,5 +32,7 @@ bool boardCentre(float& x, float& y);
 bool playSceneTakesSwipes();
 /// Swipe threshold of the play scene in points.
 float swipeDistance();
+/// The play scene's board as the rules see it, for the shared chooser.
+rules::BoardState boardStateOf(GameScene& scene);
 
 } // namespace sim

@@ -29,6 +29,7 @@
 #include "hosts/desktop/DesktopHost.h"
 #include "menus/TitleScene.h"
 #include "model/GoalTypes.h"
+#include "rules/Chooser.h"
 #include "tile/GameTile.h"
 
 namespace sim {
@@ -116,20 +117,38 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // Progress only grows within a game.
-    if (s.goalProgress < lastProgress_)
+    if (s.board.score.goalProgress < lastProgress_)
         return "goal progress went down from " + std::to_string(lastProgress_) + " to " +
-               std::to_string(s.goalProgress);
-    lastProgress_ = s.goalProgress;
+               std::to_string(s.board.score.goalProgress);
+    lastProgress_ = s.board.score.goalProgress;
 
     // Between moves (input back, no rule step pending on the scene) every label shows its sum.
     const bool betweenMoves = s.inputEnabled && !s.gameEnded && s.getNumberOfRunningActions() == 0;
     if (betweenMoves) {
         for (int d = 0; d < 4; ++d) {
             const engine::Label* label = s.labelForDirection(d);
-            const std::string wanted = rowLabelText(GameScene::rowSum(s.rowForDirection(d)));
+            int sum = 0;
+            for (const GameTile* tile : s.rowForDirection(d))
+                sum += tile->tileNumber;
+            const std::string wanted = rowLabelText(sum);
             if (label && label->getString() != wanted)
                 return std::string("row ") + kDirectionNames[d] + " label shows \"" + label->getString() +
                        "\" but its tiles sum to \"" + wanted + "\"";
+        }
+    }
+
+    // Once a move has been played out, every tile shows its slot on the rules' board.
+    if (betweenMoves) {
+        for (int d = 0; d < 4; ++d) {
+            const GameScene::Row& row = s.rowForDirection(d);
+            for (size_t i = 0; i < row.size(); ++i) {
+                const GameTile* tile = row[i];
+                const rules::Tile& slot = s.board.row(d)[i];
+                if (tile->tileNumber != slot.number || tile->isStuck != slot.stuck ||
+                    tile->isMimic != slot.mimic || tile->isStar != slot.star)
+                    return std::string("row ") + kDirectionNames[d] + " slot " + std::to_string(i) +
+                           " shows another tile than the board holds";
+            }
         }
     }
 
@@ -670,25 +689,6 @@ void SoakRun::hostDateAnswer() {
 
 // --- Play ----------------------------------------------------------------------------------------
 
-// The row that best takes the centre tile: one it completes to 11, else the one it brings
-// closest to 11 without passing it, else any open row.
-int greedyDirection(GameScene& s) {
-    int best = 0, bestScore = -1000;
-    const int value = s.centreTile ? s.centreTile->tileNumber : 0;
-    for (int d = 0; d < 4; ++d) {
-        if (s.isDirectionLocked(d)) continue;
-        GameScene::Row& row = s.rowForDirection(d);
-        if (GameScene::firstFreeSlot(row) < 0) continue;
-        const int sum = GameScene::rowSum(row) + value;
-        const int score = sum == 11 ? 100 : sum < 11 ? 50 - (11 - sum) : -sum;
-        if (score > bestScore) {
-            bestScore = score;
-            best = d;
-        }
-    }
-    return best;
-}
-
 void SoakRun::playStep(GameScene& scene) {
     if (scene.gameEnded) {
         if (!currentGameCounted_ && &scene == currentGame_) {
@@ -714,7 +714,7 @@ void SoakRun::playStep(GameScene& scene) {
     const int roll = chance(1, 1000);
     if (roll <= 450) {
         ++stats_.greedySwipes;
-        swipe(greedyDirection(scene));
+        swipe(rules::chooseDirection(boardStateOf(scene)));
     } else if (roll <= 600) {
         swipe(chance(0, 3));
     } else if (roll <= 670) {

@@ -4,6 +4,7 @@
 
 #ifdef NUMBREL_HAVE_JNI
 #include <jni.h>
+#include <pthread.h>
 #endif
 
 namespace engine {
@@ -14,6 +15,40 @@ JniHostChannel::JniHostChannel(void* javaVm, std::string classPath)
 #ifdef NUMBREL_HAVE_JNI
 
 namespace {
+
+// Threads attached by a channel hold their VM under this key; its destructor runs as such a
+// thread exits and detaches it. The process's main thread never runs key destructors, and
+// needs none: it ends with the process.
+pthread_key_t attachedKey;
+
+void detachExitingThread(void* vm) {
+    static_cast<JavaVM*>(vm)->DetachCurrentThread();
+}
+
+bool makeAttachedKey() {
+    static const bool made = pthread_key_create(&attachedKey, detachExitingThread) == 0;
+    return made;
+}
+
+/// This thread's environment, attaching the thread only when the VM does not know it.
+JNIEnv* threadEnv(JavaVM* vm) {
+    JNIEnv* env = nullptr;
+    const jint state = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    if (state == JNI_OK) return env; // the VM's own thread, or attached already
+    if (state != JNI_EDETACHED) return nullptr;
+    // Without the key the thread could not be detached at its end: better no call at all.
+    if (!makeAttachedKey()) return nullptr;
+    JavaVMAttachArgs args{};
+    args.version = JNI_VERSION_1_6;
+    args.name = const_cast<char*>("numbrel-host");
+    args.group = nullptr;
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK || !env) return nullptr;
+    if (pthread_setspecific(attachedKey, vm) != 0) {
+        vm->DetachCurrentThread();
+        return nullptr;
+    }
+    return env;
+}
 
 // The parameter kinds of a JNI signature we can pass: 'I' (int) and 'S' (java.lang.String).
 // Returns false for anything else, or a malformed signature.
@@ -71,15 +106,35 @@ bool JniHostChannel::available() {
     return true;
 }
 
+JniHostChannel::~JniHostChannel() {
+    if (!pinned_) return;
+    // Only on a thread the VM knows: at the process's end the VM may be gone, and a reference
+    // left to a VM that ends with the process costs nothing.
+    JNIEnv* env = nullptr;
+    auto* vm = static_cast<JavaVM*>(vm_);
+    if (vm && vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK && env)
+        env->DeleteGlobalRef(static_cast<jobject>(pinned_));
+}
+
+bool JniHostChannel::pinClass() {
+    auto* vm = static_cast<JavaVM*>(vm_);
+    if (!vm) return false;
+    if (pinned_) return true;
+    JNIEnv* env = threadEnv(vm);
+    if (!env) return false;
+    jclass cls = env->FindClass(classPath_.c_str());
+    if (clearPendingException(env) || !cls) return false;
+    pinned_ = env->NewGlobalRef(cls);
+    env->DeleteLocalRef(cls);
+    return pinned_ != nullptr;
+}
+
 std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, const std::string& signature,
                                                     const std::vector<HostValue>& args) {
     auto* vm = static_cast<JavaVM*>(vm_);
     if (!vm) return std::nullopt;
-    JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
-        if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK || !env)
-            return std::nullopt;
-    }
+    JNIEnv* env = threadEnv(vm);
+    if (!env) return std::nullopt;
     std::string params;
     char result = 'V';
     if (!parseSignature(signature, params, result) || params.size() != args.size()) {
@@ -94,7 +149,8 @@ std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, c
     std::optional<HostValue> answer;
     // Clear before testing the result: a failed lookup leaves NoClassDefFoundError or
     // NoSuchMethodError pending, and the VM must not see it once we return.
-    jclass cls = env->FindClass(classPath_.c_str());
+    jclass cls = pinned_ ? static_cast<jclass>(env->NewLocalRef(static_cast<jobject>(pinned_)))
+                         : env->FindClass(classPath_.c_str());
     bool threw = clearPendingException(env);
     if (!cls || threw) {
         env->PopLocalFrame(nullptr);
@@ -150,6 +206,12 @@ std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, c
 #else
 
 bool JniHostChannel::available() {
+    return false;
+}
+
+JniHostChannel::~JniHostChannel() = default;
+
+bool JniHostChannel::pinClass() {
     return false;
 }
 

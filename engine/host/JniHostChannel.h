@@ -3,6 +3,11 @@
 // signature on every call. Pending Java exceptions are always cleared, so a missing method
 // never leaves the VM in an exception state; texts cross as UTF-16 so every character of
 // Unicode survives (JNI's "modified UTF-8" would not); local references are released.
+//
+// Threads: a call from a thread the VM does not know attaches it (as "numbrel-host"), and the
+// thread is detached when it exits, since a thread that ends attached keeps the VM from shutting
+// down (on a phone it is a fatal error). A thread already attached, the VM's own or one its owner
+// attached, is used as it is and never attached or detached by the channel.
 
 #include <string>
 
@@ -17,12 +22,23 @@ public:
     JniHostChannel(void* javaVm, std::string classPath);
     std::optional<HostValue> callStatic(const std::string& method, const std::string& signature,
                                         const std::vector<HostValue>& args) override;
+    ~JniHostChannel() override;
+    JniHostChannel(const JniHostChannel&) = delete;
+    JniHostChannel& operator=(const JniHostChannel&) = delete;
+
+    /// Finds the class now, on the calling thread, and keeps it for every later call. A phone
+    /// resolves the app's classes only on threads that run its code (JNI_OnLoad's is one); a
+    /// thread attached from native code would not find it. False when the class is not there
+    /// (calls then look it up each time, and answer "no such method" while it is missing).
+    bool pinClass();
     /// False when this build has no JNI support.
     static bool available();
 
 private:
-    void* vm_;
+    // Only read when the build has JNI; the channel then answers "no such method" to all.
+    [[maybe_unused]] void* vm_;
     std::string classPath_;
+    [[maybe_unused]] void* pinned_ = nullptr; // a global reference to the class, once pinned
 };
 
 } // namespace engine

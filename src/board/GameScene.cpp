@@ -15,6 +15,8 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/AnimatedBackground.h"
 #include "model/GoalTypes.h"
+#include "rules/MoveTimers.h"
+#include "rules/TileSupply.h"
 #include "tile/GameTile.h"
 
 namespace {
@@ -141,18 +143,14 @@ bool GameScene::init() {
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), kGroundZ);
     timerNode = addChild(engine::Node::create<engine::Node>());
 
-    // 3. A fresh game.
-    lastDirection = -1;
+    // 3. A fresh game (the rules' board is made from the selection below).
     panicSfxId = -1;
     inputEnabled = true;
     showGoalInProgress = true;
-    lockedUp = lockedRight = lockedDown = lockedLeft = false;
     gameEnded = false;
     gameWon = false;
     tutorialStep = -1;
     firstLockoutExplained = false;
-    comboCount = 0;
-    perfectStreak = 0;
 
     // 4-8. Number supply, timer lengths, goal, endless and tutorial settings.
     readSelection();
@@ -166,9 +164,7 @@ bool GameScene::init() {
     // 12. Music.
     chooseMusic();
 
-    // 13-15. Counters and the HUD.
-    nonPositiveRun = 0;
-    goalProgress = 0;
+    // 13-15. The HUD.
     buildRowLabels();
     createScoreDisplays();
     buildProgressTab();
@@ -201,19 +197,10 @@ void GameScene::readSelection() {
     isEndlessMode = app->isEndlessMode;
     isDailyMode = app->isDailyMode;
 
-    minNumber = -3;
-    maxNumber = 5;
-    chooseSpecialChances();
-
-    detonatorSeconds = 3.1f;
-    selectorSeconds = 3.1f;
-    goalTime = app->currentGoalTime >= 1 ? static_cast<float>(app->currentGoalTime) : 30.0f;
-    timeLeft = goalTime;
-
     // A level that leaves its goal type unset still gets a playable one.
     if (app->currentGoalType < 0) app->currentGoalType = engine::sharedRandom().uniformInt(0, 20);
     goalType = app->currentGoalType;
-    goalValue = GoalTypes::getDefaultGoalValue(goalType);
+    int goalValue = GoalTypes::getDefaultGoalValue(goalType);
     if (app->currentGoalValue >= 1) goalValue = app->currentGoalValue;
 
     if (isEndlessMode) {
@@ -229,28 +216,13 @@ void GameScene::readSelection() {
         showGoalInProgress = false;
     }
 
-    // Compactor rows lose slots to their own stuck tiles; no random stuck tiles on top.
-    if (isCompactorType()) stuckChance = 0;
-}
-
-void GameScene::chooseSpecialChances() {
-    if (isEndlessMode || levelIndex < 0 || levelIndex >= 9) {
-        mimicChance = 3;
-        starChance = 1;
-        stuckChance = 3;
-    } else if (levelIndex >= 7) {
-        mimicChance = 3;
-        starChance = 1;
-        stuckChance = 0;
-    } else if (levelIndex >= 5) {
-        mimicChance = 3;
-        starChance = 0;
-        stuckChance = 0;
-    } else {
-        mimicChance = 0;
-        starChance = 0;
-        stuckChance = 0;
-    }
+    rules::GameSetup setup;
+    setup.goalType = goalType;
+    setup.goalValue = goalValue;
+    setup.levelIndex = levelIndex;
+    setup.endless = isEndlessMode;
+    setup.goalTime = rules::panicSecondsFor(app->currentGoalTime);
+    board = rules::makeBoard(setup);
 }
 
 void GameScene::buildBoard() {
@@ -363,56 +335,10 @@ void GameScene::buildQueue(GameTile* measuringTile) {
 
 void GameScene::buildStartingQueue() {
     if (!centreTile || !nextTile || !thirdTile) return;
-    switch (levelIndex) {
-    case 0:
-        assignTileNumber(centreTile, 4);
-        assignTileNumber(nextTile, 1);
-        assignTileNumber(thirdTile, -2);
-        break;
-    case 2:
-        assignTileNumber(centreTile, 5);
-        assignTileNumber(nextTile, -3);
-        assignTileNumber(thirdTile, 1);
-        break;
-    case 5: { // deals only mimics from here on
-        assignTileNumber(centreTile, 2);
-        assignTileNumber(nextTile, 3);
-        const int saved = mimicChance;
-        mimicChance = 1000;
-        assignTileNumber(thirdTile, kNormalDraw);
-        mimicChance = saved;
-        stuckChance = -1;
-        starChance = -1;
-        break;
-    }
-    case 7: { // only stars
-        assignTileNumber(centreTile, -2);
-        assignTileNumber(nextTile, -1);
-        const int saved = starChance;
-        starChance = 1000;
-        assignTileNumber(thirdTile, kNormalDraw);
-        starChance = saved;
-        mimicChance = -1;
-        stuckChance = -1;
-        break;
-    }
-    case 9: { // only stuck tiles
-        assignTileNumber(centreTile, 5);
-        assignTileNumber(nextTile, 2);
-        const int saved = stuckChance;
-        stuckChance = 1000;
-        assignTileNumber(thirdTile, kNormalDraw);
-        stuckChance = saved;
-        mimicChance = -1;
-        starChance = -1;
-        break;
-    }
-    default:
-        assignTileNumber(centreTile, kNormalDraw);
-        assignTileNumber(nextTile, kNormalDraw);
-        assignTileNumber(thirdTile, kNormalDraw);
-        break;
-    }
+    rules::dealStartingQueue(board, engine::sharedRandom());
+    showQueueTile(centreTile, board.queue[0]);
+    showQueueTile(nextTile, board.queue[1]);
+    showQueueTile(thirdTile, board.queue[2]);
     assignTileOutlineSkin();
 }
 
@@ -694,22 +620,29 @@ void GameScene::installTouchListener() {
 
 void GameScene::presetCentreTile(PresetTile kind, int number) {
     if (!centreTile) return;
+    rules::Tile content;
+    switch (kind) {
+    case PresetTile::Star:
+        content = rules::Tile::ofStar();
+        break;
+    case PresetTile::Mimic:
+        content = rules::Tile::ofMimic();
+        break;
+    case PresetTile::Stuck:
+        content = rules::Tile::ofStuck();
+        break;
+    case PresetTile::Number:
+        content = rules::Tile::ofNumber(number);
+        break;
+    }
+    board.queue[0] = content;
     centreTile->setStar(false);
     centreTile->setMimic(false);
     centreTile->setStuck(false);
-    switch (kind) {
-    case PresetTile::Star:
-        centreTile->setStar(true);
-        break;
-    case PresetTile::Mimic:
-        centreTile->setMimic(true);
-        break;
-    case PresetTile::Stuck:
-        centreTile->setStuck(true);
-        break;
-    case PresetTile::Number:
+    if (kind == PresetTile::Number) {
         centreTile->setTileNumber(number, false);
-        break;
+    } else {
+        showQueueTile(centreTile, content);
     }
     assignTileOutlineSkin();
 }
@@ -717,9 +650,36 @@ void GameScene::presetCentreTile(PresetTile kind, int number) {
 void GameScene::presetRow(int direction, const std::vector<int>& numbers) {
     if (direction < Up || direction > Left) return;
     Row& row = rowForDirection(direction);
-    for (size_t i = 0; i < numbers.size() && i < row.size(); ++i)
+    for (size_t i = 0; i < numbers.size() && i < row.size(); ++i) {
+        board.row(direction)[i].setNumber(numbers[i]);
         row[i]->setTileNumber(numbers[i], false);
-    showRowSum(direction, rowSum(row));
+    }
+    showRowSum(direction, rules::rowSum(board.row(direction)));
+}
+
+void GameScene::presetSlot(int direction, int slot, const rules::Tile& content) {
+    if (direction < Up || direction > Left || slot < 0 || slot >= rules::kRowCapacity) return;
+    board.row(direction)[static_cast<size_t>(slot)] = content;
+    GameTile* tile = rowForDirection(direction)[static_cast<size_t>(slot)];
+    tile->setStar(false);
+    tile->setMimic(false);
+    tile->setStuck(false);
+    tile->setTileNumber(0, false);
+    if (content.star) tile->setStar(true);
+    if (content.mimic) tile->setMimic(true);
+    if (content.stuck) tile->setStuck(true);
+    if (!content.isSpecial()) tile->setTileNumber(content.number, false);
+}
+
+void GameScene::presetQueueTile(int index, const rules::Tile& content) {
+    GameTile* tiles[3] = {centreTile, nextTile, thirdTile};
+    if (index < 0 || index > 2 || !tiles[index]) return;
+    board.queue[static_cast<size_t>(index)] = content;
+    tiles[index]->setStar(false);
+    tiles[index]->setMimic(false);
+    tiles[index]->setStuck(false);
+    showQueueTile(tiles[index], content);
+    if (index == 0) assignTileOutlineSkin();
 }
 
 void GameScene::startPlayAtOnce() {

@@ -26,6 +26,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "menus/AnimatedBackground.h"
+#include "rules/BoardState.h"
+#include "rules/Notification.h"
 
 namespace engine {
 class Label;
@@ -49,6 +51,11 @@ public:
     /// A play scene built from GameApp's current selection; null when it cannot be built.
     static std::unique_ptr<GameScene> create();
     bool init() override;
+
+    // ==== Rules ==================================================================================
+    /// The board, the queue, the streaks, the goal and the timers as the rules keep them. Every
+    /// decision is the rules' (src/rules); the scene plays the outcomes and its tiles show them.
+    rules::BoardState board;
 
     // ==== Goal ===================================================================================
     int32_t goalType = 0;
@@ -100,7 +107,6 @@ public:
     engine::Label* labelRight = nullptr;
     engine::Label* labelDown = nullptr;
     engine::Label* labelLeft = nullptr;
-    bool lockedUp = false, lockedRight = false, lockedDown = false, lockedLeft = false;
     engine::Sprite* lockIconUp = nullptr;
     engine::Sprite* lockIconRight = nullptr;
     engine::Sprite* lockIconDown = nullptr;
@@ -112,14 +118,6 @@ public:
     float centreScale = 1.0f, nextScale = 1.0f, thirdScale = 1.0f;
     /// The outline behind the centre tile that tells what it is (hidden in detonator games).
     engine::SkeletonAnimation* centreOutline = nullptr;
-    int minNumber = -3;
-    int maxNumber = 5;
-    int mimicChance = 0, stuckChance = 0, starChance = 0; ///< percent
-    /// Minus the number of consecutive queue draws below 1.
-    int nonPositiveRun = 0;
-    bool placedStar = false, placedMimic = false, placedStuck = false;
-    int placedNumber = 0;
-    int lastDirection = -1;
 
     // Geometry, fixed at set-up.
     engine::Size winSize;
@@ -134,18 +132,16 @@ public:
     /// Draw order of the queue: the centre tile above the two that follow it.
     static constexpr int kQueueTileZ = 2;
     static constexpr int kCentreTileZ = 3;
-    /// Requests for assignTileNumber besides a plain number.
-    static constexpr int kNormalDraw = -100;
-    static constexpr int kPositiveDraw = -90;
-    void assignTileNumber(GameTile* tile, int request);
+    /// Shows a queue tile's content (the queue tiles have no place effects).
+    static void showQueueTile(GameTile* tile, const rules::Tile& content);
     void changeCenterTileValues();
     void assignTileOutlineSkin();
     /// The lock flag of that direction's row; false for anything but 0..3.
-    bool isDirectionLocked(int direction) const;
+    bool isDirectionLocked(int direction) const { return board.isLocked(direction); }
+    /// Sets a row's lock flag (the board set-ups of the tutorial and of tests).
     void setDirectionLocked(int direction, bool locked);
-    int unlockedRowCount() const;
-    bool allRowsLocked() const;
-    bool anyRowLocked() const;
+    int unlockedRowCount() const { return board.unlockedRowCount(); }
+    bool allRowsLocked() const { return board.allRowsLocked(); }
     /// Places the centre tile in a random unlocked row, as a swipe would (lastDirection kept).
     void assignRandomTile();
 
@@ -154,11 +150,8 @@ public:
     engine::Sprite* lockIconForDirection(int direction) const;
     /// Direction of one of the four rows, -1 for any other list.
     int directionOfRow(const Row& row) const;
-    /// Slots taken by a number, a stuck tile or a mimic.
+    /// Slots the tiles show taken by a number, a stuck tile or a mimic.
     static int occupiedCount(const Row& row);
-    static int rowSum(const Row& row);
-    /// First empty slot in slot order, -1 when the row is full.
-    static int firstFreeSlot(const Row& row);
     /// "sum/11" on the row's label; the side labels shrink while the sum is negative.
     void showRowSum(int direction, int sum);
     /// The lock look of one row: its label when open, its lock icon when locked.
@@ -206,13 +199,6 @@ public:
     void vibratePressed();
 
     // ==== Scoring and notifications (GameSceneScoring.cpp) =======================================
-    int goalProgress = 0;
-    int goalValue = 0;
-    int lastClearScore = 0;
-    int lastClearCount = 0;
-    int comboCount = 0;
-    int perfectStreak = 0;
-    bool lastClearPerfect = false;
     bool showGoalInProgress = true;
     // A few at most wait at once; a vector keeps its room where a deque takes and frees blocks.
     std::vector<std::pair<std::string, bool>> notificationQueue; ///< (text, quick)
@@ -225,22 +211,14 @@ public:
     /// The progress label's standard scale; long texts shrink below it to fit the screen.
     float progressScale = 1.0f;
     engine::Label* goalCaption = nullptr;
-    /// Points of the k-th removed tile of a clear (k from 1).
-    static int clearPointsForTile(int k);
-    /// Score tag of the k-th removed tile, by goal family.
-    int scoreTagValue(int k, bool perfect) const;
     /// The caption's localisation key: "TILES", "PERFECT_11s", "ANY_11" or "SCORE".
     const char* goalCaptionKey() const;
-    /// Records a clear: points, tiles removed, slots accounted, perfect.
-    void recordClear(int points, int removed, int accounted, bool perfect);
-    /// Records the tiles an unlock emptied (survival games count them).
-    void recordUnlock(int emptied);
-    bool isGoalReached() const;
     void updateProgressLabel();
     void createScoreDisplays();
-    void scoreAddNotification(bool quick);
-    void comboNotification();
-    void scoreNotification();
+    /// The text of a notification the rules queued, in the player's language.
+    std::string notificationText(const rules::Notification& note) const;
+    /// Queues the rules' notifications in their order.
+    void addNotifications(const rules::Notifications& notes);
     void addNotification(const std::string& text, bool quick);
     /// Shows the first queued notification if the label is free.
     void checkNotifications();
@@ -249,10 +227,6 @@ public:
     bool isNotificationMoving() const;
 
     // ==== Mode timers (GameSceneTimers.cpp) ======================================================
-    float goalTime = 30.0f;
-    float timeLeft = 30.0f;
-    float detonatorSeconds = 3.1f;
-    float selectorSeconds = 3.1f;
     engine::Node* timerNode = nullptr;
     engine::Label* timerLabel = nullptr;
     engine::SkeletonAnimation* modeTimer = nullptr;
@@ -273,8 +247,6 @@ public:
     void detonatorFinished();
     void selectorFinished();
     void reenableSelectorTimer();
-    /// Length of this game's per-move timer, seconds.
-    float moveTimerSeconds() const;
 
     // ==== Game end (GameSceneEnd.cpp) ============================================================
     bool gameEnded = false;
@@ -416,6 +388,10 @@ public:
     void presetCentreTile(PresetTile kind, int number = 0);
     /// Fills a row's first slots with numbers (0 leaves a slot empty) and shows its sum.
     void presetRow(int direction, const std::vector<int>& numbers);
+    /// Puts content in one slot, on the board and on its tile, without effects.
+    void presetSlot(int direction, int slot, const rules::Tile& content);
+    /// Replaces the content of a queue tile (0 centre, 1 next, 2 third) without effects.
+    void presetQueueTile(int index, const rules::Tile& content);
     /// A live board at once, for the rules' own tests and tools: the pre-game panel closed (or
     /// a tutorial level's intro finished) without timers, music or the tutorial panel.
     void startPlayAtOnce();
@@ -450,7 +426,8 @@ private:
 
     /// Where the centre tile heads for when it slides or bounces towards a row.
     engine::Vec2 slideTarget(int direction);
-    void lockOutRow(Row& row, engine::Label* label, int direction);
+    void lockOutRow(Row& row, engine::Label* label, int direction, bool allLocked, bool lost,
+                    const rules::Notifications& notes);
     /// The lock effect and sound of a row that refuses a tile or locks out.
     void playRowLockEffect(Row& row, engine::Label* label, double animationDelay);
     /// Runs fn after seconds on the scene (at once, in this call, when seconds is 0).

@@ -7,6 +7,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/TileSupply.h"
 #include "tile/GameTile.h"
 
 GameScene::Row& GameScene::rowForDirection(int direction) {
@@ -60,53 +61,9 @@ int GameScene::directionOfRow(const Row& row) const {
     return -1;
 }
 
-bool GameScene::isDirectionLocked(int direction) const {
-    switch (direction) {
-    case Up:
-        return lockedUp;
-    case Right:
-        return lockedRight;
-    case Down:
-        return lockedDown;
-    case Left:
-        return lockedLeft;
-    default:
-        return false;
-    }
-}
-
 void GameScene::setDirectionLocked(int direction, bool locked) {
-    switch (direction) {
-    case Up:
-        lockedUp = locked;
-        break;
-    case Right:
-        lockedRight = locked;
-        break;
-    case Down:
-        lockedDown = locked;
-        break;
-    case Left:
-        lockedLeft = locked;
-        break;
-    default:
-        break;
-    }
-}
-
-int GameScene::unlockedRowCount() const {
-    int count = 0;
-    for (int direction = Up; direction <= Left; ++direction)
-        count += isDirectionLocked(direction) ? 0 : 1;
-    return count;
-}
-
-bool GameScene::allRowsLocked() const {
-    return unlockedRowCount() == 0;
-}
-
-bool GameScene::anyRowLocked() const {
-    return unlockedRowCount() < 4;
+    if (direction < Up || direction > Left) return;
+    board.locked[static_cast<size_t>(direction)] = locked;
 }
 
 int GameScene::occupiedCount(const Row& row) {
@@ -114,21 +71,6 @@ int GameScene::occupiedCount(const Row& row) {
     for (const GameTile* tile : row)
         count += (tile->tileNumber != 0 || tile->isStuck || tile->isMimic) ? 1 : 0;
     return count;
-}
-
-int GameScene::rowSum(const Row& row) {
-    int sum = 0;
-    for (const GameTile* tile : row)
-        sum += tile->tileNumber;
-    return sum;
-}
-
-int GameScene::firstFreeSlot(const Row& row) {
-    for (size_t i = 0; i < row.size(); ++i) {
-        const GameTile* tile = row[i];
-        if (tile->tileNumber == 0 && !tile->isStuck && !tile->isMimic) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 void GameScene::showRowSum(int direction, int sum) {
@@ -162,32 +104,16 @@ void GameScene::multiColourNode(engine::Node* node, float period) {
 
 // --- Tile supply --------------------------------------------------------------------------------
 
-void GameScene::assignTileNumber(GameTile* tile, int request) {
+void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
     if (!tile) return;
-    engine::Random& random = engine::sharedRandom();
-    if (request == kPositiveDraw) {
-        tile->setTileNumber(random.uniformInt(1, maxNumber), true);
-        return;
-    }
-    if (request != kNormalDraw) {
-        tile->setTileNumber(request, true);
-        return;
-    }
-    int n = random.uniformInt(minNumber, maxNumber);
-    while (n == 0)
-        n = random.uniformInt(minNumber, maxNumber);
-    // Three rolls, always all three and in this order, so a seed deals the same game.
-    const int mimicRoll = random.uniformInt(1, 100);
-    const int stuckRoll = random.uniformInt(1, 100);
-    const int starRoll = random.uniformInt(1, 100);
-    if (starRoll <= starChance) {
+    if (content.star) {
         tile->setStar(true);
-    } else if (mimicRoll <= mimicChance) {
+    } else if (content.mimic) {
         tile->setMimic(true);
-    } else if (stuckRoll <= stuckChance) {
+    } else if (content.stuck) {
         tile->setStuck(true);
     } else {
-        tile->setTileNumber(n, true);
+        tile->setTileNumber(content.number, true);
     }
 }
 
@@ -200,34 +126,20 @@ void GameScene::changeCenterTileValues() {
     nextTile->setLocalZOrder(kQueueTileZ);
     thirdTile->setLocalZOrder(kQueueTileZ);
 
-    placedStar = reused->isStar;
-    placedMimic = reused->isMimic;
-    placedStuck = reused->isStuck;
-    placedNumber = reused->tileNumber;
-
+    rules::advanceQueue(board, engine::sharedRandom());
     reused->setMimic(false);
     reused->setStuck(false);
     reused->setStar(false);
-    // After three draws without a positive number the next one is always positive.
-    if (nonPositiveRun < -2) {
-        assignTileNumber(reused, kPositiveDraw);
-        nonPositiveRun = 0;
-    } else {
-        assignTileNumber(reused, kNormalDraw);
-    }
+    showQueueTile(reused, board.queue[2]);
     assignTileOutlineSkin();
-    if (reused->tileNumber < 1) {
-        --nonPositiveRun;
-    } else {
-        nonPositiveRun = 0;
-    }
 
     // The first special tile of its teaching level explains itself, unless a panel is up.
     if (!tutorialOverlay) {
+        const rules::Tile& centre = board.centre();
         int step = -1;
-        if (levelIndex == 5 && centreTile->isMimic) step = 32;
-        if (levelIndex == 7 && centreTile->isStar) step = 33;
-        if (levelIndex == 9 && centreTile->isStuck) step = 34;
+        if (levelIndex == 5 && centre.mimic) step = 32;
+        if (levelIndex == 7 && centre.star) step = 33;
+        if (levelIndex == 9 && centre.stuck) step = 34;
         if (step >= 0) {
             tutorialStep = step;
             showTutorialPanel();
@@ -251,10 +163,7 @@ void GameScene::assignTileOutlineSkin() {
 }
 
 void GameScene::assignRandomTile() {
-    if (allRowsLocked()) return;
-    engine::Random& random = engine::sharedRandom();
-    int direction = random.uniformInt(0, 3);
-    while (isDirectionLocked(direction))
-        direction = random.uniformInt(0, 3);
+    const int direction = rules::randomOpenDirection(board, engine::sharedRandom());
+    if (direction < 0) return;
     assignTile(rowForDirection(direction), labelForDirection(direction), direction);
 }

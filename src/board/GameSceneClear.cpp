@@ -8,82 +8,40 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/RowClear.h"
+#include "rules/Timings.h"
 #include "tile/GameTile.h"
 
 namespace {
 
-// A perfect clear removes its tiles one after another; an ordinary one all at once.
-constexpr double kPerfectStep = 0.05;
-constexpr double kTagDelay = 1.0 / 3.0;
-constexpr double kEmptyDelay = 0.6;
-constexpr double kControlTail = 0.5;
+using namespace rules::timing;
+
 constexpr double kLabelPulseSeconds = 0.15;
 constexpr double kLabelHoldSeconds = 0.7;
 constexpr float kMultiColourPeriod = 0.1f;
 
-// An unlocked row's tiles play "place" after a third of a second and are emptied half a
-// second later; in most games the player gets control back at that same moment.
-constexpr double kUnlockPlaceDelay = 1.0 / 3.0;
-constexpr double kUnlockEmptyDelay = 0.5;
-constexpr double kUnlockSoundDelay = 0.1;
-constexpr double kGoalReachedUnlockWait = 75.0 / 30.0;
-
 } // namespace
 
 void GameScene::clearTiles(Row& row, engine::Label* label) {
+    const rules::ClearOutcome out = rules::clearTiles(board, directionOfRow(row), engine::sharedRandom());
     // The game ended while the row waited (a countdown ran out): nothing is scored, but the
     // results need the input this move was holding.
-    if (gameEnded) {
+    if (out.skipped) {
         reenableTouchOnly();
         return;
     }
 
-    bool anyStar = false;
-    int filled = 0;
-    int stuckCount = 0;
-    for (const GameTile* tile : row) {
-        if (tile->isStar) anyStar = true;
-        if (tile->isStar || (tile->tileNumber != 0 && !tile->isStuck)) {
-            ++filled;
-        } else if (tile->isStuck) {
-            ++stuckCount;
-        }
-    }
-    const bool full = filled + stuckCount >= rowCapacity;
-    const bool perfect = anyStar || full;
-    const bool compactor = isCompactorType();
-    const double step = perfect ? kPerfectStep : 0.0;
-    // Notes rise by one after the fifth on the first perfect clear of a streak.
-    const int streakBefore = perfectStreak;
-
-    int removed = 0;
-    int accounted = 0;
-    int points = 0;
-    bool stuckRemoved = false;
-    for (GameTile* tile : row) {
-        const bool numbered = tile->tileNumber != 0 && !tile->isStuck;
-        const bool removeTile = numbered || tile->isStar || (tile->isStuck && perfect && !compactor) ||
-                                (tile->isMimic && tile->tileNumber == 0 && perfect);
-        if (!removeTile) {
-            if (tile->isStuck) ++accounted;
-            continue;
-        }
-        ++removed;
-        ++accounted;
-        const int k = removed;
-        const double j = static_cast<double>(k - 1);
-
-        if (tile->isStuck) {
-            tile->setStuck(false);
-            stuckRemoved = true;
-        }
+    const double step = out.step;
+    for (int i = 0; i < out.removedCount; ++i) {
+        const rules::RemovedTile& removed = out.removed[static_cast<size_t>(i)];
+        GameTile* tile = row[static_cast<size_t>(removed.slot)];
+        const double j = static_cast<double>(removed.k - 1);
+        if (tile->isStuck) tile->setStuck(false);
         tile->setStar(false);
         tile->setMimic(false);
         multiColourNode(tile->scoreLabel, kMultiColourPeriod);
         multiColourNode(tile->scoreTagSprite, kMultiColourPeriod);
-        points += clearPointsForTile(k);
-        const int tagValue = scoreTagValue(k, perfect);
-
+        const int tagValue = removed.tagValue;
         tile->runAction(engine::sequence(engine::delayTime(step * j), engine::callFunc([tile] {
                                              tile->numberSkeleton->setAnimation(0, "clear", false);
                                              tile->blankSkeleton->setVisible(true);
@@ -92,30 +50,25 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
                                          engine::callFunc([tile, tagValue] { tile->showScoreTag(tagValue); }),
                                          engine::delayTime(kEmptyDelay),
                                          engine::callFunc([tile] { tile->setTileNumber(0, true); })));
-
-        if (perfect) {
-            const int note = (k > 5 && streakBefore == 0) ? k + 1 : k;
+        if (out.perfect) {
+            const int note = removed.note;
             tile->blankSkeleton->runAction(engine::sequence(
                 engine::delayTime(2.0 * step * j), engine::callFunc([this, note] { playTileSfx(note); })));
         }
     }
 
-    if (!perfect) app->playSfx("clear.mp3", false, 0.5f);
-    if (compactor && !perfect) {
-        // The clear costs the row its first slot for good.
-        for (GameTile* tile : row) {
-            if (tile->isStuck) continue;
-            tile->stopAllActions();
-            tile->stopLabelActions();
-            tile->setStuck(true);
-            break;
-        }
+    if (!out.perfect) app->playSfx("clear.mp3", false, 0.5f);
+    if (out.compactorSlot >= 0) {
+        // The clear costs the row that slot for good: it stops its clear and shows stuck.
+        GameTile* tile = row[static_cast<size_t>(out.compactorSlot)];
+        tile->stopAllActions();
+        tile->stopLabelActions();
+        tile->setStuck(true);
     }
-    if (stuckRemoved) app->playSfx("unlocked.mp3", false, 1.0f);
+    if (out.stuckRemoved) app->playSfx("unlocked.mp3", false, 1.0f);
 
-    recordClear(points, removed, accounted, perfect);
     updateProgressLabel();
-    if (isGoalReached() && !isEndlessMode) stopTimer();
+    if (out.goalReached) stopTimer();
 
     if (label) {
         label->setString("11!");
@@ -125,80 +78,63 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
             engine::delayTime(kLabelHoldSeconds), engine::callFunc([label] { label->setString("0/11"); })));
     }
 
-    const double d = kEmptyDelay + step * removed + kControlTail;
-    if (!anyRowLocked() || accounted < rowCapacity) {
-        scoreAddNotification(false);
-        comboNotification();
-        scoreNotification();
-        after(d, [this] {
+    addNotifications(out.notes);
+    if (out.unlockDirection < 0) {
+        after(out.endAfter, [this] {
             reenableTouch();
             reenableSelectorTimer();
         });
         return;
     }
-
-    // A whole row's worth cleared while a row is locked: reopen one of the locked rows.
-    scoreAddNotification(true);
-    engine::Random& random = engine::sharedRandom();
-    int direction = random.uniformInt(0, 3);
-    while (!isDirectionLocked(direction))
-        direction = random.uniformInt(0, 3);
-    after(d, [this, direction] { clearRow(rowForDirection(direction), labelForDirection(direction)); });
+    // A whole row's worth cleared while a row is locked: reopen the locked row the rules drew.
+    const int direction = out.unlockDirection;
+    after(out.endAfter, [this, direction] { clearRow(rowForDirection(direction), labelForDirection(direction)); });
 }
 
 void GameScene::clearRow(Row& row, engine::Label* label) {
-    const int direction = directionOfRow(row);
-    bool madeStuck = false;
-    int emptied = 0;
-    for (GameTile* tile : row) {
-        if (tile->isStuck) {
+    const rules::UnlockOutcome out = rules::unlockRow(board, directionOfRow(row));
+    for (size_t slot = 0; slot < row.size(); ++slot) {
+        GameTile* tile = row[slot];
+        if (out.wasStuck[slot]) {
             tile->setStuck(true);
             continue;
         }
-        if (!madeStuck) {
+        if (static_cast<int>(slot) == out.stuckSlot) {
             // An unlocked row always comes back with one stuck tile.
             tile->setMimic(false);
             tile->setStuck(true);
-            madeStuck = true;
             continue;
         }
         tile->setMimic(false);
         tile->showUnlock();
-        tile->runAction(engine::sequence(engine::delayTime(kUnlockPlaceDelay), engine::callFunc([tile] {
+        tile->runAction(engine::sequence(engine::delayTime(kUnlockPlace), engine::callFunc([tile] {
                                              tile->numberSkeleton->setAnimation(0, "place", false);
                                          }),
-                                         engine::delayTime(kUnlockEmptyDelay),
+                                         engine::delayTime(kUnlockEmpty),
                                          engine::callFunc([tile] { tile->setTileNumber(0, false); })));
-        ++emptied;
     }
 
     showUILock(false, label);
-    scheduleOnce([this](float dt) { playUnlockSound(dt); }, static_cast<float>(kUnlockSoundDelay),
-                 "unlockSound");
-    setDirectionLocked(direction, false);
+    scheduleOnce([this](float dt) { playUnlockSound(dt); }, static_cast<float>(kUnlockSound), "unlockSound");
     if (label) label->setString("0/11");
 
     // Same two steps as the tiles' emptying, so control returns in the frame they empty.
     auto reenableWhenEmptied = [this] {
-        runAction(engine::sequence(engine::delayTime(kUnlockPlaceDelay), engine::delayTime(kUnlockEmptyDelay),
+        runAction(engine::sequence(engine::delayTime(kUnlockPlace), engine::delayTime(kUnlockEmpty),
                                    engine::callFunc([this] { reenableTouch(); })));
     };
 
     if (isSurvivalType()) {
-        addNotification(app->getLS("UNLOCKED"), true);
-        recordUnlock(emptied);
-        scoreNotification();
+        addNotifications(out.notes);
         updateProgressLabel();
-        if (isGoalReached() && !isEndlessMode) {
+        if (out.goalReached) {
             stopTimer();
-            after(kGoalReachedUnlockWait, [this] { reenableTouch(); });
+            after(out.endAfter, [this] { reenableTouch(); });
         } else {
             reenableWhenEmptied();
         }
         return;
     }
     reenableWhenEmptied();
-    addNotification(app->getLS("UNLOCKED"), true);
-    comboNotification();
-    scoreNotification();
+    addNotifications(out.notes);
 }

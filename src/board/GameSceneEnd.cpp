@@ -81,6 +81,8 @@ void GameScene::gameover(bool success) {
     if (gameEnded) return;
     gameEnded = true;
     gameWon = success;
+    board.ended = true;
+    board.won = success;
 
     // Freeze the board: no timer may fire after this and nothing more is announced.
     stopTimer();
@@ -224,7 +226,7 @@ void GameScene::showEndlessResults(engine::Label* title) {
     if (progressLabel)
         moveToMiddle(progressLabel, engine::Vec2(x0, y - progressLabel->getBoundingBox().size.height));
 
-    const int score = goalProgress;
+    const int score = board.score.goalProgress;
     const EndlessBoard board = endlessBoardFor(app->endlessGoalType);
     int best = SavedState::bestScore(board.bestType);
     if (best < score) {
@@ -269,7 +271,7 @@ void GameScene::showCampaignResults(engine::Label* title) {
     underline->setScaleX(ratio(title->getBoundingBox().size.width * 0.915f, underlineContent.width));
 
     const std::string name = CrossPlat::levelName(levelIndex);
-    const int score = goalProgress;
+    const int score = board.score.goalProgress;
     if (gameWon) {
         std::string text;
         if (isDailyMode) {
@@ -392,7 +394,7 @@ void GameScene::resultsNextPressed() {
 void GameScene::playTileSfx(int note) {
     // Each perfect clear in a streak plays its run of notes two steps higher, up to the highest
     // note there is.
-    const int file = std::clamp(note + 2 * perfectStreak - 2, 1, kHighestNote);
+    const int file = std::clamp(note + 2 * board.score.perfectStreak - 2, 1, kHighestNote);
     app->playSfx(std::to_string(file) + ".mp3", false, 1.0f);
 }
 
@@ -406,14 +408,14 @@ void GameScene::playUnlockSound(float /*dt*/) {
 
 void GameScene::playFullPerfectSound() {
     int last[2] = {7, 8};
-    if (lastClearPerfect) {
-        if (perfectStreak >= 1) {
+    if (board.score.lastClearPerfect) {
+        if (board.score.perfectStreak >= 1) {
             last[0] = 6;
             last[1] = 7;
         }
-        ++perfectStreak;
+        ++board.score.perfectStreak;
     } else {
-        perfectStreak = 1;
+        board.score.perfectStreak = 1;
     }
     std::vector<engine::ActionPtr> steps;
     const int notes[7] = {1, 2, 3, 4, 5, last[0], last[1]};

@@ -54,50 +54,12 @@ void shrinkToWidth(engine::Label* label, float maxWidth) {
 
 } // namespace
 
-int GameScene::clearPointsForTile(int k) {
-    return 100 * k;
-}
-
-int GameScene::scoreTagValue(int k, bool perfect) const {
-    if (isSurvivalType()) return 1;
-    if (isPerfectionType()) return perfect ? clearPointsForTile(k) : 0;
-    return clearPointsForTile(k);
-}
-
-void GameScene::recordClear(int points, int removed, int accounted, bool perfect) {
-    lastClearScore = points;
-    lastClearCount = removed;
-    ++comboCount;
-    lastClearPerfect = perfect;
-    if (perfect) ++perfectStreak;
-
-    if (isSurvivalType()) {
-        goalProgress += accounted;
-    } else if (isClearanceType()) {
-        goalProgress += 1;
-    } else if (isPerfectionType()) {
-        goalProgress += accounted == rowCapacity ? 1 : 0;
-    } else {
-        goalProgress += points;
-    }
-}
-
-void GameScene::recordUnlock(int emptied) {
-    if (!isSurvivalType()) return;
-    lastClearCount += emptied;
-    goalProgress += emptied;
-}
-
-bool GameScene::isGoalReached() const {
-    return goalProgress >= goalValue;
-}
-
 void GameScene::updateProgressLabel() {
     if (!progressLabel) return;
-    std::string text = std::to_string(goalProgress);
+    std::string text = std::to_string(board.score.goalProgress);
     if (showGoalInProgress) {
         text += '/';
-        text += std::to_string(goalValue);
+        text += std::to_string(board.setup.goalValue);
     }
     progressLabel->setString(text);
     // Long goals ("200000/200000") shrink to stay on screen.
@@ -161,69 +123,51 @@ void GameScene::createScoreDisplays() {
     notificationsShown.reserve(256); // a long game's worth, so showing one takes no new room
 }
 
-void GameScene::scoreAddNotification(bool quick) {
-    if (isPerfectionType()) return;
-    const char* key = nullptr;
-    switch (lastClearCount) {
-    case 3:
-        key = "NICE";
-        break;
-    case 4:
-        key = "GREAT";
-        break;
-    case 5:
-        key = "AWESOME";
-        break;
-    case 6:
-        key = "AMAZING";
-        break;
-    case 7:
-        key = "PERFECT";
-        break;
-    default:
-        return;
-    }
-    addNotification(app->getLS(key), quick);
-}
-
-void GameScene::comboNotification() {
-    const char* key = nullptr;
-    switch (comboCount) {
-    case 2:
-        key = "DOUBLE11";
-        break;
-    case 3:
-        key = "TRIPLE11";
-        break;
-    case 4:
-        key = "QUAD11";
-        break;
-    default:
-        return;
-    }
-    addNotification(app->getLS(key), true);
-}
-
-void GameScene::scoreNotification() {
-    std::string text;
-    if (isSurvivalType()) {
+std::string GameScene::notificationText(const rules::Notification& n) const {
+    using rules::Note;
+    switch (n.note) {
+    case Note::Nice:
+        return app->getLS("NICE");
+    case Note::Great:
+        return app->getLS("GREAT");
+    case Note::Awesome:
+        return app->getLS("AWESOME");
+    case Note::Amazing:
+        return app->getLS("AMAZING");
+    case Note::Perfect:
+        return app->getLS("PERFECT");
+    case Note::Double:
+        return app->getLS("DOUBLE11");
+    case Note::Triple:
+        return app->getLS("TRIPLE11");
+    case Note::Quad:
+        return app->getLS("QUAD11");
+    case Note::Points:
+        return "+" + std::to_string(n.value);
+    case Note::PlusTiles:
         // A host text with a number in it is checked and filled by our own formatter.
-        text = app->getLSFormatted("PLUSTILES", lastClearCount);
-    } else if (isClearanceType()) {
-        text = lastClearCount > 0 ? app->getLS("CLEARPLUSONE") : std::string();
-    } else if (isPerfectionType()) {
-        text = app->getLS(lastClearCount == rowCapacity ? "PERFECTPLUSONE" : "NOTPERFECT11");
-    } else {
-        text = "+";
-        text += std::to_string(lastClearScore);
+        return app->getLSFormatted("PLUSTILES", n.value);
+    case Note::ClearPlusOne:
+        return app->getLS("CLEARPLUSONE");
+    case Note::Blank:
+        return std::string();
+    case Note::PerfectPlusOne:
+        return app->getLS("PERFECTPLUSONE");
+    case Note::NotPerfect:
+        return app->getLS("NOTPERFECT11");
+    case Note::MinusOneTile:
+        return app->getLS("MINUSONETILE");
+    case Note::Lockout:
+        return app->getLS("LOCKOUT");
+    case Note::Unlocked:
+        return app->getLS("UNLOCKED");
     }
-    addNotification(text, false);
+    return std::string();
+}
 
-    // The compactor's lost slot is announced after the score.
-    if (isCompactorType() && !placedStar && !lastClearPerfect) {
-        addNotification(app->getLS("NOTPERFECT11"), false);
-        addNotification(app->getLS("MINUSONETILE"), false);
-    }
+void GameScene::addNotifications(const rules::Notifications& notes) {
+    for (const rules::Notification& note : notes)
+        addNotification(notificationText(note), note.quick);
 }
 
 void GameScene::addNotification(const std::string& text, bool quick) {

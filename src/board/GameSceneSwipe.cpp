@@ -8,24 +8,13 @@
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/Placement.h"
+#include "rules/Timings.h"
 #include "tile/GameTile.h"
 
 namespace {
 
-constexpr double kSlideSeconds = 0.175;
-constexpr double kQueueMoveSeconds = 0.1;
-constexpr double kBounceSeconds = 0.175;
-// A mimic plays its copy animation after a moment, takes the copied value a little later, and
-// the row is evaluated once both have happened.
-constexpr double kMimicAnimationDelay = 0.25;
-constexpr double kMimicCopyDelay = 0.1333;
-constexpr double kMimicWait = 0.4166667;
-constexpr double kClearDelay = 0.3333;
-constexpr double kStarStep = 0.05;
-constexpr double kStarTail = 0.2;
-constexpr double kLockAnimationDelay = 0.5;
-
-constexpr int kRowSumToClear = 11;
+using namespace rules::timing;
 
 // Tutorial swipe steps and the one direction each accepts.
 int tutorialDirectionFor(int step) {
@@ -64,11 +53,11 @@ void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
     }
     touchConsumed = true;
 
-    if (isReboundType() && direction == lastDirection && unlockedRowCount() != 1) {
+    if (rules::isBounce(board, direction)) {
         makeReboundTileMove(direction);
         return;
     }
-    lastDirection = direction;
+    board.lastDirection = direction;
     assignTile(rowForDirection(direction), labelForDirection(direction), direction);
 }
 
@@ -89,15 +78,15 @@ void GameScene::makeReboundTileMove(int direction) {
                                 static_cast<engine::Node*>(centreTile->blankOverlay)}) {
         layer->stopAllActions();
         layer->runAction(engine::sequence(
-            engine::spawn(engine::moveTo(kBounceSeconds, target), engine::scaleTo(kBounceSeconds, 0.0f)),
-            engine::spawn(engine::moveTo(kBounceSeconds, centrePos),
-                          engine::scaleTo(kBounceSeconds, centreScale))));
+            engine::spawn(engine::moveTo(kBounce, target), engine::scaleTo(kBounce, 0.0f)),
+            engine::spawn(engine::moveTo(kBounce, centrePos),
+                          engine::scaleTo(kBounce, centreScale))));
     }
     app->playSfx("tileRebound.mp3", false, 1.0f);
     // Input stays open during the bounce, so a placement may begin before it ends; that move
     // gives control back, not the bounce.
     const int placements = placementsStarted;
-    after(2 * kBounceSeconds, [this, placements] {
+    after(2 * kBounce, [this, placements] {
         if (placementsStarted == placements) reenableTouchOnly();
     });
 }
@@ -125,7 +114,7 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
         if (swipeHint) swipeHint->setVisible(false);
     }
 
-    const int slot = firstFreeSlot(row);
+    const int slot = rules::firstFreeSlot(board.row(direction));
     if (slot < 0) {
         // Only a locked row can be full: show the lock again and keep control.
         playRowLockEffect(row, label, 0.0);
@@ -136,130 +125,108 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
     ++placementsStarted;
     GameTile* moving = centreTile;
     const engine::Vec2 target = slideTarget(direction);
-    moving->moveAndScaleAllTiles(target.x, target.y, 0.0f, static_cast<float>(kSlideSeconds));
+    moving->moveAndScaleAllTiles(target.x, target.y, 0.0f, static_cast<float>(kSlide));
     app->playSfx("tileSlide.mp3", false, 0.25f);
     if (isTimedMoveType()) stopDetonatorTimer();
 
     runAction(engine::sequence(
-        engine::delayTime(kSlideSeconds), engine::callFunc([this, moving] {
+        engine::delayTime(kSlide), engine::callFunc([this, moving] {
             moving->setAllTilesPos(thirdPos);
             moving->setAllTilesScale(0.0f);
             changeCenterTileValues();
-            const float move = static_cast<float>(kQueueMoveSeconds);
+            const float move = static_cast<float>(kQueueMove);
             moving->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
             centreTile->moveAndScaleAllTiles(centrePos.x, centrePos.y, centreScale, move);
             nextTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
         }),
-        engine::delayTime(kQueueMoveSeconds), engine::callFunc([this, slot, direction] {
+        engine::delayTime(kQueueMove), engine::callFunc([this, slot, direction] {
             processTileChange(slot, rowForDirection(direction), labelForDirection(direction));
         })));
     return true;
 }
 
 void GameScene::processTileChange(int slot, Row& row, engine::Label* label) {
+    const rules::Placement placement = rules::placeTile(board, directionOfRow(row), slot);
     GameTile* tile = row[static_cast<size_t>(slot)];
-    double wait = 0.0;
 
-    if (placedMimic) {
-        GameTile* previous = slot > 0 ? row[static_cast<size_t>(slot - 1)] : nullptr;
+    const rules::Tile& placed = board.placed;
+    if (placed.mimic) {
         tile->setMimic(true);
-        if (previous && !previous->isMimic) {
-            // Copy what the neighbour is now: stuck, or its number.
-            const bool copyStuck = previous->isStuck;
-            const int copyNumber = previous->tileNumber;
-            tile->runAction(engine::sequence(
-                engine::delayTime(kMimicAnimationDelay), engine::callFunc([tile, previous] {
-                    tile->numberSkeleton->setAnimation(0, "mimic", false);
-                    previous->numberSkeleton->setAnimation(0, "mimic", false);
-                }),
-                engine::delayTime(kMimicCopyDelay), engine::callFunc([tile, copyStuck, copyNumber] {
-                    tile->setMimic(false);
-                    if (copyStuck) {
-                        tile->setStuck(true);
-                    } else {
-                        tile->setTileNumber(copyNumber, false);
-                    }
-                })));
-            wait = kMimicWait;
-        }
-    } else if (placedStuck) {
+    } else if (placed.stuck) {
         tile->setStuck(true);
-    } else if (placedStar) {
+    } else if (placed.star) {
         tile->setStar(true);
     } else {
         tile->setStuck(false);
         tile->setMimic(false);
-        tile->setTileNumber(placedNumber, true);
+        tile->setTileNumber(placed.number, true);
     }
 
-    // Mimics waiting in the row copy the tile that has just arrived.
-    if (!tile->isMimic && !tile->isStar) {
-        const bool copyStuck = tile->isStuck;
-        const int copyNumber = tile->tileNumber;
-        for (GameTile* mimic : row) {
-            if (mimic == tile || !mimic->isMimic) continue;
-            mimic->setMimic(false);
-            mimic->runAction(engine::sequence(
-                engine::delayTime(kMimicAnimationDelay), engine::callFunc([tile, mimic] {
-                    mimic->numberSkeleton->setAnimation(0, "mimic", false);
-                    tile->numberSkeleton->setAnimation(0, "mimic", false);
-                }),
-                engine::delayTime(kMimicCopyDelay), engine::callFunc([mimic, copyStuck, copyNumber] {
-                    if (copyStuck) {
-                        mimic->setStuck(true);
-                    } else {
-                        mimic->setTileNumber(copyNumber, false);
-                    }
-                })));
-            wait = kMimicWait;
-        }
+    // Mimics take their value after their animation; a waiting one stops being a mimic at once.
+    for (int i = 0; i < placement.copyCount; ++i) {
+        const rules::MimicCopy& copy = placement.copies[static_cast<size_t>(i)];
+        GameTile* mimic = row[static_cast<size_t>(copy.slot)];
+        GameTile* source = row[static_cast<size_t>(copy.source)];
+        const bool landed = placement.landedCopies && copy.slot == slot;
+        if (!landed) mimic->setMimic(false);
+        const rules::Tile result = copy.result;
+        mimic->runAction(engine::sequence(
+            engine::delayTime(kMimicAnimation), engine::callFunc([mimic, source] {
+                mimic->numberSkeleton->setAnimation(0, "mimic", false);
+                source->numberSkeleton->setAnimation(0, "mimic", false);
+            }),
+            engine::delayTime(kMimicCopy), engine::callFunc([mimic, landed, result] {
+                if (landed) mimic->setMimic(false);
+                if (result.stuck) {
+                    mimic->setStuck(true);
+                } else {
+                    mimic->setTileNumber(result.number, false);
+                }
+            })));
     }
 
-    after(wait, [this, slot, &row, label] { continueTileChange(slot, row, label); });
+    after(placement.evaluateAfter, [this, slot, &row, label] { continueTileChange(slot, row, label); });
 }
 
 void GameScene::continueTileChange(int /*slot*/, Row& row, engine::Label* label) {
     const int direction = directionOfRow(row);
-    const int count = occupiedCount(row);
-    const int sum = rowSum(row);
-    showRowSum(direction, sum);
+    const rules::Evaluation e = rules::evaluateRow(board, direction);
+    showRowSum(direction, e.sum);
 
-    if (placedStar) {
+    switch (e.outcome) {
+    case rules::RowOutcome::Stars:
         inputEnabled = false;
         after(kClearDelay, [this, &row, label] { processStarChange(row, label); });
         return;
-    }
-    if (count != rowCapacity) perfectStreak = 0;
-    if (sum == kRowSumToClear) {
+    case rules::RowOutcome::Clear:
         inputEnabled = false;
         after(kClearDelay, [this, &row, label] { clearTiles(row, label); });
         return;
-    }
-    comboCount = 0;
-    if (count < rowCapacity) {
+    case rules::RowOutcome::Open:
         reenableTouch();
-    } else {
-        lockOutRow(row, label, direction);
+        return;
+    case rules::RowOutcome::LockOut:
+        lockOutRow(row, label, direction, e.allLocked, e.lost, e.notes);
+        return;
     }
 }
 
-void GameScene::lockOutRow(Row& row, engine::Label* label, int direction) {
-    playRowLockEffect(row, label, kLockAnimationDelay);
-    setDirectionLocked(direction, true);
+void GameScene::lockOutRow(Row& row, engine::Label* label, int /*direction*/, bool allLocked, bool lost,
+                           const rules::Notifications& notes) {
+    playRowLockEffect(row, label, kLockAnimation);
 
-    if (allRowsLocked()) {
-        if (levelIndex == 1) {
-            // The tutorial explains a locked-up board instead of ending the game.
-            tutorialStep = 19;
-            checkTuteStatus(false);
-            initialTutePanelShow();
-            if (tutorialOverlay) tutorialOverlay->setVisible(true);
-            return;
-        }
-        gameover(false);
-    } else {
+    if (allLocked && !lost) {
+        // The tutorial explains a locked-up board instead of ending the game.
+        tutorialStep = 19;
+        checkTuteStatus(false);
+        initialTutePanelShow();
+        if (tutorialOverlay) tutorialOverlay->setVisible(true);
+        return;
+    }
+    if (lost) gameover(false);
+    if (!notes.empty()) {
         lockoutColour = label ? label->getColor() : engine::Color3B::white();
-        addNotification(app->getLS("LOCKOUT"), false);
+        addNotifications(notes);
     }
 
     if (levelIndex == 1 && !firstLockoutExplained) {
@@ -277,29 +244,25 @@ void GameScene::lockOutRow(Row& row, engine::Label* label, int direction) {
 }
 
 void GameScene::processStarChange(Row& row, engine::Label* label) {
-    int converted = 0;
-    for (int slot = rowCapacity - 1; slot >= 0; --slot) {
-        GameTile* tile = row[static_cast<size_t>(slot)];
-        const bool occupied = tile->tileNumber != 0 || tile->isStuck || tile->isMimic;
-        if (!occupied || tile->isStar) continue;
-        tile->runAction(
-            engine::sequence(engine::delayTime(converted * kStarStep), engine::callFunc([this, tile] {
-                                 tile->setStar(true);
-                                 playStarSfx();
-                             })));
-        ++converted;
+    const rules::StarConversion conversion = rules::convertToStars(board, directionOfRow(row));
+    for (int k = 0; k < conversion.count; ++k) {
+        GameTile* tile = row[static_cast<size_t>(conversion.slots[static_cast<size_t>(k)])];
+        tile->runAction(engine::sequence(engine::delayTime(k * kStarStep), engine::callFunc([this, tile] {
+                                             tile->setStar(true);
+                                             playStarSfx();
+                                         })));
     }
-    after(converted * kStarStep + kStarTail, [this, &row, label] { clearTiles(row, label); });
+    after(conversion.clearAfter, [this, &row, label] { clearTiles(row, label); });
 }
 
 void GameScene::reenableTouch() {
-    if (isGoalReached() && !isEndlessMode) {
-        inputEnabled = true;
+    const rules::MoveEnd end = rules::endMove(board);
+    inputEnabled = true;
+    if (end.won) {
         gameover(true);
         return;
     }
-    inputEnabled = true;
-    if (isTimedMoveType()) startDetonatorTimer();
+    if (end.restartMoveTimer) startDetonatorTimer();
     reboundMoveMade();
     if (isTutorialSwipeStep(tutorialStep)) {
         tutorialTapEnabled = true;
@@ -313,9 +276,9 @@ void GameScene::reenableTouchOnly() {
 
 void GameScene::reboundMoveMade() {
     if (!isReboundType()) return;
-    const bool onlyOneOpen = unlockedRowCount() == 1;
+    const int marked = rules::reboundMarkedRow(board);
     for (int direction = Up; direction <= Left; ++direction)
-        setRebound(rowForDirection(direction), direction == lastDirection && !onlyOneOpen);
+        setRebound(rowForDirection(direction), direction == marked);
 }
 
 void GameScene::setRebound(Row& row, bool on) {

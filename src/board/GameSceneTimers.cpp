@@ -11,14 +11,14 @@
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/MoveTimers.h"
+#include "rules/Timings.h"
 #include "tile/GameTile.h"
 
 namespace {
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kCountdownSound = "panicCountdown3Seconds.mp3";
-constexpr double kPanicTick = 0.1;
-constexpr double kCountdownSoundLead = 3.0;
 // The fuse animation is three seconds long; its time scale stretches it to the timer.
 constexpr float kFuseAnimationSeconds = 3.0f;
 // Above the centre tile (z 3) and the row labels (z 4).
@@ -70,14 +70,9 @@ void GameScene::createTimerDisplays() {
     float drop = kFuseDrop * centreHeight;
     if (isSelectorType()) drop += kSelectorExtraDrop * centreHeight;
     fuse->setPosition(centrePos.x, centrePos.y - drop);
-    fuse->setTimeScale(kFuseAnimationSeconds / moveTimerSeconds());
+    fuse->setTimeScale(kFuseAnimationSeconds / rules::moveTimerSeconds(goalType));
     fuse->setVisible(false);
     modeTimer = timerNode->addChild(std::move(fuse), 1);
-}
-
-float GameScene::moveTimerSeconds() const {
-    const float seconds = isDetonatorType() ? detonatorSeconds : selectorSeconds;
-    return seconds > 0.0f ? seconds : 3.1f;
 }
 
 void GameScene::startTimer() {
@@ -89,30 +84,28 @@ void GameScene::startTimer() {
     if (isPanicType()) {
         if (timerLabel) timerLabel->setVisible(true);
         timerNode->stopActionByTag(kCountdownSoundTag);
-        const double lead = std::max(0.0, static_cast<double>(goalTime) - kCountdownSoundLead);
+        const double lead = rules::countdownSoundAfter(board);
         timerNode->runAction(engine::tagged(
             kCountdownSoundTag, engine::sequence(engine::delayTime(lead),
                                                  engine::callFunc([this] { playPanicCountdownSfx(); }))));
     }
     timerNode->runAction(engine::tagged(
-        kPanicTickTag, engine::repeatForever(engine::sequence(engine::delayTime(kPanicTick),
+        kPanicTickTag, engine::repeatForever(engine::sequence(engine::delayTime(rules::timing::kPanicTick),
                                                               engine::callFunc([this] { timerUpdate(); })))));
 }
 
 void GameScene::timerUpdate() {
-    if (allRowsLocked()) {
+    const rules::PanicTick tick = rules::tickPanic(board);
+    if (tick == rules::PanicTick::Stopped) {
         stopTimer();
         return;
     }
-    // Counted in whole tenths so that the countdown lands on exactly 0.
-    const float tenths = std::round(timeLeft * 10.0f) - 1.0f;
-    timeLeft = std::max(0.0f, tenths / 10.0f);
     if (timerLabel) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(timeLeft));
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(board.timeLeft));
         timerLabel->setString(text);
     }
-    if (timeLeft <= 0.0f && isPanicType() && goalProgress < goalValue) {
+    if (tick == rules::PanicTick::Expired) {
         stopTimer();
         gameover(false);
     }
@@ -123,7 +116,7 @@ void GameScene::stopTimer() {
     if (timerLabel) timerLabel->setVisible(false);
     if (isTimedMoveType() && modeTimer) modeTimer->setVisible(false);
     // Only a reached goal cuts the countdown sound short; the scheduled one stays scheduled.
-    if (isGoalReached() && !isEndlessMode) {
+    if (board.hasWon()) {
         app->stopSfx(panicSfxId);
         panicSfxId = -1;
     }
@@ -142,8 +135,9 @@ void GameScene::startDetonatorTimer() {
         modeTimer->setAnimation(0, "timer", false);
         modeTimer->setVisible(true);
     }
-    const bool detonator = isDetonatorType();
-    timerNode->runAction(engine::tagged(kMoveTimerTag, engine::sequence(engine::delayTime(moveTimerSeconds()),
+    const bool detonator = rules::moveTimerExpiry(goalType) == rules::MoveTimerExpiry::Loss;
+    const float seconds = rules::moveTimerSeconds(goalType);
+    timerNode->runAction(engine::tagged(kMoveTimerTag, engine::sequence(engine::delayTime(seconds),
                                                                         engine::callFunc([this, detonator] {
                                                                             if (detonator) {
                                                                                 detonatorFinished();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/core/Types.h"
+#include "rules/GoalFamily.h"
 
 namespace GoalTypes {
 
@@ -61,25 +62,17 @@ inline constexpr std::array<EndlessMode, 3> endlessModes{{
 }};
 
 namespace detail {
-constexpr uint32_t maskOf(std::initializer_list<int32_t> goalTypes) {
-    uint32_t mask = 0;
-    for (int32_t goalType : goalTypes)
-        mask |= 1u << goalType;
-    return mask;
-}
-// The range check comes first: shifting by 32 or more, or by a negative count, is undefined.
-constexpr bool inMask(int32_t goalType, uint32_t mask) {
-    return goalType >= 0 && goalType < goalTypeCount && ((mask >> goalType) & 1u) != 0;
-}
+using rules::family::inMask;
 
-inline constexpr uint32_t panicMask = maskOf({8, 9, 10, 11, 12, 13});
-inline constexpr uint32_t reboundMask = maskOf({3, 12, 14, 15, 16, 17});
-inline constexpr uint32_t selectorMask = maskOf({4});
-inline constexpr uint32_t detonatorMask = maskOf({5, 13, 17, 18, 20});
-inline constexpr uint32_t compactorMask = maskOf({6, 19});
-inline constexpr uint32_t clearanceMask = maskOf({7, 11, 16, 20});
-inline constexpr uint32_t perfectionMask = maskOf({2, 10, 15});
-inline constexpr uint32_t survivalMask = maskOf({1, 9, 14, 18, 19});
+// The families are the rules' own; these names keep the tables below readable.
+inline constexpr uint32_t panicMask = rules::family::panic;
+inline constexpr uint32_t reboundMask = rules::family::rebound;
+inline constexpr uint32_t selectorMask = rules::family::selector;
+inline constexpr uint32_t detonatorMask = rules::family::detonator;
+inline constexpr uint32_t compactorMask = rules::family::compactor;
+inline constexpr uint32_t clearanceMask = rules::family::clearance;
+inline constexpr uint32_t perfectionMask = rules::family::perfection;
+inline constexpr uint32_t survivalMask = rules::family::survival;
 
 struct GoalTypeInfo {
     std::string_view menuText;

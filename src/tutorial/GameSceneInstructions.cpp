@@ -560,7 +560,7 @@ void GameScene::pressedStart() {
 void GameScene::pressedStartPhase2() {
     inputEnabled = true;
     if (isPanicType()) {
-        timeLeft = goalTime;
+        board.timeLeft = board.setup.goalTime;
         startTimer();
         app->playBGM(5);
     }

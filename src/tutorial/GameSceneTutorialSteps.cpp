@@ -260,7 +260,10 @@ void GameScene::fillTutorialRow(int direction, const std::vector<int>& numbers,
         if (slot > 0) steps.push_back(engine::delayTime(kFillStep));
         GameTile* tile = row[slot];
         const int number = numbers[slot];
-        steps.push_back(engine::callFunc([tile, number] { tile->setTileNumber(number, true); }));
+        steps.push_back(engine::callFunc([this, tile, number, direction, slot] {
+            board.row(direction)[slot].setNumber(number);
+            tile->setTileNumber(number, true);
+        }));
     }
     steps.push_back(engine::delayTime(kFillStep));
     engine::Label* label = labelForDirection(direction);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "BoardFixture.h"
+#include "rules/TileSupply.h"
 #include "engine/core/Random.h"
 
 namespace {
@@ -83,11 +84,11 @@ TEST_F(BoardTest, NormalDrawRollsNumberThenMimicStuckStarInThatOrder) {
         tile->setStar(false);
         tile->setMimic(false);
         tile->setStuck(false);
-        scene->starChance = c.star;
-        scene->mimicChance = c.mimic;
-        scene->stuckChance = c.stuck;
+        scene->board.chances.star = c.star;
+        scene->board.chances.mimic = c.mimic;
+        scene->board.chances.stuck = c.stuck;
         engine::sharedRandom().seed(seed);
-        scene->assignTileNumber(tile, GameScene::kNormalDraw);
+        GameScene::showQueueTile(tile, rules::drawTile(scene->board.chances, engine::sharedRandom()));
         EXPECT_EQ(kindOf(tile), c.expected);
         EXPECT_EQ(tile->tileNumber, c.expected == Kind::Number ? n : 0);
         EXPECT_EQ(engine::sharedRandom().next(), following);
@@ -97,11 +98,11 @@ TEST_F(BoardTest, NormalDrawRollsNumberThenMimicStuckStarInThatOrder) {
 TEST_F(BoardTest, ThreeDrawsBelowOneForceAPositiveNumber) {
     startGame({});
     // Many negatives and specials, so runs of three come often.
-    scene->minNumber = -3;
-    scene->maxNumber = 1;
-    scene->mimicChance = 10;
-    scene->starChance = 5;
-    scene->stuckChance = 10;
+    scene->board.chances.minNumber = -3;
+    scene->board.chances.maxNumber = 1;
+    scene->board.chances.mimic = 10;
+    scene->board.chances.star = 5;
+    scene->board.chances.stuck = 10;
     int run = 0;
     int forced = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -118,7 +119,7 @@ TEST_F(BoardTest, ThreeDrawsBelowOneForceAPositiveNumber) {
         }
         run = drawn->tileNumber < 1 ? run + 1 : 0;
         ASSERT_LE(run, 3);
-        EXPECT_EQ(scene->nonPositiveRun, -run);
+        EXPECT_EQ(scene->board.nonPositiveRun, -run);
     }
     EXPECT_GT(forced, 50);
 }
@@ -130,9 +131,9 @@ TEST_F(BoardTest, QueueAdvanceCopiesThePlacedTileAndRotatesRoles) {
     GameTile* next = scene->nextTile;
     GameTile* third = scene->thirdTile;
     scene->changeCenterTileValues();
-    EXPECT_TRUE(scene->placedStuck);
-    EXPECT_FALSE(scene->placedStar || scene->placedMimic);
-    EXPECT_EQ(scene->placedNumber, 0);
+    EXPECT_TRUE(scene->board.placed.stuck);
+    EXPECT_FALSE(scene->board.placed.star || scene->board.placed.mimic);
+    EXPECT_EQ(scene->board.placed.number, 0);
     EXPECT_EQ(scene->centreTile, next);
     EXPECT_EQ(scene->nextTile, third);
     EXPECT_EQ(scene->thirdTile, centre);
@@ -164,10 +165,10 @@ TEST_F(BoardTest, SpecialChancesAndStartingQueueByLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startGame(c.selection);
-        EXPECT_EQ(scene->mimicChance, c.mimic);
-        EXPECT_EQ(scene->starChance, c.star);
-        EXPECT_EQ(scene->stuckChance, c.stuck);
-        EXPECT_EQ(scene->nonPositiveRun, 0);
+        EXPECT_EQ(scene->board.chances.mimic, c.mimic);
+        EXPECT_EQ(scene->board.chances.star, c.star);
+        EXPECT_EQ(scene->board.chances.stuck, c.stuck);
+        EXPECT_EQ(scene->board.nonPositiveRun, 0);
         if (c.queue.empty()) continue;
         EXPECT_EQ(scene->centreTile->tileNumber, c.queue[0]);
         EXPECT_EQ(scene->nextTile->tileNumber, c.queue[1]);
@@ -181,7 +182,7 @@ TEST_F(BoardTest, EndlessSelectionOverridesGoalAndLevel) {
     EXPECT_EQ(scene->levelIndex, -1);
     EXPECT_EQ(app->currentLevelIndex, -1);
     EXPECT_EQ(scene->goalType, 3);
-    EXPECT_EQ(scene->goalValue, 999999999);
+    EXPECT_EQ(scene->board.setup.goalValue, 999999999);
     EXPECT_FALSE(scene->showGoalInProgress);
     EXPECT_EQ(scene->progressLabel->getString(), "0");
 }
@@ -213,7 +214,7 @@ TEST_F(BoardTest, SelectorPlacesIntoARandomOpenRowWhenItsTimeRunsOut) {
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
     advance(0.5);
     EXPECT_EQ(scene->rowDown[0]->tileNumber, 1);
-    EXPECT_EQ(scene->lastDirection, -1);
+    EXPECT_EQ(scene->board.lastDirection, -1);
     // The end of that move restarts the timer, so the next tile follows as well.
     advance(3.5);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 2);

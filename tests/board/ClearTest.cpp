@@ -59,9 +59,9 @@ TEST_F(ClearTest, PointsNotesAndControlByClearSize) {
         const double back = timeControlReturns();
         EXPECT_NEAR(back - clearStart, c.control, 0.01);
 
-        EXPECT_EQ(scene->goalProgress, c.points);
-        EXPECT_EQ(scene->lastClearScore, c.points);
-        EXPECT_EQ(scene->lastClearCount, static_cast<int>(c.row.size()) + 1);
+        EXPECT_EQ(scene->board.score.goalProgress, c.points);
+        EXPECT_EQ(scene->board.score.lastClearScore, c.points);
+        EXPECT_EQ(scene->board.score.lastClearCount, static_cast<int>(c.row.size()) + 1);
         for (const GameTile* tile : scene->rowUp)
             EXPECT_EQ(tile->tileNumber, 0);
         EXPECT_EQ(scene->labelUp->getString(), "0/11");
@@ -93,8 +93,8 @@ TEST_F(ClearTest, PerfectClearRemovesTilesOneAfterAnother) {
     EXPECT_EQ(scene->rowUp[6]->tileNumber, 2);
     advance(0.3, kFine);
     EXPECT_EQ(scene->rowUp[6]->tileNumber, 0);
-    EXPECT_EQ(scene->perfectStreak, 1);
-    EXPECT_TRUE(scene->lastClearPerfect);
+    EXPECT_EQ(scene->board.score.perfectStreak, 1);
+    EXPECT_TRUE(scene->board.score.lastClearPerfect);
 }
 
 TEST_F(ClearTest, StuckTileStaysOrCompactsTheRow) {
@@ -114,7 +114,7 @@ TEST_F(ClearTest, StuckTileStaysOrCompactsTheRow) {
         SCOPED_TRACE(c.name);
         startGame({c.goalType});
         scene->presetRow(GameScene::Up, {5});
-        scene->rowUp[1]->setStuck(true);
+        scene->presetSlot(GameScene::Up, 1, rules::Tile::ofStuck());
         scene->presetCentreTile(GameScene::PresetTile::Number, 6);
         clearSounds();
         swipe(GameScene::Up);
@@ -123,8 +123,8 @@ TEST_F(ClearTest, StuckTileStaysOrCompactsTheRow) {
             EXPECT_EQ(scene->rowUp[i]->isStuck, c.stuckAfter[i]) << "slot " << i;
             EXPECT_EQ(scene->rowUp[i]->tileNumber, 0) << "slot " << i;
         }
-        EXPECT_EQ(scene->goalProgress, c.progress);
-        EXPECT_FALSE(scene->lastClearPerfect);
+        EXPECT_EQ(scene->board.score.goalProgress, c.progress);
+        EXPECT_FALSE(scene->board.score.lastClearPerfect);
         EXPECT_EQ(countSounds("unlocked.mp3"), 0);
         if (c.goalType == 6) {
             EXPECT_EQ(scene->rowUp[0]->numberSkeleton->getSkinName(), "lockCompactor");
@@ -143,22 +143,22 @@ TEST_F(ClearTest, FullRowClearTakesItsStuckTileOutsideCompactorGames) {
         SCOPED_TRACE(goalType);
         startGame({goalType});
         scene->presetRow(GameScene::Up, {3, 2, 0, 1, 1, 2});
-        scene->rowUp[2]->setStuck(true);
+        scene->presetSlot(GameScene::Up, 2, rules::Tile::ofStuck());
         scene->presetCentreTile(GameScene::PresetTile::Number, 2);
         clearSounds();
         swipe(GameScene::Up);
         settle();
-        EXPECT_TRUE(scene->lastClearPerfect);
+        EXPECT_TRUE(scene->board.score.lastClearPerfect);
         EXPECT_EQ(scene->rowUp[2]->isStuck, goalType == 6);
         EXPECT_EQ(countSounds("unlocked.mp3"), goalType == 6 ? 0 : 1);
-        EXPECT_EQ(scene->lastClearCount, goalType == 6 ? 6 : 7);
+        EXPECT_EQ(scene->board.score.lastClearCount, goalType == 6 ? 6 : 7);
     }
 }
 
 TEST_F(ClearTest, PerfectClearUnlocksTheLockedRowWithOneStuckTile) {
     startGame({});
     presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
-    scene->rowLeft[0]->setMimic(true);
+    scene->presetSlot(GameScene::Left, 0, rules::Tile::ofMimic());
     scene->presetRow(GameScene::Up, {3, 2, 1, 1, 1, 1});
     scene->presetCentreTile(GameScene::PresetTile::Number, 2);
     clearSounds();
@@ -166,10 +166,10 @@ TEST_F(ClearTest, PerfectClearUnlocksTheLockedRowWithOneStuckTile) {
     // d = 0.6 + 0.05 x 7 + 0.5 after the clear, then 0.8333 s more for the unlock.
     const double unlockStart = clearStart + 1.45;
     advance(unlockStart - 0.02 - now(), kFine);
-    EXPECT_TRUE(scene->lockedLeft);
+    EXPECT_TRUE(scene->board.locked[3]);
     EXPECT_FALSE(scene->inputEnabled);
     advance(0.04, kFine);
-    EXPECT_FALSE(scene->lockedLeft);
+    EXPECT_FALSE(scene->board.locked[3]);
     EXPECT_TRUE(scene->labelLeft->isVisible());
     EXPECT_FALSE(scene->lockIconLeft->isVisible());
     EXPECT_EQ(scene->labelLeft->getString(), "0/11");
@@ -211,7 +211,7 @@ TEST_F(ClearTest, AccountedSevenWithoutALockedRowEndsTheMoveNormally) {
 
 TEST_F(ClearTest, ThirdTutorialLevelCompletesTheBottomRowAndUnlocksTheRightColumn) {
     startGame({0, 2});
-    EXPECT_TRUE(scene->lockedRight);
+    EXPECT_TRUE(scene->board.locked[1]);
     EXPECT_FALSE(scene->labelRight->isVisible());
     EXPECT_EQ(numbers(scene->rowDown), (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
     EXPECT_EQ(scene->labelDown->getString(), "6/11");
@@ -219,8 +219,8 @@ TEST_F(ClearTest, ThirdTutorialLevelCompletesTheBottomRowAndUnlocksTheRightColum
 
     swipe(GameScene::Down);
     settle();
-    EXPECT_TRUE(scene->lastClearPerfect);
-    EXPECT_FALSE(scene->lockedRight);
+    EXPECT_TRUE(scene->board.score.lastClearPerfect);
+    EXPECT_FALSE(scene->board.locked[1]);
     EXPECT_TRUE(scene->rowRight[0]->isStuck);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 1);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);

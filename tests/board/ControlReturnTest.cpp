@@ -86,7 +86,7 @@ TEST_F(ControlReturnTest, PanicCountdownEndingWhileARowWaitsToClearLeavesTheResu
         advanceTo(start + 11.0);
         ASSERT_TRUE(scene->gameEnded);
         EXPECT_FALSE(scene->gameWon);
-        EXPECT_EQ(scene->goalProgress, 0) << "a clear after the end scores nothing";
+        EXPECT_EQ(scene->board.score.goalProgress, 0) << "a clear after the end scores nothing";
         EXPECT_TRUE(scene->inputEnabled) << "the results take taps";
 
         ASSERT_NE(scene->resultsQuitButton, nullptr);

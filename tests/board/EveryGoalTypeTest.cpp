@@ -29,7 +29,7 @@ TEST_P(EveryGoalType, OnePerfectClearWins) {
     advance(4.0);
     EXPECT_TRUE(scene->gameEnded);
     EXPECT_TRUE(scene->gameWon);
-    EXPECT_GE(scene->goalProgress, 1);
+    EXPECT_GE(scene->board.score.goalProgress, 1);
     EXPECT_EQ(missingAssets(), 0);
 }
 

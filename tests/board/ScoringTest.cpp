@@ -155,12 +155,12 @@ TEST_F(ScoringTest, LongProgressTextsShrinkToStayOnScreen) {
     const float standard = scene->progressScale;
     const float widest = 0.8f * scene->winSize.width;
     auto width = [this] { return scene->progressLabel->getBoundingBox().size.width; };
-    scene->goalProgress = 199900;
+    scene->board.score.goalProgress = 199900;
     scene->updateProgressLabel();
     EXPECT_EQ(scene->progressLabel->getString(), "199900/200000");
     EXPECT_NEAR(width(), widest, 0.5f);
     EXPECT_LT(scene->progressLabel->getScaleX(), standard);
-    scene->goalProgress = 0;
+    scene->board.score.goalProgress = 0;
     scene->updateProgressLabel();
     EXPECT_EQ(scene->progressLabel->getScaleX(), standard);
     EXPECT_LT(width(), widest);
@@ -171,7 +171,7 @@ TEST_F(ScoringTest, UnlockInASurvivalGameCountsTheEmptiedTiles) {
     presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
     clearUp({3, 2, 1, 1, 1, 1}, 2);
     // Seven from the clear, six emptied by the unlock (the seventh slot stays stuck).
-    EXPECT_EQ(scene->goalProgress, 13);
+    EXPECT_EQ(scene->board.score.goalProgress, 13);
     EXPECT_EQ(scene->progressLabel->getString(), "13/60");
     EXPECT_EQ(drainNotifications(), (std::vector<std::string>{"PERFECT", "UNLOCKED", "+13 TILES"}));
 }
@@ -181,7 +181,7 @@ TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
     // Five two-tile clears in a row, then a placement that does not clear, then one more clear.
     const int rows[] = {GameScene::Up, GameScene::Right, GameScene::Down, GameScene::Left, GameScene::Up};
     for (int direction : rows) {
-        if (scene->comboCount != 1) {
+        if (scene->board.score.comboCount != 1) {
             clearInto(direction, {5}, 6);
             continue;
         }
@@ -201,11 +201,11 @@ TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
         EXPECT_NEAR(now() - shown, 1.1, 0.008);
         settle();
     }
-    EXPECT_EQ(scene->comboCount, 5);
+    EXPECT_EQ(scene->board.score.comboCount, 5);
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Right);
     settle();
-    EXPECT_EQ(scene->comboCount, 0);
+    EXPECT_EQ(scene->board.score.comboCount, 0);
     clearInto(GameScene::Down, {5}, 6);
     EXPECT_EQ(drainNotifications(), (std::vector<std::string>{"+300", "DOUBLE11", "+300", "TRIPLE11", "+300",
                                                               "QUAD11", "+300", "+300", "+300"}));
@@ -214,15 +214,15 @@ TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
 TEST_F(ScoringTest, StarPlacementKeepsTheComboAndPerfectStreakGoing) {
     startGame({0, 20, 100000});
     clearUp({3, 2, 1, 1, 1, 1}, 2);
-    ASSERT_EQ(scene->comboCount, 1);
-    ASSERT_EQ(scene->perfectStreak, 1);
+    ASSERT_EQ(scene->board.score.comboCount, 1);
+    ASSERT_EQ(scene->board.score.perfectStreak, 1);
     // A star into a row of one tile: a perfect clear that counts as the next in both runs.
     scene->presetRow(GameScene::Right, {4});
     scene->presetCentreTile(GameScene::PresetTile::Star);
     swipe(GameScene::Right);
     settle();
-    EXPECT_EQ(scene->comboCount, 2);
-    EXPECT_EQ(scene->perfectStreak, 2);
+    EXPECT_EQ(scene->board.score.comboCount, 2);
+    EXPECT_EQ(scene->board.score.perfectStreak, 2);
     EXPECT_EQ(drainNotifications(), (std::vector<std::string>{"PERFECT", "+2800", "DOUBLE11", "+300"}));
 }
 
@@ -242,7 +242,7 @@ TEST_F(ScoringTest, LockoutShowsInTheLockedRowsColourOthersCycleTheRowColours) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Up);
     advance(0.275 + 0.05, kFine);
-    ASSERT_TRUE(scene->lockedUp);
+    ASSERT_TRUE(scene->board.locked[0]);
     EXPECT_EQ(scene->notificationLabel->getString(), "LOCKED OUT!");
     advance(0.5, kFine);
     EXPECT_EQ(scene->notificationLabel->getColor(), upColour);
@@ -365,7 +365,7 @@ TEST_F(ScoringTest, LongPerfectStreakStaysOnTheHighestNote) {
         clearSounds();
         // Rows refilled to six and completed: nothing resets the streak in between.
         clearUp({3, 2, 1, 1, 1, 1}, 2);
-        EXPECT_EQ(scene->perfectStreak, clear);
+        EXPECT_EQ(scene->board.score.perfectStreak, clear);
         std::vector<std::string> notes;
         for (const std::string& file : startedSounds())
             if (file[0] >= '0' && file[0] <= '9') notes.push_back(file);

@@ -26,12 +26,12 @@ TEST_F(SwipeTest, RecognisesDirectionsAgainstTheThreshold) {
         scene->swipeThreshold = 50.0f;
         touchBegan(swipeStart());
         touchMoved(swipeStart() + engine::Vec2(c.dx, c.dy));
-        EXPECT_EQ(scene->lastDirection, c.expected);
+        EXPECT_EQ(scene->board.lastDirection, c.expected);
         EXPECT_EQ(scene->inputEnabled, c.expected < 0);
         if (c.expected < 0) {
             // The same touch may still become a swipe further on.
             touchMoved(swipeStart() + engine::Vec2(0, 200));
-            EXPECT_EQ(scene->lastDirection, GameScene::Up);
+            EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
         }
         touchEnded(swipeStart());
         settle();
@@ -50,7 +50,7 @@ TEST_F(SwipeTest, OneTouchMakesOneSwipe) {
     touchEnded(swipeStart());
     EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 1);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 0);
-    EXPECT_EQ(scene->lastDirection, GameScene::Up);
+    EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
 }
 
 TEST_F(SwipeTest, TouchBegunDuringAMoveIsRefusedEvenAfterTheMoveEnds) {
@@ -139,7 +139,7 @@ TEST_F(SwipeTest, MimicCopiesItsNeighbour) {
         SCOPED_TRACE(c.name);
         startGame({});
         if (c.previousStuck) {
-            scene->rowUp[0]->setStuck(true);
+            scene->presetSlot(GameScene::Up, 0, rules::Tile::ofStuck());
         } else {
             scene->presetRow(GameScene::Up, {c.previousNumber});
         }
@@ -160,7 +160,7 @@ TEST_F(SwipeTest, MimicCopiesItsNeighbour) {
 TEST_F(SwipeTest, StarClearsANegativeRow) {
     startGame({});
     scene->presetRow(GameScene::Up, {-3, -2});
-    scene->rowUp[2]->setStuck(true);
+    scene->presetSlot(GameScene::Up, 2, rules::Tile::ofStuck());
     scene->presetCentreTile(GameScene::PresetTile::Star);
     clearSounds();
     swipe(GameScene::Up);
@@ -174,8 +174,8 @@ TEST_F(SwipeTest, StarClearsANegativeRow) {
         EXPECT_FALSE(tile->isStar || tile->isStuck || tile->isMimic);
     }
     // Four tiles (two numbers, the stuck tile, the star itself) at 100, 200, 300, 400.
-    EXPECT_EQ(scene->goalProgress, 1000);
-    EXPECT_TRUE(scene->lastClearPerfect);
+    EXPECT_EQ(scene->board.score.goalProgress, 1000);
+    EXPECT_TRUE(scene->board.score.lastClearPerfect);
     EXPECT_EQ(countSounds("star.mp3"), 3);
     EXPECT_EQ(countSounds("unlocked.mp3"), 1);
 }
@@ -200,9 +200,9 @@ TEST_F(SwipeTest, OnlyExactlyElevenClears) {
         swipe(GameScene::Up);
         settle();
         EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), c.clears ? 0 : 3);
-        EXPECT_EQ(scene->goalProgress > 0, c.clears);
+        EXPECT_EQ(scene->board.score.goalProgress > 0, c.clears);
         EXPECT_EQ(scene->labelUp->getString(), c.label);
-        EXPECT_FALSE(scene->lockedUp);
+        EXPECT_FALSE(scene->board.locked[0]);
     }
 }
 
@@ -226,7 +226,7 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
     clearSounds();
     swipe(GameScene::Up);
     settle();
-    EXPECT_TRUE(scene->lockedUp);
+    EXPECT_TRUE(scene->board.locked[0]);
     EXPECT_FALSE(scene->labelUp->isVisible());
     EXPECT_TRUE(scene->lockIconUp->isVisible());
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
@@ -245,7 +245,7 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
     EXPECT_TRUE(scene->inputEnabled);
     EXPECT_EQ(scene->centreTile, centre);
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
-    EXPECT_TRUE(scene->lockedUp);
+    EXPECT_TRUE(scene->board.locked[0]);
 }
 
 TEST_F(SwipeTest, FourthLockedRowLosesTheGame) {
@@ -262,7 +262,7 @@ TEST_F(SwipeTest, FourthLockedRowLosesTheGame) {
     EXPECT_FALSE(scene->gameWon);
     // Later swipes are ignored.
     swipe(GameScene::Right);
-    EXPECT_EQ(scene->lastDirection, GameScene::Up);
+    EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
 }
 
 TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {

@@ -65,7 +65,7 @@ TEST_F(TimersTest, PanicCountdownPlaysItsSoundThreeSecondsBeforeTheEndAndLosesAt
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_NEAR(sound.front() - start, 7.0, 0.002);
     EXPECT_NEAR(lost - start, 9.9, 0.003);
-    EXPECT_EQ(scene->timeLeft, 0.0f);
+    EXPECT_EQ(scene->board.timeLeft, 0.0f);
     EXPECT_EQ(scene->timerLabel->getString(), "0.0");
     EXPECT_FALSE(scene->gameWon);
     EXPECT_FALSE(scene->timerLabel->isVisible());
@@ -86,8 +86,8 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     swipe(GameScene::Up);
     // The clear (0.275 + 0.3333 s after the swipe) reaches 600.
     advance(0.275 + 0.3333 + 0.01, kFine);
-    ASSERT_EQ(scene->goalProgress, 600);
-    const float frozen = scene->timeLeft;
+    ASSERT_EQ(scene->board.score.goalProgress, 600);
+    const float frozen = scene->board.timeLeft;
     EXPECT_GT(frozen, 0.0f);
     EXPECT_FALSE(scene->timerLabel->isVisible());
     EXPECT_EQ(scene->panicSfxId, -1);
@@ -96,7 +96,7 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     EXPECT_TRUE(scene->gameEnded);
     EXPECT_TRUE(scene->gameWon);
     advanceTo(start + 12.0);
-    EXPECT_EQ(scene->timeLeft, frozen);
+    EXPECT_EQ(scene->board.timeLeft, frozen);
 }
 
 TEST_F(TimersTest, CountdownStopsWhenEveryRowIsLocked) {
@@ -105,9 +105,9 @@ TEST_F(TimersTest, CountdownStopsWhenEveryRowIsLocked) {
     advanceTo(start + 1.0);
     for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction)
         scene->setDirectionLocked(direction, true);
-    const float frozen = scene->timeLeft;
+    const float frozen = scene->board.timeLeft;
     advanceTo(start + 2.0);
-    EXPECT_EQ(scene->timeLeft, frozen);
+    EXPECT_EQ(scene->board.timeLeft, frozen);
     EXPECT_EQ(scene->timerNode->getActionByTag(GameScene::kPanicTickTag), nullptr);
     EXPECT_FALSE(scene->timerLabel->isVisible());
     // The lock-out that locked the last row ends the game, not the countdown.
@@ -201,8 +201,8 @@ TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     presetLockedRow(GameScene::Down, {1, 1, 1, 1, 1, 1, 1});
     // Ones cannot make 11 in two placements, so every move ends in 0.275 s.
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    scene->nextTile->setTileNumber(1, false);
-    scene->thirdTile->setTileNumber(1, false);
+    scene->presetQueueTile(1, rules::Tile::ofNumber(1));
+    scene->presetQueueTile(2, rules::Tile::ofNumber(1));
     auto openTiles = [this] {
         return GameScene::occupiedCount(scene->rowRight) + GameScene::occupiedCount(scene->rowLeft);
     };
@@ -214,7 +214,7 @@ TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     // The placement runs as a swipe would, without taking a direction.
     EXPECT_FALSE(scene->inputEnabled);
     EXPECT_FALSE(fuseRunning());
-    EXPECT_EQ(scene->lastDirection, -1);
+    EXPECT_EQ(scene->board.lastDirection, -1);
     advanceTo(start + 3.1 + 0.275 + 0.004);
     EXPECT_EQ(openTiles(), 1);
     EXPECT_TRUE(fuseRunning());
@@ -231,7 +231,7 @@ TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
 TEST_F(TimersTest, SelectorPlacementTakesOverTheTouchInProgress) {
     startGame({4, 20, 100000});
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    scene->nextTile->setTileNumber(1, false);
+    scene->presetQueueTile(1, rules::Tile::ofNumber(1));
     const double start = startPlay();
     advanceTo(start + 1.0);
     touchBegan(swipeStart());
@@ -266,7 +266,7 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         const double start = startPlay();
         advanceTo(start + c.pauseAt);
         const int soundId = scene->panicSfxId;
-        const float left = scene->timeLeft;
+        const float left = scene->board.timeLeft;
         const double pausedAt = now();
         tapSettings();
         // The clocks stop with the tap, before the button's press effect opens the panel.
@@ -277,7 +277,7 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         ASSERT_TRUE(scene->pausePanel->isVisible());
         EXPECT_EQ(scene->modeTimer && scene->modeTimer->isPaused(), scene->isTimedMoveType());
         advance(5.0);
-        EXPECT_EQ(scene->timeLeft, left);
+        EXPECT_EQ(scene->board.timeLeft, left);
         EXPECT_FALSE(scene->gameEnded);
 
         const double closedAt = now();

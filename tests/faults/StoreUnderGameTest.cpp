@@ -80,7 +80,7 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesItOnceThereIsRoom) {
     play()->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Up);
     advance(3.0);
-    const int score = play()->goalProgress;
+    const int score = play()->board.score.goalProgress;
     ASSERT_GT(score, 0);
     play()->gameover(false);
     advance(1.0);

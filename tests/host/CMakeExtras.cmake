@@ -32,4 +32,8 @@ if(host_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND)
   target_link_libraries(test_${name} PRIVATE ${JNI_LIBRARIES})
   target_compile_definitions(test_${name} PRIVATE NUMBREL_TEST_JVM=1
                                                   NUMBREL_HOST_CLASSES_DIR="${host_classes_dir}")
+elseif(host_tsan_at EQUAL -1 AND NUMBREL_REQUIRE_JVM_TESTS)
+  message(FATAL_ERROR "The JVM contract tests (JvmHost) need a JDK, and none was found "
+                      "(Java: ${Java_FOUND}, JNI: ${JNI_FOUND}). Install it with "
+                      "'apt-get install default-jdk-headless' (scripts/setup test does), or set JAVA_HOME.")
 endif()

@@ -96,7 +96,7 @@ const LevelStruct campaignTable[] = {
     {4, 22000, 0},  // 75 SELECTOR
     {6, 20000, 0},  // 76 COMPACTOR
     {8, 8500, 60},  // 77 PANIC
-    {7, 20000, 0},  // 78 CLEARANCE
+    {7, 20, 0},     // 78 CLEARANCE (mended: it asked 20000 rows)
     {14, 79, 0},    // 79 R-SURVIVAL
     {0, 50000, 0},  // 80 SCORE ATTACK
     {5, 20000, 0},  // 81 DETONATOR
@@ -108,7 +108,7 @@ const LevelStruct campaignTable[] = {
     {10, 3, 40},    // 87 P-PERFECTION
     {0, 52000, 0},  // 88 SCORE ATTACK
     {8, 10000, 60}, // 89 PANIC
-    {1, 90000, 0},  // 90 SURVIVAL
+    {1, 90, 0},     // 90 SURVIVAL (mended: it asked 90000 tiles)
     {0, 60000, 0},  // 91 SCORE ATTACK
     {5, 25000, 0},  // 92 DETONATOR
     {3, 25000, 0},  // 93 REBOUND
@@ -143,9 +143,9 @@ constexpr LevelStruct untouched{-7, -7, -7};
 
 } // namespace
 
-TEST(LevelCatalogue, BuiltInDefinitionIsExactly886CharactersOf99Records) {
+TEST(LevelCatalogue, BuiltInDefinitionIsExactly880CharactersOf99Records) {
     const std::string_view definition = LevelCatalogue::builtInDefinition();
-    EXPECT_EQ(definition.size(), 886u);
+    EXPECT_EQ(definition.size(), 880u);
     EXPECT_EQ(std::count(definition.begin(), definition.end(), 'k'), 99);
     EXPECT_EQ(definition.back(), 'k');
     EXPECT_EQ(definition.substr(0, 11), "0,200000,0k");

@@ -86,7 +86,7 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     ASSERT_NE(s->panicSfxId, -1);
     const int sound = s->panicSfxId;
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
-    const float shown = s->timeLeft;
+    const float shown = s->board.timeLeft;
 
     pressButton(s->settingsButton);
     EXPECT_TRUE(s->pausePanel->isVisible());
@@ -96,14 +96,14 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     EXPECT_FALSE(s->centreTile->isVisible());
     advance(10.0);
     EXPECT_FALSE(s->gameEnded);
-    EXPECT_NEAR(s->timeLeft, shown, 0.25f);
+    EXPECT_NEAR(s->board.timeLeft, shown, 0.25f);
 
     // A tap anywhere off the panel's buttons closes it and the clock runs on.
     tap({540.0f, 900.0f});
     EXPECT_FALSE(s->pausePanel->isVisible());
     EXPECT_FALSE(s->timerNode->isPaused());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
-    advance(s->timeLeft + 0.3);
+    advance(s->board.timeLeft + 0.3);
     EXPECT_TRUE(s->gameEnded);
     EXPECT_FALSE(s->gameWon);
     EXPECT_EQ(missingAssets(), 0);
@@ -210,7 +210,7 @@ TEST_F(PanelTest, TogglesFlipTheirSettingAndNeverStartASwipe) {
         EXPECT_FALSE(app->*c.setting);
         EXPECT_EQ(skinOf(toggle), c.offSkin);
         EXPECT_EQ(GameScene::occupiedCount(s->rowUp), 0);
-        EXPECT_EQ(s->lastDirection, -1);
+        EXPECT_EQ(s->board.lastDirection, -1);
     }
     // The panel's own buttons follow the switches too.
     EXPECT_EQ(skinOf(s->panelMusicToggle), "musicOff");
@@ -275,7 +275,7 @@ TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     GameScene* s = startLevel(2);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->pausePanel->isVisible());
-    EXPECT_TRUE(s->lockedRight);
+    EXPECT_TRUE(s->board.locked[1]);
     EXPECT_TRUE(s->lockIconRight->isVisible());
     EXPECT_FALSE(s->labelRight->isVisible());
     std::vector<int> bottom;

@@ -109,7 +109,7 @@ protected:
         ASSERT_NE(s, nullptr);
         s->presetRow(GameScene::Up, {5});
         s->presetCentreTile(GameScene::PresetTile::Number, 6);
-        s->goalProgress = std::max(0, s->goalValue - 1);
+        s->board.score.goalProgress = std::max(0, s->board.setup.goalValue - 1);
         swipe(GameScene::Up);
         settle();
         ASSERT_TRUE(s->gameEnded);

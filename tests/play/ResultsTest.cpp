@@ -21,7 +21,7 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     EXPECT_EQ(skinOf(s->resultsNextButton), "next");
     EXPECT_EQ(app->getSaveFileLevel(), 4);
     EXPECT_EQ(host.count("levelComplete"), 1);
-    EXPECT_EQ(lastHostArgs("levelComplete"), std::make_pair(std::string("LEVEL_004_A"), s->goalProgress));
+    EXPECT_EQ(lastHostArgs("levelComplete"), std::make_pair(std::string("LEVEL_004_A"), s->board.score.goalProgress));
     EXPECT_EQ(countSounds("levelWin.mp3"), 1);
 
     // The HUD fades while the results slide in from the left.
@@ -46,8 +46,8 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     ASSERT_NE(next, s);
     EXPECT_EQ(next->levelIndex, 4);
     EXPECT_EQ(next->goalType, app->levels[4].goalType);
-    EXPECT_EQ(next->goalValue, app->levels[4].goalValue);
-    EXPECT_FLOAT_EQ(next->goalTime, static_cast<float>(app->levels[4].goalTime));
+    EXPECT_EQ(next->board.setup.goalValue, app->levels[4].goalValue);
+    EXPECT_FLOAT_EQ(next->board.setup.goalTime, static_cast<float>(app->levels[4].goalTime));
     EXPECT_EQ(next->startButton->getTag(), GameScene::kStartWaiting);
     EXPECT_EQ(missingAssets(), 0);
 }
@@ -74,7 +74,7 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
     GameScene* s = startLevel(3);
     pressStart();
     const int goalType = s->goalType;
-    const int goalValue = s->goalValue;
+    const int goalValue = s->board.setup.goalValue;
     if (auto* headless = audio()) headless->clearRecord();
 
     loseByLockOut();
@@ -97,7 +97,7 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
     ASSERT_NE(again, s);
     EXPECT_EQ(again->levelIndex, 3);
     EXPECT_EQ(again->goalType, goalType);
-    EXPECT_EQ(again->goalValue, goalValue);
+    EXPECT_EQ(again->board.setup.goalValue, goalValue);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST_F(ResultsTest, LastLevelOffersRestartNotNext) {
         pressButton(s->resultsNextButton);
         ASSERT_NE(game(), s);
         EXPECT_EQ(game()->levelIndex, c.playedNext);
-        EXPECT_EQ(game()->goalValue, app->levels[static_cast<size_t>(c.playedNext)].goalValue);
+        EXPECT_EQ(game()->board.setup.goalValue, app->levels[static_cast<size_t>(c.playedNext)].goalValue);
     }
     EXPECT_EQ(missingAssets(), 0);
 }
@@ -219,7 +219,7 @@ TEST_F(ResultsTest, RatingPromptOnceAfterTheSweepOfLevelSeven) {
 TEST_F(ResultsTest, NotesStopAtTheHighestNoteFile) {
     GameScene* s = startLevel(3);
     s->startPlayAtOnce();
-    s->perfectStreak = 6;
+    s->board.score.perfectStreak = 6;
     if (auto* headless = audio()) headless->clearRecord();
     s->playTileSfx(8); // 8 + 12 - 2 = 18, past the last note
     s->playTileSfx(3);
@@ -233,7 +233,7 @@ TEST_F(EndlessResultsTest, ClassicSetsUpAsEndless) {
     GameScene* s = startEndless(0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->levelIndex, -1);
-    EXPECT_EQ(s->goalValue, 999999999);
+    EXPECT_EQ(s->board.setup.goalValue, 999999999);
     EXPECT_EQ(s->tutorialStep, -1);
     EXPECT_EQ(s->progressLabel->getString(), "0");
     EXPECT_EQ(s->levelCaption->getString(), "CLASSIC");
@@ -266,7 +266,7 @@ TEST_F(EndlessResultsTest, ClassicBestScoreLeaderboardAndAchievements) {
         gamesServices->clearCalls();
         GameScene* s = startEndless(0);
         s->startPlayAtOnce();
-        s->goalProgress = c.score;
+        s->board.score.goalProgress = c.score;
         loseByLockOut();
         const int best = std::max(c.score, 120000);
         EXPECT_EQ(SavedState::bestScore(0), best);
@@ -298,7 +298,7 @@ TEST_F(EndlessResultsTest, EachModeKeepsItsOwnBestAndBoard) {
         gamesServices->clearCalls();
         GameScene* s = startEndless(c.goalType);
         s->startPlayAtOnce();
-        s->goalProgress = 60000;
+        s->board.score.goalProgress = 60000;
         s->gameover(false);
         EXPECT_EQ(SavedState::bestScore(c.goalType), 60000);
         EXPECT_EQ(scoresThisRun(), (std::vector<std::pair<std::string, int64_t>>{{c.board, 60000}}));

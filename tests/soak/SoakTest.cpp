@@ -112,6 +112,8 @@ TEST_F(InvariantCheckerTest, EachKindOfBrokenStateIsReported) {
          },
          "special tile with a number"},
         {"label behind its row", [](GameScene& s) { s.rowRight[0]->setTileNumber(4, false); }, "label shows"},
+        {"tile behind the board", [](GameScene& s) { s.board.row(GameScene::Left)[3].setStuck(true); },
+         "shows another tile than the board holds"},
         {"lock without its icon", [](GameScene& s) { s.setDirectionLocked(GameScene::Down, true); },
          "locked without its lock icon"},
         {"icon on an open row", [](GameScene& s) { s.lockIconLeft->setVisible(true); },
@@ -135,9 +137,9 @@ TEST_F(InvariantCheckerTest, EachKindOfBrokenStateIsReported) {
 }
 
 TEST_F(InvariantCheckerTest, ChangesOverTimeAreReported) {
-    scene->goalProgress = 500;
+    scene->board.score.goalProgress = 500;
     EXPECT_EQ(checkAgain(), "");
-    scene->goalProgress = 400;
+    scene->board.score.goalProgress = 400;
     EXPECT_NE(checkAgain().find("goal progress went down"), std::string::npos);
 
     SetUp();

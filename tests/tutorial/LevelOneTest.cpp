@@ -75,7 +75,7 @@ TEST_F(LevelOneTest, ScriptedTapsAndThreeSwipesWinTheLevel) {
     swipe(GameScene::Up);
     EXPECT_FALSE(scene->swipeHint->isVisible());
     waitForStep(5);
-    EXPECT_GT(scene->goalProgress, 0);
+    EXPECT_GT(scene->board.score.goalProgress, 0);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 0);
     EXPECT_TRUE(scene->tutorialTapEnabled);
 
@@ -89,7 +89,7 @@ TEST_F(LevelOneTest, ScriptedTapsAndThreeSwipesWinTheLevel) {
     ASSERT_EQ(scene->centreTile->tileNumber, 1);
     swipe(GameScene::Right);
     waitForStep(9);
-    EXPECT_TRUE(scene->lastClearPerfect);
+    EXPECT_TRUE(scene->board.score.lastClearPerfect);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 0);
 
     tapUntilStep(12);

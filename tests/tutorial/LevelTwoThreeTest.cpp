@@ -96,7 +96,7 @@ TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
     startLevel(2);
     waitForRestingPanel();
     ASSERT_EQ(scene->tutorialStep, 20);
-    EXPECT_TRUE(scene->lockedRight);
+    EXPECT_TRUE(scene->board.locked[1]);
     EXPECT_EQ(numbers(scene->rowDown), (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
     EXPECT_EQ(scene->labelDown->getString(), "6/11");
     EXPECT_EQ(scene->centreTile->tileNumber, 5);
@@ -133,8 +133,8 @@ TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
     for (double waited = 0.0; scene->tutorialStep == 24 && waited < 8.0; waited += 0.05)
         advance(0.05);
     ASSERT_EQ(scene->tutorialStep, 25);
-    EXPECT_TRUE(scene->lastClearPerfect);
-    EXPECT_FALSE(scene->lockedRight);
+    EXPECT_TRUE(scene->board.score.lastClearPerfect);
+    EXPECT_FALSE(scene->board.locked[1]);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
     waitForRestingPanel();
     EXPECT_FLOAT_EQ(scene->tutorialPanel->getPositionY(), lowY);

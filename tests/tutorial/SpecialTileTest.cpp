@@ -11,7 +11,7 @@ struct SpecialCase {
     const char* key;
     engine::Color3B tint;
     bool (*isSpecial)(const GameTile&);
-    void (*makeSpecial)(GameTile&);
+    rules::Tile special;
 };
 
 const SpecialCase kCases[] = {
@@ -20,19 +20,19 @@ const SpecialCase kCases[] = {
      "TUTE_MIMIC",
      {109, 120, 254},
      [](const GameTile& t) { return t.isMimic; },
-     [](GameTile& t) { t.setMimic(true); }},
+     rules::Tile::ofMimic()},
     {7,
      33,
      "TUTE_STAR",
      {245, 233, 9},
      [](const GameTile& t) { return t.isStar; },
-     [](GameTile& t) { t.setStar(true); }},
+     rules::Tile::ofStar()},
     {9,
      34,
      "TUTE_LOCK",
      {197, 198, 197},
      [](const GameTile& t) { return t.isStuck; },
-     [](GameTile& t) { t.setStuck(true); }},
+     rules::Tile::ofStuck()},
 };
 
 class SpecialTileTest : public TutorialFixture {
@@ -77,7 +77,7 @@ TEST_F(SpecialTileTest, FirstSpecialTileAtTheCentreIsExplainedOncePerScene) {
         EXPECT_TRUE(scene->inputEnabled);
 
         // The next one, with the overlay already made, is not explained again.
-        c.makeSpecial(*scene->nextTile);
+        scene->presetQueueTile(1, c.special);
         swipe(GameScene::Left);
         advance(0.3);
         ASSERT_TRUE(c.isSpecial(*scene->centreTile));
@@ -93,14 +93,14 @@ TEST_F(SpecialTileTest, ExplanationDuringAClearKeepsTheBoardUntilTheClearIsOver)
     startPlay(5);
     scene->presetRow(GameScene::Down, {5, 4});
     scene->presetCentreTile(GameScene::PresetTile::Number, 2);
-    scene->nextTile->setMimic(true);
+    scene->presetQueueTile(1, rules::Tile::ofMimic());
     swipe(GameScene::Down);
     advance(0.5);
     ASSERT_EQ(scene->tutorialStep, 32);
     // The panel is in, but the row is still clearing: no new touch yet.
     EXPECT_FALSE(scene->inputEnabled);
     settle();
-    EXPECT_GT(scene->goalProgress, 0);
+    EXPECT_GT(scene->board.score.goalProgress, 0);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
     EXPECT_EQ(scene->tutorialStep, 32);
     waitForRestingPanel();

@@ -11,12 +11,21 @@ import java.util.Map;
  * showing dialogs or sending analytics this host writes each call into a log that tests read
  * back; text arguments are logged with every character outside printable ASCII written as its
  * code point, so what arrived can be checked exactly.
+ *
+ * <p>Like a phone's host it can answer on its own: a date check from a thread of its own
+ * ({@link #answerDateChecks}), the quit question at once ({@link #answerQuitWithYes}). And it
+ * notes every call that arrives off the game's thread ({@link #expectCallsOn}).
  */
 public class AppActivity {
     private static final List<String> calls = new ArrayList<>();
+    private static final List<String> offThreadCalls = new ArrayList<>();
+    private static final List<Thread> answerThreads = new ArrayList<>();
     private static final Map<String, String> texts = new HashMap<>();
-    private static String language = "en";
-    private static int levelPathValue = 1;
+    private static volatile String language = "en";
+    private static volatile int levelPathValue = 1;
+    private static volatile Thread gameThread;
+    private static volatile int[] dateAnswer;
+    private static volatile boolean quitWithYes;
 
     static {
         texts.put("START", "START");
@@ -44,7 +53,17 @@ public class AppActivity {
 
     public static void playMediumHaptic() { record("playMediumHaptic"); }
 
-    public static void calendarCheck() { record("calendarCheck"); }
+    public static void calendarCheck() {
+        record("calendarCheck");
+        int[] date = dateAnswer;
+        if (date == null) return;
+        // As a phone's host does: the date comes from elsewhere, on another thread, later.
+        Thread answer = new Thread(() -> passCalendarDate(date[0], date[1], date[2]), "host-date");
+        synchronized (answerThreads) {
+            answerThreads.add(answer);
+        }
+        answer.start();
+    }
 
     public static void showNoInternetToast() { record("showNoInternetToast"); }
 
@@ -63,7 +82,10 @@ public class AppActivity {
 
     public static void showRatingAlert() { record("showRatingAlert"); }
 
-    public static void showQuitAlert() { record("showQuitAlert"); }
+    public static void showQuitAlert() {
+        record("showQuitAlert");
+        if (quitWithYes) JNIQuit();
+    }
 
     // --- Exported by the game ------------------------------------------------------------
 
@@ -88,6 +110,34 @@ public class AppActivity {
 
     public static void setLevelPathValue(int value) { levelPathValue = value; }
 
+    /** From now on every date check is answered with this date, from a thread of the host's. */
+    public static void answerDateChecks(int year, int month, int day) { dateAnswer = new int[] {year, month, day}; }
+
+    /** Waits for every date answer started so far to have been handed to the game. */
+    public static void awaitAnswers() throws InterruptedException {
+        List<Thread> started;
+        synchronized (answerThreads) {
+            started = new ArrayList<>(answerThreads);
+            answerThreads.clear();
+        }
+        for (Thread thread : started) thread.join();
+    }
+
+    /** From now on the player says yes to the quit question, so the host calls JNIQuit. */
+    public static void answerQuitWithYes(boolean yes) { quitWithYes = yes; }
+
+    /** Calls from the game must arrive on this thread; others are noted (null: no check). */
+    public static void expectCallsOn(Thread thread) { gameThread = thread; }
+
+    /** The calls that arrived off the expected thread, with the thread's name, and forgets them. */
+    public static String takeOffThreadCalls() {
+        synchronized (calls) {
+            String all = String.join("\n", offThreadCalls);
+            offThreadCalls.clear();
+            return all;
+        }
+    }
+
     /** Calls passCalendarDate from a thread of its own, as a phone's host does, and waits for it. */
     public static void answerDateFromThread(int year, int month, int day) throws InterruptedException {
         runOnHostThread(() -> passCalendarDate(year, month, day));
@@ -106,8 +156,12 @@ public class AppActivity {
     }
 
     private static void record(String method, String... args) {
+        String call = method + "(" + String.join(", ", args) + ")";
+        Thread expected = gameThread;
         synchronized (calls) {
-            calls.add(method + "(" + String.join(", ", args) + ")");
+            calls.add(call);
+            if (expected != null && Thread.currentThread() != expected)
+                offThreadCalls.add(call + " on " + Thread.currentThread().getName());
         }
     }
 

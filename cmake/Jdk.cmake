@@ -1,0 +1,27 @@
+# Finds the JDK for the JNI host channel and the JVM contract tests, the same way on every machine.
+# CMake's JNI module looks in JAVA_HOME and in Debian's /usr/lib/jvm/default-java, a link that only
+# default-jdk-headless makes; a JDK that javac on PATH belongs to is just as good. An explicit
+# JAVA_HOME (cache, then environment) is honoured; otherwise default-java, then javac's own JDK.
+if(NOT JAVA_HOME AND NOT "$ENV{JAVA_HOME}" STREQUAL "")
+  set(JAVA_HOME "$ENV{JAVA_HOME}")
+endif()
+if(NOT JAVA_HOME)
+  if(EXISTS /usr/lib/jvm/default-java/include/jni.h)
+    set(JAVA_HOME /usr/lib/jvm/default-java)
+  else()
+    find_program(NUMBREL_JAVAC_PROGRAM javac)
+    if(NUMBREL_JAVAC_PROGRAM)
+      get_filename_component(javac_real "${NUMBREL_JAVAC_PROGRAM}" REALPATH)
+      get_filename_component(javac_bin "${javac_real}" DIRECTORY)
+      get_filename_component(javac_home "${javac_bin}" DIRECTORY)
+      if(EXISTS "${javac_home}/include/jni.h")
+        set(JAVA_HOME "${javac_home}")
+      endif()
+    endif()
+  endif()
+endif()
+if(JAVA_HOME)
+  message(STATUS "JDK: ${JAVA_HOME}")
+else()
+  message(STATUS "JDK: none found (install default-jdk-headless); the JNI channel answers nothing")
+endif()

@@ -1,0 +1,79 @@
+package com.duzezorizovareru.numbrel.engine;
+
+/**
+ * The game in the native library, driven as a drawing surface drives its renderer. A phone's
+ * activity calls these from its surface view: {@link #start} when the surface is made,
+ * {@link #frame} for every frame drawn, {@link #touch} and {@link #back} for input,
+ * {@link #pause} and {@link #resume} with the activity, {@link #end} when it finishes.
+ *
+ * <p>Threads: the thread that calls {@link #start} is the game's thread (a surface view's
+ * render thread), and frames must come from it. Input, pause, resume and end may come from
+ * any thread; from another one they are queued and run, in order, at the start of the game's
+ * next frame. Call {@link #pause} on the game's thread (or before the surface stops drawing)
+ * when progress must be saved at once.
+ *
+ * <p>One game per process. Uses nothing but the JDK, so any Java host can run it.
+ */
+public final class GameRenderer {
+    /** A finger touches the surface. */
+    public static final int TOUCH_DOWN = 0;
+    /** A finger that is down moves. */
+    public static final int TOUCH_MOVE = 1;
+    /** A finger leaves the surface. */
+    public static final int TOUCH_UP = 2;
+    /** The system took the touch away (a dialog, a gesture): it ends without acting. */
+    public static final int TOUCH_CANCEL = 3;
+
+    static {
+        System.loadLibrary("numbrel");
+    }
+
+    private GameRenderer() {}
+
+    /**
+     * Starts the game on the calling thread.
+     *
+     * @param widthPixels the surface's width in pixels
+     * @param heightPixels the surface's height in pixels
+     * @param assetFolder the folder holding the game's assets (read only)
+     * @param dataFolder the app's private folder where progress is kept
+     * @param language the device's language tag (such as "en" or "zh-CN"), used when the host
+     *     activity names none
+     * @return false when the game could not start (the log says why). Starting again while a
+     *     game runs on the same surface size and folders keeps that game going; otherwise the
+     *     running game ends, saved, first.
+     */
+    public static native boolean start(
+            int widthPixels, int heightPixels, String assetFolder, String dataFolder, String language);
+
+    /**
+     * Runs one frame.
+     *
+     * @param elapsedSeconds the time since the previous frame
+     * @return false once the game has asked to close (the player confirmed quitting): the host
+     *     then calls {@link #end} and finishes
+     */
+    public static native boolean frame(double elapsedSeconds);
+
+    /**
+     * One touch event.
+     *
+     * @param pointerId the finger, as the platform numbers it
+     * @param x pixels from the surface's left edge
+     * @param y pixels from the surface's top edge
+     * @param action one of {@link #TOUCH_DOWN}, {@link #TOUCH_MOVE}, {@link #TOUCH_UP}, {@link #TOUCH_CANCEL}
+     */
+    public static native void touch(int pointerId, float x, float y, int action);
+
+    /** The Back key. */
+    public static native void back();
+
+    /** The app goes to the background: the game stops and saves its progress. */
+    public static native void pause();
+
+    /** The app comes back. */
+    public static native void resume();
+
+    /** Ends the game: its progress is saved and all it holds is released. */
+    public static native void end();
+}

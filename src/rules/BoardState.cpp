@@ -1,0 +1,53 @@
+#include "rules/BoardState.h"
+
+#include "rules/GoalFamily.h"
+
+namespace rules {
+
+int occupiedCount(const Row& row) {
+    int count = 0;
+    for (const Tile& tile : row)
+        count += tile.occupied() ? 1 : 0;
+    return count;
+}
+
+int rowSum(const Row& row) {
+    int sum = 0;
+    for (const Tile& tile : row)
+        sum += tile.number;
+    return sum;
+}
+
+int firstFreeSlot(const Row& row) {
+    for (int i = 0; i < kRowCapacity; ++i)
+        if (row[static_cast<std::size_t>(i)].isFree()) return i;
+    return -1;
+}
+
+Chances chancesFor(const GameSetup& setup) {
+    Chances chances;
+    const int index = setup.levelIndex;
+    if (setup.endless || index < 0 || index >= 9) {
+        chances.mimic = 3;
+        chances.star = 1;
+        chances.stuck = 3;
+    } else if (index >= 7) {
+        chances.mimic = 3;
+        chances.star = 1;
+    } else if (index >= 5) {
+        chances.mimic = 3;
+    }
+    // Compactor rows lose slots to their own stuck tiles; no random stuck tiles on top.
+    if (isCompactorType(setup.goalType)) chances.stuck = 0;
+    return chances;
+}
+
+BoardState makeBoard(const GameSetup& setup) {
+    BoardState state;
+    state.setup = setup;
+    state.chances = chancesFor(setup);
+    state.timeLeft = setup.goalTime;
+    return state;
+}
+
+} // namespace rules

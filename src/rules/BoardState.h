@@ -1,0 +1,107 @@
+#pragma once
+// The board as a value: four rows of seven slots, their lock flags, the three-tile queue, the
+// draw counters, the streaks and the goal. Everything the rules decide reads and writes this and
+// nothing else, so a game can be copied, compared, replayed and played without a screen.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "rules/Tile.h"
+
+namespace rules {
+
+/// The four swipe directions; each owns one row. Up, right, down, left run clockwise.
+enum Direction : int32_t { Up = 0, Right = 1, Down = 2, Left = 3 };
+
+inline constexpr int kRowCount = 4;
+inline constexpr int kRowCapacity = 7;
+inline constexpr int kRowTarget = 11;
+
+using Row = std::array<Tile, kRowCapacity>;
+
+/// What a game is: chosen before the board is made and never changed during play.
+struct GameSetup {
+    int32_t goalType = 0;
+    /// Already resolved: the level's value, else the goal type's default; huge in endless play.
+    int32_t goalValue = 0;
+    /// 0-based campaign index, -1 in endless play.
+    int32_t levelIndex = 0;
+    bool endless = false;
+    /// The panic countdown's length, seconds.
+    float goalTime = 30.0f;
+};
+
+/// How the queue deals: the number range and the percent chances of the special tiles.
+struct Chances {
+    int minNumber = -3;
+    int maxNumber = 5;
+    int mimic = 0;
+    int stuck = 0;
+    int star = 0;
+};
+
+/// The records scoring keeps; all start at 0.
+struct Score {
+    int goalProgress = 0;
+    int lastClearScore = 0;
+    int lastClearCount = 0;
+    int comboCount = 0;
+    int perfectStreak = 0;
+    bool lastClearPerfect = false;
+};
+
+struct BoardState {
+    GameSetup setup;
+    Chances chances;
+    std::array<Row, kRowCount> rows{};
+    std::array<bool, kRowCount> locked{};
+    /// Centre, next, third.
+    std::array<Tile, 3> queue{};
+    /// Minus the number of consecutive queue draws below 1.
+    int nonPositiveRun = 0;
+    /// The tile the last placement slid, copied when the queue advanced.
+    Tile placed;
+    /// Direction of the last swipe that moved or bounced the centre tile; -1 before any.
+    int lastDirection = -1;
+    Score score;
+    /// Remaining panic time, seconds.
+    float timeLeft = 30.0f;
+    /// The game is over (won or lost); nothing more is scored.
+    bool ended = false;
+    bool won = false;
+
+    Row& row(int direction) { return rows[static_cast<std::size_t>(direction & 3)]; }
+    const Row& row(int direction) const { return rows[static_cast<std::size_t>(direction & 3)]; }
+    const Tile& centre() const { return queue[0]; }
+
+    /// False for anything but 0..3.
+    bool isLocked(int direction) const {
+        return direction >= Up && direction <= Left && locked[static_cast<std::size_t>(direction)];
+    }
+    int unlockedRowCount() const {
+        int count = 0;
+        for (bool l : locked)
+            count += l ? 0 : 1;
+        return count;
+    }
+    bool allRowsLocked() const { return unlockedRowCount() == 0; }
+    bool anyRowLocked() const { return unlockedRowCount() < kRowCount; }
+    bool isGoalReached() const { return score.goalProgress >= setup.goalValue; }
+    /// The goal is reached in a game that can be won (endless games never are).
+    bool hasWon() const { return isGoalReached() && !setup.endless; }
+};
+
+/// Slots taken by a number, a stuck tile or a mimic.
+int occupiedCount(const Row& row);
+/// Stuck, mimic and star tiles add 0.
+int rowSum(const Row& row);
+/// First free slot in slot order, -1 when the row is full.
+int firstFreeSlot(const Row& row);
+
+/// The chances a game deals with, by level index (endless games deal every kind).
+Chances chancesFor(const GameSetup& setup);
+/// A fresh board for a game: empty rows, nothing locked, an empty queue (deal it next).
+BoardState makeBoard(const GameSetup& setup);
+
+} // namespace rules

@@ -1,0 +1,30 @@
+#!/bin/bash
+# The layering check itself: a small tree with one crossing of each kind (and the includes the
+# rules may use) must fail with exactly those crossings named.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/src/rules" "$tree/src/board" "$tree/engine/core"
+cat >"$tree/src/rules/Fine.h" <<'X'
+#include <vector>
+#include "engine/core/Random.h"
+#include "rules/Tile.h"
+X
+printf '#include "board/GameScene.h"\n#include <SDL2/SDL.h>\n' >"$tree/src/rules/Bad.h"
+printf '#include "engine/core/Node.h"\n#include "engine/backends/headless/HeadlessBackend.h"\n' >"$tree/src/board/Scene.cpp"
+printf '#include "board/GameScene.h"\n' >"$tree/engine/core/Node.cpp"
+
+out=$(bash "$here/check-layering.sh" "$tree")
+rc=$?
+expected="src/board/Scene.cpp:2:
+src/rules/Bad.h:1:
+src/rules/Bad.h:2:
+engine/core/Node.cpp:1:"
+got=$(printf '%s\n' "$out" | grep -oE '^[^:]+:[0-9]+:' | sort)
+if [ $rc -ne 1 ] || [ "$got" != "$(printf '%s\n' "$expected" | sort)" ]; then
+    echo "expected status 1 and the crossings:"; printf '%s\n' "$expected"
+    echo "got status $rc and:"; printf '%s\n' "$out"
+    exit 1
+fi
+echo "the layering check names each crossing"

@@ -1,0 +1,43 @@
+#!/bin/bash
+# Fails when an include crosses a layer the build keeps apart:
+#   - the game (src/) includes from apps/, hosts/ or engine/backends/;
+#   - the rules (src/rules/) include anything but the standard library, their own headers and
+#     the engine's random source;
+#   - the engine (engine/) includes from the game.
+# Usage: check-layering.sh SOURCE_ROOT. Prints every offending line as file:line: include.
+set -u
+root=${1:?source root}
+cd "$root" || exit 2
+
+# Reads grep's lines on stdin and prints each with what is wrong ($1).
+report() { sed "s|\$|   <- $1|"; }
+found=$(mktemp)
+trap 'rm -f "$found"' EXIT
+
+sources() { find "$@" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.inl' \) 2>/dev/null; }
+
+# 1. The game sees the engine's public headers, never a backend, an app or a host.
+sources src | xargs -r grep -HnE '^\s*#\s*include\s*[<"](\.\./)*(apps|hosts|engine/backends)/' |
+    report "the game includes an app, a host or an engine backend" >>"$found"
+
+# 2. The rules: their own headers, the random source and the standard library only.
+sources src/rules | xargs -r grep -HnE '^\s*#\s*include\s*"' |
+    grep -vE '#\s*include\s*"(rules/[A-Za-z0-9_]+\.h|engine/core/Random\.h)"' |
+    report "the rules include something outside the standard library and the random source" >>"$found"
+# A standard header has no folder and no extension (<vector>, <cstdint>).
+sources src/rules | xargs -r grep -HnE '^\s*#\s*include\s*<' |
+    grep -vE '#\s*include\s*<[a-z_]+>' |
+    report "the rules include a header that is not the standard library's" >>"$found"
+
+# 3. The engine knows nothing of the game.
+game_folders=$(find src -mindepth 1 -maxdepth 1 -type d -printf '%f|' | sed 's/|$//')
+if [ -n "$game_folders" ]; then
+    sources engine | xargs -r grep -HnE "^\s*#\s*include\s*[<\"](\.\./)*(src/|($game_folders)/)" |
+        report "the engine includes from the game" >>"$found"
+fi
+
+if [ -s "$found" ]; then
+    cat "$found"
+    exit 1
+fi
+echo "layering: every include stays in its layer"
