@@ -15,6 +15,7 @@
 #include "SceneProbe.h"
 #include "SdlDialogs.h"
 #include "StateDump.h"
+#include "WindowPlace.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backends/sdl/SdlAudioBackend.h"
@@ -22,6 +23,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/graphics/PngImage.h"
 #include "engine/host/HostChannel.h"
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
@@ -90,6 +92,7 @@ void DesktopApp::prepareFolders() {
     }
 
     std::string folder = options_.dataDir.empty() ? defaultDataFolder() : options_.dataDir;
+    dataFolder_ = folder;
     if (folder.empty()) {
         engine::logAt(engine::LogLevel::Warning, "data: no home folder; progress is kept for this run only");
     } else {
@@ -177,6 +180,9 @@ int DesktopApp::run() {
     engine::SdlBackend::Options backendOptions;
     backendOptions.windowSize = options_.windowSize;
     backendOptions.fullscreen = options_.fullscreen;
+    // Every scene is drawn on white under its drifting tiles: bars in that colour read as more
+    // of the same background.
+    backendOptions.barColour = engine::Color3B::white();
     backendOptions.vsync = options_.vsync;
     backendOptions.capFrameRate = options_.capFrameRate;
     backendOptions.focusLossIsBackground = !automated_;
@@ -187,6 +193,7 @@ int DesktopApp::run() {
     backendOptions.onKey = [this](const std::string& name) { onKey(name); };
     // A phone app may be killed once it is in the background; so may a minimised window.
     backendOptions.onBackground = [] { engine::settingsStore().flush(); };
+    placeWindow(backendOptions);
     backend_ = std::make_unique<engine::SdlBackend>(backendOptions);
 
     int status = 1;
@@ -198,6 +205,7 @@ int DesktopApp::run() {
     }
 
     engine::settingsStore().flush();
+    rememberWindowPlace();
     // Scenes go before the app, as their nodes may still ask it things; the host's methods go
     // before the host they call into.
     engine::Director::reset();
@@ -210,6 +218,48 @@ int DesktopApp::run() {
     engine::replaceGamesServices(nullptr);
     backend_.reset();
     return exitStatus_ != 0 ? exitStatus_ : status;
+}
+
+namespace {
+
+// The icon drawn at build time: the build tree's copy, else the one installed beside the binary.
+std::vector<uint8_t> loadIcon(int& width, int& height) {
+    const std::string installed = executableFolder() + "/../share/icons/hicolor/256x256/apps/numbrel.png";
+    for (const std::string& path : {std::string(NUMBREL_ICON_FILE), installed}) {
+        std::optional<std::string> bytes = engine::readFile(path);
+        engine::DecodedImage image;
+        if (bytes && engine::decodePng(*bytes, path, image) && !image.rgba.empty()) {
+            width = image.width;
+            height = image.height;
+            return image.rgba;
+        }
+    }
+    engine::log("window: no icon file; the window shows the system's");
+    return {};
+}
+
+} // namespace
+
+void DesktopApp::placeWindow(engine::SdlBackend::Options& backendOptions) {
+    backendOptions.minimumWindowSide = kMinimumWindowSide;
+    backendOptions.iconRgba = loadIcon(backendOptions.iconWidth, backendOptions.iconHeight);
+    // Scripted runs and an asked-for size open as asked; a player's window opens where it was.
+    if (automated_ || options_.windowSizeGiven || options_.fullscreen) return;
+    if (std::optional<WindowPlace> place = loadWindowPlace(dataFolder_)) {
+        backendOptions.windowSize = engine::Size(static_cast<float>(place->width), static_cast<float>(place->height));
+        backendOptions.windowPosition = std::make_pair(place->x, place->y);
+    }
+}
+
+void DesktopApp::rememberWindowPlace() {
+    SDL_Window* window = backend_ ? backend_->window() : nullptr;
+    if (automated_ || options_.fullscreen || !window) return;
+    // A maximised or minimised window is not the size to come back to.
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    WindowPlace place;
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.width, &place.height);
+    if (parseWindowPlace(formatWindowPlace(place))) saveWindowPlace(dataFolder_, place);
 }
 
 void DesktopApp::finish() {
@@ -236,6 +286,7 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     gameSeconds_ = info.gameSeconds;
 
     dialogs_->showPending(backend_->window(), backend_->gameSize());
+    playWaitingSwipe();
     // Only a script reads the call records.
     if (!script_) clearCallRecords();
 
@@ -266,12 +317,31 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     if (frameObserver) frameObserver(*this, info);
 }
 
-void DesktopApp::onKey(const std::string& keyName) {
-    const int direction = swipeDirectionForKey(keyName);
-    // Only the board takes swipes, and never while a finger or the mouse is on it.
-    if (direction < 0 || sim::runningSceneName() != "game" || backend_->isTouchDown()) return;
+bool DesktopApp::boardTakesSwipes() const {
+    return sim::playSceneTakesSwipes() && !backend_->isTouchDown();
+}
+
+void DesktopApp::playSwipe(int direction) {
     auto [from, to] = swipePath(direction);
     injectSwipe(engine::Director::get().getEventDispatcher(), SwipeGesture{from, to});
+}
+
+void DesktopApp::onKey(const std::string& keyName) {
+    const int direction = swipeDirectionForKey(keyName);
+    // Only the board takes swipes; one pressed while a move still runs waits for it.
+    if (direction < 0 || sim::runningSceneName() != "game") return;
+    const int now = swipeKeys_.press(direction, boardTakesSwipes(), gameSeconds_);
+    if (now >= 0) playSwipe(now);
+}
+
+void DesktopApp::playWaitingSwipe() {
+    if (swipeKeys_.waiting() < 0) return;
+    if (sim::runningSceneName() != "game") {
+        swipeKeys_.clear();
+        return;
+    }
+    const int direction = swipeKeys_.poll(boardTakesSwipes(), gameSeconds_);
+    if (direction >= 0) playSwipe(direction);
 }
 
 // --- The script's road into the window ---------------------------------------------------------

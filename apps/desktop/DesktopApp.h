@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "KeyboardSwipe.h"
 #include "ScriptPlayer.h"
 #include "engine/backends/sdl/SdlBackend.h"
 
@@ -43,8 +44,16 @@ private:
     void prepareFolders();
     void startHost();
     void installAudio();
+    /// Minimum size, icon, and the size and place the player left the window at.
+    void placeWindow(engine::SdlBackend::Options& backendOptions);
+    /// Writes the window's size and place to the data folder for the next run.
+    void rememberWindowPlace();
     void beforeFrame(const engine::SdlBackend::FrameInfo& info);
     void onKey(const std::string& keyName);
+    bool boardTakesSwipes() const;
+    void playSwipe(int direction);
+    /// A swipe key typed ahead during a move, played once the board takes it.
+    void playWaitingSwipe();
     /// Ends the run once the frame asked for by --screenshot-after is written.
     void finish();
 
@@ -78,6 +87,8 @@ private:
     bool screenshotRequested_ = false;
     bool screenshotDone_ = false;
     bool finishing_ = false;
+    SwipeKeyQueue swipeKeys_;
+    std::string dataFolder_;
 };
 
 } // namespace desktop

@@ -34,6 +34,29 @@ SwipeGesture swipeGesture(engine::Vec2 centre, float distance, int direction) {
     return {centre, end};
 }
 
+int SwipeKeyQueue::press(int direction, bool boardReady, double now) {
+    if (direction < 0) return -1;
+    if (boardReady) {
+        waiting_ = -1;
+        return direction;
+    }
+    waiting_ = direction;
+    pressedAt_ = now;
+    return -1;
+}
+
+int SwipeKeyQueue::poll(bool boardReady, double now) {
+    if (waiting_ < 0) return -1;
+    if (now - pressedAt_ > kLongestWait) {
+        waiting_ = -1;
+        return -1;
+    }
+    if (!boardReady) return -1;
+    const int direction = waiting_;
+    waiting_ = -1;
+    return direction;
+}
+
 void injectSwipe(engine::EventDispatcher& events, const SwipeGesture& gesture, int touchId) {
     const engine::Vec2 halfway = (gesture.start + gesture.end) * 0.5f;
     events.touchBegan(touchId, gesture.start);

@@ -22,6 +22,28 @@ struct SwipeGesture {
 /// A swipe from centre in direction, distance points long.
 SwipeGesture swipeGesture(engine::Vec2 centre, float distance, int direction);
 
+/// Swipe keys typed ahead. A key pressed while the board cannot take a swipe (a move still
+/// animating) waits, one move ahead, and is played as soon as the board can; a later key takes
+/// its place. A key that waits longer than any move lasts (the game ended, a panel came up) is
+/// dropped, and so is one waiting when the play scene goes.
+class SwipeKeyQueue {
+public:
+    /// Seconds a key may wait: longer than the longest move with its clears.
+    static constexpr double kLongestWait = 2.0;
+
+    /// A swipe key at time now: the direction to play at once, or -1 when it waits.
+    int press(int direction, bool boardReady, double now);
+    /// Once a frame: the waiting direction when the board takes it now, else -1.
+    int poll(bool boardReady, double now);
+    void clear() { waiting_ = -1; }
+    /// The direction waiting, or -1.
+    int waiting() const { return waiting_; }
+
+private:
+    int waiting_ = -1;
+    double pressedAt_ = 0.0;
+};
+
 /// Sends the gesture as one touch: began at the start, moved half way, moved to the end,
 /// ended there. touchId must not be held by a touch in progress.
 void injectSwipe(engine::EventDispatcher& events, const SwipeGesture& gesture, int touchId = 0);

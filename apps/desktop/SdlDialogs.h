@@ -21,8 +21,8 @@ public:
     enum class Mode { Interactive, Automated };
     explicit SdlDialogs(Mode mode) : mode_(mode) {}
 
-    void showQuitConfirmation() override;
-    void showRatingPrompt() override;
+    void showQuitConfirmation(const DialogWords& words) override;
+    void showRatingPrompt(const DialogWords& words) override;
     void showToast(const std::string& text) override;
     /// An information box (title, text); used for the games-services screens.
     void showInformation(const std::string& title, const std::string& text);
@@ -40,10 +40,11 @@ private:
     struct Request {
         enum Kind { Quit, Rating, Toast, Information } kind;
         std::string title, text;
+        DialogWords words;
     };
     /// Index of the button pressed, or -1 when the box could not be shown.
-    int ask(SDL_Window* parent, const char* title, const std::string& text,
-            const std::vector<const char*>& buttons);
+    int ask(SDL_Window* parent, const std::string& title, const std::string& text,
+            const std::vector<std::string>& buttons);
 
     Mode mode_;
     std::vector<Request> pending_;

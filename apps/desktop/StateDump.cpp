@@ -69,6 +69,8 @@ std::string stateDump(const WindowFacts& facts) {
     sim::writeGameState(json);
     json.key("buttons");
     sim::writeButtons(json);
+    json.key("texts");
+    sim::writeTexts(json);
     json.key("settings").beginObject();
     for (const auto& [key, value] : engine::settingsStore().contents()) {
         json.key(key);

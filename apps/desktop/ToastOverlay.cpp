@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/graphics/DrawList.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/LayerColor.h"
@@ -10,17 +11,20 @@
 namespace desktop {
 namespace {
 
-// Latin and Cyrillic texts read best in DejaVu; anything from the CJK blocks up needs the
-// fallback face that has those characters.
+// Latin and Cyrillic texts read best in DejaVu; Korean needs its Hangul face and anything else
+// from the CJK blocks up the fallback face that has those characters. Digits and Latin letters in
+// either come from the outline fonts' chain.
 const char* fontFor(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        // A lead byte of three or more bytes starting at U+2E80 or above.
-        if (byte >= 0xE3 ||
-            (byte == 0xE2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0xBA))
-            return "DroidSansFallback.ttf";
+    bool cjk = false;
+    for (size_t at = 0; at < text.size();) {
+        const engine::Utf8Char c = engine::decodeUtf8Char(text, at);
+        at += c.length;
+        if ((c.code >= 0xAC00 && c.code <= 0xD7AF) || (c.code >= 0x1100 && c.code <= 0x11FF) ||
+            (c.code >= 0x3130 && c.code <= 0x318F))
+            return "UnDotumBold.ttf";
+        if (c.code >= 0x2E80 && c.code != engine::kReplacementCharacter) cjk = true;
     }
-    return "DejaVuSans-Bold.ttf";
+    return cjk ? "DroidSansFallback.ttf" : "DejaVuSans-Bold.ttf";
 }
 
 } // namespace

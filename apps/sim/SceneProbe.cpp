@@ -114,12 +114,50 @@ void writeButtons(Json& json) {
     json.endObject();
 }
 
+namespace {
+
+// Walks the tree the way drawing does: hidden nodes hide their children, opacity passes down
+// where the node cascades it.
+void writeVisibleLabels(Json& json, const engine::Node& node, uint8_t parentOpacity) {
+    if (!node.isVisible()) return;
+    const auto opacity = static_cast<uint8_t>((static_cast<unsigned>(node.getOpacity()) * parentOpacity) / 255u);
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node);
+        label && opacity > 0 && !label->getString().empty()) {
+        const engine::Size size = label->getContentSize();
+        const engine::Rect box =
+            label->nodeToWorldTransform().applyToRect(engine::Rect(0, 0, size.width, size.height));
+        if (box.size.width > 0.0f && box.size.height > 0.0f) {
+            json.beginObject().key("text").value(label->getString()).key("box").beginArray();
+            json.value(static_cast<double>(box.origin.x)).value(static_cast<double>(box.origin.y));
+            json.value(static_cast<double>(box.size.width)).value(static_cast<double>(box.size.height));
+            json.endArray().endObject();
+        }
+    }
+    const uint8_t childOpacity = node.isCascadeOpacityEnabled() ? opacity : 255;
+    for (const auto& child : node.getChildren())
+        if (child) writeVisibleLabels(json, *child, childOpacity);
+}
+
+} // namespace
+
+void writeTexts(Json& json) {
+    json.beginArray();
+    if (const engine::Scene* scene = engine::Director::get().getRunningScene())
+        writeVisibleLabels(json, *scene, 255);
+    json.endArray();
+}
+
 bool boardCentre(float& x, float& y) {
     GameScene* s = playScene();
     if (!s) return false;
     x = s->boardCentre.x;
     y = s->boardCentre.y;
     return true;
+}
+
+bool playSceneTakesSwipes() {
+    GameScene* s = playScene();
+    return s && s->inputEnabled && !s->gameEnded;
 }
 
 rules::BoardState boardStateOf(GameScene& s) {

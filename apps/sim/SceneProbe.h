@@ -21,8 +21,15 @@ std::string visiblePage();
 void writeGameState(Json& json);
 /// Writes the "buttons" object: member name -> [x, y, width, height] in screen points.
 void writeButtons(Json& json);
+/// Writes the "texts" array: every label a player can see, in drawing order, as
+/// {"text": its string, "box": [x, y, width, height]} in screen points (origin bottom left).
+/// A label is seen when it and every parent are visible, its drawn opacity is above zero and
+/// its box has area; an empty label shows nothing.
+void writeTexts(Json& json);
 /// The board centre of the running play scene, in screen points (the window centre otherwise).
 bool boardCentre(float& x, float& y);
+/// Whether the running play scene would act on a swipe now (no move under way, game not over).
+bool playSceneTakesSwipes();
 /// Swipe threshold of the play scene in points.
 float swipeDistance();
 /// The play scene's board as the rules see it, for the shared chooser.

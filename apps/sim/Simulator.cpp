@@ -211,6 +211,8 @@ std::string Simulator::dump() const {
     json.endArray();
     json.key("buttons");
     writeButtons(json);
+    json.key("texts");
+    writeTexts(json);
     json.key("settings").beginObject();
     for (const auto& [key, value] : engine::settingsStore().contents()) {
         json.key(key);

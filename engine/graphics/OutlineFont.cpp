@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -25,6 +26,21 @@ std::unordered_map<std::string, std::shared_ptr<OutlineFont>>& fontCache() {
     return fonts;
 }
 
+std::vector<std::string>& fallbackChain() {
+    static std::vector<std::string> chain = {"DejaVuSans-Bold.ttf"};
+    return chain;
+}
+
+// "font\ncode" of every character already logged as missing from a whole chain: once each,
+// whatever the size.
+std::unordered_set<std::string>& loggedMissing() {
+    static std::unordered_set<std::string> logged;
+    return logged;
+}
+
+constexpr int kNoFace = -1;     // no font of the chain has the glyph: the font's own box
+constexpr int kPrimaryFace = 0; // the font itself; fallback i is face i + 1
+
 } // namespace
 
 struct OutlineFont::Impl {
@@ -38,8 +54,46 @@ struct OutlineFont::Impl {
 
     std::string name;
     std::unique_ptr<OutlineFace> face;
+    float requestedSize = 0.0f;
     std::unordered_map<char32_t, LabelGlyph> glyphs;
     std::vector<std::unique_ptr<Page>> pages;
+    // The chain's other faces, opened the first time a character is missing; a file that is
+    // the font itself (a stand-in such as DejaVu for Neris) is left out.
+    std::vector<std::unique_ptr<OutlineFace>> fallbacks;
+    bool fallbacksOpened = false;
+    std::unordered_map<char32_t, int> faceOfCode;
+
+    void openFallbacks() {
+        fallbacksOpened = true;
+        for (const std::string& file : fallbackChain()) {
+            if (file == name) continue;
+            std::unique_ptr<OutlineFace> fallback = openOutlineFace(file, requestedSize);
+            if (fallback && fallback->path != face->path) fallbacks.push_back(std::move(fallback));
+        }
+    }
+
+    int faceFor(char32_t code) {
+        if (auto it = faceOfCode.find(code); it != faceOfCode.end()) return it->second;
+        int chosen = kNoFace;
+        if (code < 0x20 || face->hasGlyph(code)) {
+            chosen = kPrimaryFace;
+        } else {
+            if (!fallbacksOpened) openFallbacks();
+            for (size_t i = 0; i < fallbacks.size() && chosen == kNoFace; ++i)
+                if (fallbacks[i]->hasGlyph(code)) chosen = static_cast<int>(i) + 1;
+            if (chosen == kNoFace &&
+                loggedMissing().insert(name + '\n' + std::to_string(static_cast<unsigned>(code))).second)
+                logAt(LogLevel::Warning,
+                      "outline font %s: no glyph for U+%04X in it or its fallback fonts; showing its box",
+                      name.c_str(), static_cast<unsigned>(code));
+        }
+        faceOfCode.emplace(code, chosen);
+        return chosen;
+    }
+
+    OutlineFace& faceAt(int index) {
+        return index > kPrimaryFace ? *fallbacks[static_cast<size_t>(index - 1)] : *face;
+    }
 
     Page& newPage(int side) {
         auto page = std::make_unique<Page>();
@@ -83,7 +137,10 @@ struct OutlineFont::Impl {
     LabelGlyph rasterise(char32_t code) {
         LabelGlyph glyph;
         if (code < 0x20) return glyph; // control characters take no room
-        const OutlineGlyphInk ink = face->measure(code);
+        // A fallback's glyph sits on this font's baseline: its ink top is measured from the
+        // baseline, which this font places at its own ascender.
+        OutlineFace& source = faceAt(faceFor(code));
+        const OutlineGlyphInk ink = source.measure(code);
         glyph.advance = ink.advance;
         if (ink.width <= 0 || ink.height <= 0) return glyph; // a blank such as the space
         const int w = ink.width, h = ink.height;
@@ -99,7 +156,7 @@ struct OutlineFont::Impl {
         cell.alpha = page->pixels.data() + static_cast<size_t>(y) * rowStride +
                      static_cast<size_t>(x) * OutlineGlyphCell::kPixelBytes + 3;
         cell.rowStride = rowStride;
-        face->draw(code, ink, cell);
+        source.draw(code, ink, cell);
         page->dirty = true;
         const float side = static_cast<float>(page->side);
         glyph.offsetX = static_cast<float>(ink.left);
@@ -138,6 +195,7 @@ std::shared_ptr<OutlineFont> OutlineFont::load(const std::string& fontFile, floa
     auto impl = std::make_unique<Impl>();
     impl->name = fontFile;
     impl->face = std::move(face);
+    impl->requestedSize = size;
     std::shared_ptr<OutlineFont> font(new OutlineFont(std::move(impl)));
     fonts.emplace(key, font);
     return font;
@@ -145,7 +203,21 @@ std::shared_ptr<OutlineFont> OutlineFont::load(const std::string& fontFile, floa
 
 void OutlineFont::clearCache() {
     fontCache().clear();
+    loggedMissing().clear();
     forgetOutlineFaces();
+}
+
+void OutlineFont::setFallbackFonts(std::vector<std::string> fontFiles) {
+    fallbackChain() = std::move(fontFiles);
+    clearCache();
+}
+
+const std::vector<std::string>& OutlineFont::getFallbackFonts() {
+    return fallbackChain();
+}
+
+bool OutlineFont::hasGlyph(char32_t code) {
+    return impl_->faceFor(code) != kNoFace;
 }
 
 const LabelGlyph* OutlineFont::findGlyph(char32_t code) {
@@ -155,7 +227,10 @@ const LabelGlyph* OutlineFont::findGlyph(char32_t code) {
 }
 
 float OutlineFont::getKerning(char32_t first, char32_t second) {
-    return impl_->face->kerning(first, second);
+    // Pairs are kerned by the file that draws both; across two files there is no pair table.
+    const int face = impl_->faceFor(first);
+    if (face == kNoFace || face != impl_->faceFor(second)) return 0.0f;
+    return impl_->faceAt(face).kerning(first, second);
 }
 
 bool OutlineFont::hasKerning() const {

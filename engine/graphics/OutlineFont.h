@@ -4,9 +4,15 @@
 // so all labels of one font and size batch onto the same textures. Pages are fixed once made: a
 // glyph's texture rectangle never moves, so labels laid out earlier stay valid when new glyphs
 // arrive.
+//
+// A character the font's file lacks is drawn from the next font of a chain (DejaVu Sans Bold by
+// default), on the font's own baseline and pages: a Chinese font without Latin letters or
+// digits still shows "LEVEL 12". A character no font of the chain has shows the font's own box
+// and is logged once.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/LabelGlyph.h"
 
@@ -21,14 +27,20 @@ public:
     static std::shared_ptr<OutlineFont> load(const std::string& fontFile, float size);
     /// Forgets every cached font and path lookup (labels keep the fonts they hold). For tests.
     static void clearCache();
+    /// The fonts looked in, in order, for a character a font lacks. Fonts loaded afterwards use
+    /// the new chain (the cache is cleared).
+    static void setFallbackFonts(std::vector<std::string> fontFiles);
+    static const std::vector<std::string>& getFallbackFonts();
 
     ~OutlineFont();
     OutlineFont(const OutlineFont&) = delete;
     OutlineFont& operator=(const OutlineFont&) = delete;
 
-    /// The glyph for code, rasterised on first use. A code point the font lacks shows the font's
-    /// own "missing" box. Never null.
+    /// The glyph for code, rasterised on first use, from this font or the first font of the
+    /// chain that has it; one that none has shows this font's own "missing" box. Never null.
     const LabelGlyph* findGlyph(char32_t code);
+    /// Whether this font or a font of its chain has a glyph of its own for code.
+    bool hasGlyph(char32_t code);
     /// Extra pen movement between the pair, points.
     float getKerning(char32_t first, char32_t second);
     bool hasKerning() const;

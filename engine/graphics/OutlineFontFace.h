@@ -45,6 +45,9 @@ public:
     /// Extra pen movement between the pair, points.
     virtual float kerning(char32_t first, char32_t second) = 0;
     virtual bool hasKerning() const = 0;
+    /// Whether the file has its own glyph for code. A face that cannot tell (the browser's
+    /// canvas finds a font for every character itself) says yes.
+    virtual bool hasGlyph(char32_t) { return true; }
 
     std::string path;        // the file opened, or what the library draws in its place
     float size = 0.0f;       // the em size really drawn, points

@@ -126,13 +126,8 @@ public:
 
     OutlineGlyphInk measure(char32_t code) override {
         OutlineGlyphInk ink;
+        // A code point the file lacks gets its "missing" box; the font's chain has said so.
         FT_UInt index = FT_Get_Char_Index(face_, code);
-        if (index == 0 && !reportedMissing_) {
-            reportedMissing_ = true;
-            logAt(LogLevel::Warning,
-                  "outline font %s has no glyph for U+%04X (and maybe others); showing its box",
-                  name_.c_str(), static_cast<unsigned>(code));
-        }
         // Outlines first; a bitmap-only face gets its bitmaps.
         if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0 &&
             FT_Load_Glyph(face_, index, FT_LOAD_RENDER) != 0) {
@@ -180,12 +175,13 @@ public:
 
     bool hasKerning() const override { return kerning_; }
 
+    bool hasGlyph(char32_t code) override { return FT_Get_Char_Index(face_, code) != 0; }
+
 private:
     std::string name_;
     std::shared_ptr<FreeTypeLibrary> library_;
     FT_Face face_ = nullptr;
     bool kerning_ = false;
-    bool reportedMissing_ = false;
 };
 
 } // namespace

@@ -26,7 +26,7 @@ std::string argText(const std::vector<HostValue>& args, size_t i) {
 DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
     dialogs_ = std::make_shared<RecordingDialogs>();
     if (!options_.language.empty()) {
-        language_ = options_.language;
+        language_ = gameLanguageFor(options_.language);
     } else {
         // The variables in the order POSIX gives them precedence for messages.
         std::string locale;
@@ -37,7 +37,7 @@ DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
                 break;
             }
         }
-        language_ = languageFromLocale(locale);
+        language_ = gameLanguageFor(languageFromLocale(locale));
     }
     loadStrings();
 }
@@ -62,6 +62,69 @@ std::string DesktopHost::languageFromLocale(const std::string& locale) {
     // Chinese is the one language the game tells apart by region.
     if (language == "zh" && sep != std::string::npos) return "zh-" + base.substr(sep + 1);
     return language;
+}
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool lettersOnly(const std::string& text) {
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return !text.empty();
+}
+
+// "zh-Hant-HK", "zh_TW", "zh-rTW": the subtags after the language, lower case.
+std::vector<std::string> subtagsAfterLanguage(const std::string& code) {
+    std::vector<std::string> tags;
+    std::string tag;
+    for (size_t i = code.find_first_of("-_"); i != std::string::npos && i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '-' || c == '_') {
+            if (!tag.empty()) tags.push_back(lowerAscii(tag));
+            tag.clear();
+        } else {
+            tag.push_back(c);
+        }
+    }
+    if (!tag.empty()) tags.push_back(lowerAscii(tag));
+    return tags;
+}
+
+// Which script a Chinese code asks for; regions that write traditional characters.
+bool isTraditionalChinese(const std::string& code) {
+    for (std::string tag : subtagsAfterLanguage(code)) {
+        // Android writes regions as "rTW".
+        if (tag.size() == 3 && tag[0] == 'r') tag.erase(0, 1);
+        if (tag == "hant" || tag == "tw" || tag == "hk" || tag == "mo") return true;
+        if (tag == "hans") return false;
+    }
+    return false;
+}
+
+std::string primaryLanguage(const std::string& code) {
+    return lowerAscii(code.substr(0, code.find_first_of("-_")));
+}
+
+} // namespace
+
+std::string DesktopHost::stringTableFor(const std::string& language) {
+    const std::string primary = primaryLanguage(language);
+    if (primary == "zh") return isTraditionalChinese(language) ? "zh-Hant" : "zh-Hans";
+    if (primary.size() < 2 || primary.size() > 3 || !lettersOnly(primary)) return "en";
+    return primary;
+}
+
+std::string DesktopHost::gameLanguageFor(const std::string& language) {
+    if (primaryLanguage(language) != "zh") return language;
+    // Codes the game already reads as Chinese stay as they are.
+    for (const char* known : {"zh", "zh-CN", "zh-TW", "zh-rCN", "zh-rTW"})
+        if (language == known) return language;
+    return isTraditionalChinese(language) ? "zh-TW" : "zh-CN";
 }
 
 std::map<std::string, std::string> DesktopHost::parseStrings(const std::string& contents) {
@@ -100,13 +163,32 @@ void DesktopHost::loadStrings() {
     // English first, so a table of another language only needs the texts it has.
     if (!load("en"))
         engine::logAt(engine::LogLevel::Warning, "desktop host: no string table in %s", dir.c_str());
-    std::string base = language_.substr(0, language_.find('-'));
-    if (language_ != "en" && !load(language_) && base != language_) load(base);
+    const std::string table = stringTableFor(language_);
+    if (table != "en" && !load(table))
+        engine::log("desktop host: no texts for %s (%s.txt); showing English", language_.c_str(),
+                    table.c_str());
 }
 
 std::string DesktopHost::text(const std::string& key) const {
     auto it = strings_.find(key);
     return it == strings_.end() ? std::string() : it->second;
+}
+
+namespace {
+std::string orElse(std::string text, const char* fallback) {
+    return text.empty() ? std::string(fallback) : text;
+}
+} // namespace
+
+DialogWords DesktopHost::quitWords() const {
+    return {"Numbrel", orElse(text("QUIT_QUESTION"), "Do you want to quit Numbrel?"),
+            orElse(text("QUIT_YES"), "Quit"), orElse(text("QUIT_NO"), "Cancel")};
+}
+
+DialogWords DesktopHost::ratingWords() const {
+    return {orElse(text("RATE_TITLE"), "Enjoying Numbrel?"),
+            orElse(text("RATE_TEXT"), "If you like the game, a rating in your software store helps it a lot."),
+            orElse(text("RATE_YES"), "Rate"), orElse(text("RATE_NO"), "Not now")};
 }
 
 engine::InProcessHostChannel* DesktopHost::install() {
@@ -143,11 +225,11 @@ engine::InProcessHostChannel* DesktopHost::install() {
     c->registerMethod("levelFail", "(Ljava/lang/String;I)V", nothing);
     c->registerMethod("levelComplete", "(Ljava/lang/String;I)V", nothing);
     c->registerMethod("showRatingAlert", "()V", [this](const auto&) {
-        dialogs_->showRatingPrompt();
+        dialogs_->showRatingPrompt(ratingWords());
         return HostValue{};
     });
     c->registerMethod("showQuitAlert", "()V", [this](const auto&) {
-        dialogs_->showQuitConfirmation();
+        dialogs_->showQuitConfirmation(quitWords());
         return HostValue{};
     });
     installed_ = c;

@@ -13,24 +13,36 @@
 
 #include "engine/host/HostChannel.h"
 
+/// The words of a question box, in the player's language.
+struct DialogWords {
+    std::string title, message, yes, no;
+};
+
 /// What the desktop shows for the host's dialogs. The window front-end draws them; the
 /// headless one records them.
 class DesktopDialogs {
 public:
     virtual ~DesktopDialogs() = default;
     /// Asks whether to quit; answering yes must end the game through the quit entry point.
-    virtual void showQuitConfirmation() = 0;
-    virtual void showRatingPrompt() = 0;
+    virtual void showQuitConfirmation(const DialogWords& words) = 0;
+    virtual void showRatingPrompt(const DialogWords& words) = 0;
     /// A short message that goes away by itself.
     virtual void showToast(const std::string& text) = 0;
 };
 
 class RecordingDialogs : public DesktopDialogs {
 public:
-    void showQuitConfirmation() override { shown.push_back("quit"); }
-    void showRatingPrompt() override { shown.push_back("rating"); }
+    void showQuitConfirmation(const DialogWords& words) override {
+        shown.push_back("quit");
+        lastWords = words;
+    }
+    void showRatingPrompt(const DialogWords& words) override {
+        shown.push_back("rating");
+        lastWords = words;
+    }
     void showToast(const std::string& text) override { shown.push_back("toast:" + text); }
     std::vector<std::string> shown;
+    DialogWords lastWords;
 };
 
 class DesktopHost {
@@ -64,9 +76,22 @@ public:
     const std::string& language() const { return language_; }
     /// The localised text of key, or empty.
     std::string text(const std::string& key) const;
+    /// The quit question and the rating prompt in the host's language (English where the
+    /// tables have no text).
+    DialogWords quitWords() const;
+    DialogWords ratingWords() const;
 
     /// Language code from a locale such as "de_DE.UTF-8" ("de"), "zh_CN.UTF-8" ("zh-CN"); "en" for C/POSIX.
     static std::string languageFromLocale(const std::string& locale);
+    /// The string table ("<name>.txt") for a language code: Chinese by script, "zh-Hans" for
+    /// zh, zh-CN, zh-SG and other simplified regions, "zh-Hant" for zh-TW, zh-HK and zh-MO;
+    /// every other language by its first subtag ("pt-BR" -> "pt"). "en" when the code names no
+    /// language (a table name is a file name: only letters reach it).
+    static std::string stringTableFor(const std::string& language);
+    /// The code the game is told: a Chinese code becomes one the game draws Chinese for
+    /// ("zh-HK" -> "zh-TW", "zh-SG" -> "zh-CN"), so its font always matches the table's script.
+    /// Every other code is passed on as it is.
+    static std::string gameLanguageFor(const std::string& language);
     /// Reads "KEY = text" lines (\n, \t and \\ escapes; # comments). Bad lines are skipped.
     static std::map<std::string, std::string> parseStrings(const std::string& contents);
 

@@ -42,8 +42,8 @@ bool allLetters(const std::string& text) {
 
 WebHost::WebHost(std::shared_ptr<WebBrowser> browser, Options options)
     : browser_(std::move(browser)), options_(std::move(options)) {
-    language_ = options_.language.empty() ? languageFromTag(browser_->languageTag())
-                                          : languageFromTag(options_.language);
+    language_ = DesktopHost::gameLanguageFor(options_.language.empty() ? languageFromTag(browser_->languageTag())
+                                                                       : languageFromTag(options_.language));
     loadStrings();
 }
 
@@ -95,13 +95,19 @@ void WebHost::loadStrings() {
     };
     // English first, so a table of another language only needs the texts it has.
     if (!load("en")) engine::logAt(engine::LogLevel::Warning, "web host: no string table in %s", dir.c_str());
-    const std::string base = language_.substr(0, language_.find('-'));
-    if (language_ != "en" && !load(language_) && base != language_) load(base);
+    const std::string table = DesktopHost::stringTableFor(language_);
+    if (table != "en" && !load(table))
+        engine::log("web host: no texts for %s (%s.txt); showing English", language_.c_str(), table.c_str());
 }
 
 std::string WebHost::text(const std::string& key) const {
     auto it = strings_.find(key);
     return it == strings_.end() ? std::string() : it->second;
+}
+
+std::string WebHost::textOr(const std::string& key, const char* fallback) const {
+    std::string value = text(key);
+    return value.empty() ? std::string(fallback) : value;
 }
 
 void WebHost::remember(const std::string& method) {
@@ -155,13 +161,15 @@ engine::InProcessHostChannel* WebHost::install() {
     add("levelComplete", "(Ljava/lang/String;I)V", nothing);
     add("showRatingAlert", "()V", [this](const auto&) {
         // A page has no store to rate in: the prompt thanks and closes either way.
-        browser_->showDialog(
-            {"rating", "Enjoying Numbrel?", "If you like the game, tell a friend about it.", "OK", ""},
-            [] {});
+        browser_->showDialog({"rating", textOr("RATE_TITLE", "Enjoying Numbrel?"),
+                              textOr("SHARE_TEXT", "If you like the game, tell a friend about it."),
+                              textOr("DIALOG_OK", "OK"), ""},
+                             [] {});
         return HostValue{};
     });
     add("showQuitAlert", "()V", [this](const auto&) {
-        browser_->showDialog({"quit", "Numbrel", "Do you want to quit Numbrel?", "Quit", "Cancel"},
+        browser_->showDialog({"quit", "Numbrel", textOr("QUIT_QUESTION", "Do you want to quit Numbrel?"),
+                              textOr("QUIT_YES", "Quit"), textOr("QUIT_NO", "Cancel")},
                              [] { Java_com_duzezorizovareru_numbrel_AppActivity_JNIQuit(nullptr, nullptr); });
         return HostValue{};
     });

@@ -34,6 +34,8 @@ public:
     const std::string& language() const { return language_; }
     /// The localised text of key, or empty.
     std::string text(const std::string& key) const;
+    /// The localised text of key, or fallback when the tables have none.
+    std::string textOr(const std::string& key, const char* fallback) const;
     /// The last host methods called, oldest first (at most kRecentCalls), for the test hook.
     const std::deque<std::string>& recentCalls() const { return recent_; }
     static constexpr size_t kRecentCalls = 64;

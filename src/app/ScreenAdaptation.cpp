@@ -16,7 +16,9 @@ bool isXAspectRatio(float aspectRatio) {
 }
 
 bool isiPadAspectRatio(float aspectRatio) {
-    return inRange(aspectRatio, 1.3f, 1.4f) || inRange(aspectRatio, 1.45f, 1.6f);
+    // The wider tablet range reaches down to the 4:3 one: shapes between them (820 x 1180 is
+    // 1.439) took the phone layout, whose HUD overlaps itself at those proportions.
+    return inRange(aspectRatio, 1.3f, 1.4f) || inRange(aspectRatio, 1.4f, 1.6f);
 }
 
 AssetChoice chooseAssets(float width, float height) {

@@ -24,7 +24,7 @@ AssetChoice chooseAssets(float width, float height);
 
 /// Tall phones (frame height ÷ width of 2.16 or more).
 bool isXAspectRatio(float aspectRatio);
-/// Tablet-like shapes: 1.3..1.4 or 1.45..1.6.
+/// Tablet-like shapes: 1.3..1.4 (4:3) and 1.4..1.6 (the wider tablets, down to where 4:3 ends).
 bool isiPadAspectRatio(float aspectRatio);
 
 /// Language indices: which outline font a label needs, 0 for the bitmap fonts.

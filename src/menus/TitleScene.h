@@ -133,6 +133,8 @@ public:
     void buildLevelSelectElements();
     /// Brings the page label and the nine squares up to date for currentPage and the player level.
     void syncPageLabel();
+    /// Shrinks the page indicator to the room between the arrows.
+    void fitPageLabel();
     /// Turns the page forward or back, wrapping round at both ends.
     void changePage(bool forward);
 
@@ -152,6 +154,7 @@ public:
     engine::Sprite* detonatorRow = nullptr;
     engine::Sprite* creditsBackButton = nullptr;
     std::array<engine::Label*, 2> creditNameLabels{};
+    engine::Sprite* creditsEngineLogo = nullptr;
     void buildOptionsElements();
     void buildEndlessElements();
     void buildCreditsElements();

@@ -34,6 +34,7 @@ constexpr engine::Color3B pageLabelColour{251, 159, 0};
 constexpr float pageLabelHeight = 0.9f; // of the back button's height
 constexpr float pageLabelDrop = 1.4f;   // square heights below the last square
 constexpr float arrowStep = 1.65f;      // arrow button widths from the page label
+constexpr float pageLabelFit = 0.85f;   // of the room between the arrows
 constexpr float arrowIconWidth = 0.5f;
 constexpr engine::Color3B tutorialLevelColour{0, 240, 237};
 constexpr int tutorialLevelCount = 3;
@@ -148,7 +149,19 @@ void TitleScene::buildLevelSelectElements() {
     pageRightButton->addChild(std::move(rightIcon));
 
     syncPageLabel();
+    fitPageLabel();
     levelSelectPage->setVisible(false);
+}
+
+void TitleScene::fitPageLabel() {
+    if (!pageLabel || !pageLeftButton || !pageRightButton) return;
+    // Between the arrows, never under them: the arrows stand by the label's height, which on
+    // narrow or tablet screens leaves less room than "01/11" takes at that height.
+    const float room =
+        pageRightButton->getBoundingBox().getMinX() - pageLeftButton->getBoundingBox().getMaxX();
+    const float limit = pageLabelFit * room;
+    if (limit > 0.0f && widthOf(pageLabel) > limit)
+        pageLabel->setScale(ratio(limit, pageLabel->getContentSize().width));
 }
 
 void TitleScene::syncPageLabel() {

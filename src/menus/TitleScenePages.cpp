@@ -53,6 +53,7 @@ constexpr float studioLogoWidth = 0.625f;
 constexpr float studioLogoRaise = 0.025f;
 constexpr float engineLogoHeight = 1.5f; // square tile heights
 constexpr float engineLogoShift = 0.45f; // of the name line's width
+constexpr float engineLogoMargin = 0.05f; // of the window's width, kept free at either side
 
 } // namespace
 
@@ -326,9 +327,16 @@ void TitleScene::buildCreditsElements() {
     auto engineLogo = engine::Sprite::createWithSpriteFrameName("creditsEngineLogo.png");
     engineLogo->setScale(
         ratio(engineLogoHeight * heightOf(tiles.back()), engineLogo->getContentSize().height));
-    engineLogo->setPosition(w / 2.0f + engineLogoShift * widthOf(first),
-                            background.bottomRowY + heightOf(engineLogo.get()));
-    creditsPage->addChild(std::move(engineLogo), 1);
+    // Right of centre by the name line, but never past the screen's edge: a long line would
+    // push it off. Narrow screens shrink it to the room there is.
+    const float room = (1.0f - 2.0f * engineLogoMargin) * w;
+    if (widthOf(engineLogo.get()) > room)
+        engineLogo->setScale(engineLogo->getScale() * room / widthOf(engineLogo.get()));
+    const float halfWidth = widthOf(engineLogo.get()) / 2.0f;
+    const float x = std::clamp(w / 2.0f + engineLogoShift * widthOf(first), engineLogoMargin * w + halfWidth,
+                               (1.0f - engineLogoMargin) * w - halfWidth);
+    engineLogo->setPosition(x, background.bottomRowY + heightOf(engineLogo.get()));
+    creditsEngineLogo = creditsPage->addChild(std::move(engineLogo), 1);
     creditsPage->setVisible(false);
 }
 

@@ -1,7 +1,10 @@
 // The daily-training page: today's three daily levels with their ticks, the streak, the month
 // calendar, and the date check that opens the page.
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "daily/DailyCalendar.h"
@@ -46,6 +49,7 @@ constexpr float gridRaise = 0.3f;       // daily 3 heights
 constexpr float gridTop = 3.0f;         // cell widths above that
 constexpr float badgeRaise = 0.765f;    // of the badge's content height
 constexpr float dayNumberHeight = 0.8f; // of the cell's height
+constexpr float dayNumberWidth = 0.72f; // of the cell's width, at most: two digits fit too
 constexpr engine::Color3B openDayColour{8, 254, 222};
 constexpr engine::Color3B completeDayColour{73, 250, 64};
 constexpr engine::Color3B todayColour{200, 200, 200};
@@ -210,6 +214,18 @@ void TitleScene::showCalendar() {
     const engine::Sprite* third = dailyLevelButtons[dailySlotCount - 1];
     const float y0 = third ? third->getPositionY() : winSize.height / 2.0f;
     const float h3 = heightOf(third);
+    // Every day at one size: the height rule, unless the widest number would leave its square.
+    std::vector<std::unique_ptr<engine::Label>> numbers;
+    float widestNumber = 0.0f, numberHeight = 0.0f;
+    for (int i = 0; i < days; ++i) {
+        numbers.push_back(engine::Label::createWithBMFont("11FontNoShadow.fnt", std::to_string(i + 1),
+                                                          engine::TextHAlignment::Center));
+        widestNumber = std::max(widestNumber, numbers.back()->getContentSize().width);
+        numberHeight = std::max(numberHeight, numbers.back()->getContentSize().height);
+    }
+    const engine::Size cellSize = engine::Sprite::createWithSpriteFrameName("tabSquare.png")->getContentSize();
+    const float numberScale = std::min(ratio(dayNumberHeight * cellSize.height, numberHeight),
+                                       ratio(dayNumberWidth * cellSize.width, widestNumber));
     for (int i = 0; i < days; ++i) {
         auto cell = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
         cell->setScale(app->tabScale * cellScale);
@@ -234,10 +250,8 @@ void TitleScene::showCalendar() {
             cell->setColor(todayColour);
         }
 
-        auto number = engine::Label::createWithBMFont("11FontNoShadow.fnt", std::to_string(i + 1),
-                                                      engine::TextHAlignment::Center);
-        number->setScale(ratio(dayNumberHeight * heightOf(cell.get()), number->getContentSize().height) /
-                         cell->getScale());
+        std::unique_ptr<engine::Label> number = std::move(numbers[index]);
+        number->setScale(numberScale);
         number->setPosition(contentCentre(cell.get()));
         cell->addChild(std::move(number));
         calendarCells.push_back(calendarNode->addChild(std::move(cell)));

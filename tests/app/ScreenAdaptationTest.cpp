@@ -94,9 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AspectClasses, BoundariesAreInclusive) {
     EXPECT_TRUE(isXAspectRatio(2.16f));
     EXPECT_FALSE(isXAspectRatio(2.159f));
-    for (float inside : {1.3f, 1.4f, 1.45f, 1.6f})
+    // 1.42 and 1.44 lie between the two tablet ranges (820 x 1180 is 1.439): tablet shapes.
+    for (float inside : {1.3f, 1.4f, 1.41f, 1.42f, 1.44f, 1.45f, 1.6f, 1180.0f / 820.0f})
         EXPECT_TRUE(isiPadAspectRatio(inside)) << inside;
-    for (float outside : {1.29f, 1.42f, 1.61f, 1.7777f})
+    for (float outside : {1.29f, 1.61f, 1.7777f})
         EXPECT_FALSE(isiPadAspectRatio(outside)) << outside;
 }
 

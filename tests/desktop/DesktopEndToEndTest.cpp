@@ -262,6 +262,76 @@ TEST_F(DesktopWindow, AResizedWindowLetterboxesThePictureAndThePointerStillFinds
     EXPECT_EQ(image.height, 960);
 }
 
+TEST_F(DesktopWindow, ALandscapeWindowPlaysInAPortraitFrameOfItsFullHeight) {
+    if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
+    writeFile("menu.txt", "setting oeerf003 int 10\nwait 3\ndump\nwait 4\ndump\n");
+    ASSERT_TRUE(startGame({"--size", "1280x720", "--script", file("menu.txt"), "--exit-after", "30"}));
+    Value title;
+    ASSERT_TRUE(readDump(title, 20)) << log();
+    ASSERT_EQ(title["page"].text, "title") << log();
+    // A 9:16 frame, 720 high: every button of the title page is inside it.
+    EXPECT_EQ(title["geometry"]["gameSize"][0].number, 405);
+    EXPECT_EQ(title["geometry"]["gameSize"][1].number, 720);
+    for (const auto& [name, box] : title["buttons"].members) {
+        EXPECT_GE(box[0].number, 0) << name;
+        EXPECT_GE(box[1].number, 0) << name;
+        EXPECT_LE(box[0].number + box[2].number, 405) << name;
+        EXPECT_LE(box[1].number + box[3].number, 720) << name;
+    }
+    // The frame is centred: a click on LEVELS lands through the left bar's width.
+    const std::string window = findWindow();
+    ASSERT_FALSE(window.empty());
+    const Value& levels = title["buttons"]["levelsButton"];
+    ASSERT_EQ(levels.items.size(), 4u);
+    const int bar = (1280 - 405) / 2;
+    const int x = bar + static_cast<int>(levels[0].number + levels[2].number / 2);
+    const int y = 720 - static_cast<int>(levels[1].number + levels[3].number / 2);
+    ASSERT_EQ(xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}), 0);
+    ASSERT_EQ(xdotool({"click", "1"}), 0);
+    Value after;
+    ASSERT_TRUE(readDump(after, 20)) << log();
+    EXPECT_EQ(after["page"].text, "levels") << log();
+    EXPECT_EQ(game.wait(10), 0) << log();
+}
+
+// A player's run (no script, no timer): the window has the game's icon, is left at a new size
+// and place, and the next run opens it there.
+TEST_F(DesktopWindow, TheWindowHasItsIconAndOpensWhereAndAsLargeAsThePlayerLeftIt) {
+    if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
+    testproc::ChildProcess::Options options = withDisplay();
+    options.stderrFile = file("numbrel.log");
+    const std::vector<std::string> argv = {NUMBREL_DESKTOP_BINARY, "--mute", "--data-dir", file("data")};
+    ASSERT_TRUE(game.start(argv, options));
+    std::string window = findWindow();
+    ASSERT_FALSE(window.empty()) << log();
+    if (const std::string xprop = testproc::findProgram("xprop"); !xprop.empty()) {
+        std::string icon;
+        testproc::run({xprop, "-len", "16", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+                      withDisplay(), 10, &icon);
+        EXPECT_NE(icon.find("= 256, 256"), std::string::npos) << "the 256 x 256 icon: " << icon;
+    }
+    ASSERT_EQ(xdotool({"windowsize", "--sync", window, "600", "900"}), 0);
+    ASSERT_EQ(xdotool({"windowmove", "--sync", window, "30", "40"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.signal(SIGTERM);
+    ASSERT_EQ(game.wait(10), 0) << log();
+    std::ifstream kept(file("data") + "/window.txt");
+    std::string place;
+    std::getline(kept, place);
+    EXPECT_EQ(place, "30 40 600 900");
+
+    testproc::ChildProcess again;
+    ASSERT_TRUE(again.start(argv, options));
+    window = findWindow();
+    ASSERT_FALSE(window.empty()) << log();
+    std::string geometry;
+    ASSERT_EQ(xdotool({"getwindowgeometry", window}, &geometry), 0);
+    EXPECT_NE(geometry.find("Position: 30,40"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Geometry: 600x900"), std::string::npos) << geometry;
+    again.signal(SIGTERM);
+    EXPECT_EQ(again.wait(10), 0) << log();
+}
+
 TEST_F(DesktopWindow, TheHostsDialogsInAScriptedRunAreRecordedAndNeverBlock) {
     if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
     // A player with progress: the splash scene hands over to the title page.

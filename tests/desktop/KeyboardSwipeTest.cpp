@@ -68,6 +68,38 @@ TEST(KeyboardSwipe, ReachesListenersAsOneWholeTouch) {
     engine::Director::reset();
 }
 
+TEST(SwipeKeyQueue, AKeyDuringAMoveWaitsOneMoveAheadThenPlays) {
+    // Each step: a key (or none) at a time with the board ready or not, and what is played.
+    struct Step {
+        double t;
+        bool ready;
+        int key;    // -1: no key, only the frame's poll
+        int played; // what press or poll hands back
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"ready: at once", {{0.0, true, 1, 1}, {0.1, true, -1, -1}}},
+        {"during a move: when it ends", {{0.0, false, 2, -1}, {0.1, false, -1, -1}, {0.3, true, -1, 2}, {0.4, true, -1, -1}}},
+        {"the last key wins", {{0.0, false, 2, -1}, {0.1, false, 3, -1}, {0.3, true, -1, 3}}},
+        {"waited too long", {{0.0, false, 0, -1}, {desktop::SwipeKeyQueue::kLongestWait + 0.1, true, -1, -1}}},
+        {"a key when ready drops the waiting one", {{0.0, false, 0, -1}, {0.1, true, 1, 1}, {0.2, true, -1, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop::SwipeKeyQueue queue;
+        for (const Step& step : c.steps) {
+            const int played = step.key >= 0 ? queue.press(step.key, step.ready, step.t) : queue.poll(step.ready, step.t);
+            EXPECT_EQ(played, step.played) << "at " << step.t;
+        }
+    }
+    desktop::SwipeKeyQueue queue;
+    queue.press(1, false, 0.0);
+    queue.clear(); // the play scene went
+    EXPECT_EQ(queue.poll(true, 0.1), -1);
+}
+
 class KeyboardSwipeOnBoard : public GameFixture {
 protected:
     void startLevel(int index) {
@@ -114,6 +146,37 @@ TEST_F(KeyboardSwipeOnBoard, EachDirectionPlacesTheCentreTileInItsRow) {
         }
         EXPECT_EQ(s->rowForDirection(direction)[0]->tileNumber, number) << "direction " << direction;
     }
+    EXPECT_EQ(missingAssets(), 0);
+}
+
+// On the real board: the second key lands while the first move still animates, and is played
+// when the board takes swipes again, so both tiles are placed.
+TEST_F(KeyboardSwipeOnBoard, ASecondKeyDuringTheFirstMoveIsPlayedWhenTheMoveEnds) {
+    startLevel(9);
+    GameScene* s = board();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(sim::playSceneTakesSwipes());
+    desktop::SwipeKeyQueue queue;
+    double now = 0.0;
+    auto press = [&](int direction) {
+        const int played = queue.press(direction, sim::playSceneTakesSwipes(), now);
+        if (played >= 0) keySwipe(played);
+    };
+    press(0);
+    tick();
+    now += 1.0 / 60;
+    ASSERT_FALSE(sim::playSceneTakesSwipes()) << "the first move is under way";
+    press(1);
+    EXPECT_EQ(queue.waiting(), 1);
+    for (int frame = 0; frame < 90; ++frame) {
+        const int played = queue.poll(sim::playSceneTakesSwipes(), now);
+        if (played >= 0) keySwipe(played);
+        tick();
+        now += 1.0 / 60;
+    }
+    EXPECT_EQ(queue.waiting(), -1);
+    EXPECT_EQ(GameScene::occupiedCount(s->rowForDirection(0)), 1);
+    EXPECT_EQ(GameScene::occupiedCount(s->rowForDirection(1)), 1) << "the key typed ahead was played";
     EXPECT_EQ(missingAssets(), 0);
 }
 

@@ -2,8 +2,12 @@
 // and the dialogs of automated runs, which are recorded and answered without ever blocking.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "ToastOverlay.h"
 #include "engine/graphics/DrawList.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "support/GameFixture.h"
 #ifdef NUMBREL_HAVE_DESKTOP
 #include "SdlDialogs.h"
@@ -55,13 +59,29 @@ TEST_F(Toast, ANewMessageReplacesTheOneShowingAndCjkTextHasItsFont) {
     EXPECT_FALSE(toast.isShowing());
 }
 
+// The host's no-date message in every language it ships: each script gets a face that has it.
+TEST_F(Toast, TheNoDateMessageOfEveryLanguageIsDrawnWithoutAMissingGlyph) {
+    for (const char* table : {"en", "de", "es", "fr", "it", "pt", "ru", "ja", "ko", "zh-Hans", "zh-Hant"}) {
+        std::ifstream in(std::string(NUMBREL_SOURCE_DIR) + "/hosts/desktop/strings/" + table + ".txt");
+        std::stringstream contents;
+        contents << in.rdbuf();
+        const std::string text = DesktopHost::parseStrings(contents.str())["NO_INTERNET"];
+        ASSERT_FALSE(text.empty()) << table;
+        logLines.clear();
+        toast.show(text, engine::Size(540, 960));
+        EXPECT_GT(frame(1.0).quads().size(), 10u) << table;
+        EXPECT_FALSE(logContains("no glyph")) << table << ": " << text;
+    }
+    EXPECT_EQ(missingAssets(), 0);
+}
+
 #ifdef NUMBREL_HAVE_DESKTOP
 TEST_F(Toast, AutomatedDialogsAreRecordedAndAnsweredWithoutQuitting) {
     desktop::SdlDialogs dialogs(desktop::SdlDialogs::Mode::Automated);
     bool quit = false;
     dialogs.setQuitAction([&] { quit = true; });
-    dialogs.showQuitConfirmation();
-    dialogs.showRatingPrompt();
+    dialogs.showQuitConfirmation({"Numbrel", "Quit?", "Quit", "Cancel"});
+    dialogs.showRatingPrompt({"Rate", "Rate it?", "Rate", "Not now"});
     dialogs.showToast("no date");
     dialogs.showInformation("Achievements", "basics");
     // Nothing shows in the middle of the game's own call: only between frames.

@@ -505,6 +505,33 @@ INSTANTIATE_TEST_SUITE_P(Windows, LetterboxFit,
                              return name;
                          });
 
+// The game has portrait layouts only: windows of other shapes give it a portrait frame of their
+// full height, which the letterbox then centres between bars.
+TEST(PortraitFrame, LandscapeAndSquatWindowsGetAPortraitFrameOfTheirHeight) {
+    struct Case {
+        float width, height;
+        float frameWidth, frameHeight;
+    } cases[] = {
+        {540, 960, 540, 960},     // a phone shape is its own frame
+        {1080, 2400, 1080, 2400}, // so is a tall phone
+        {1536, 2048, 1536, 2048}, // and a 4:3 tablet (1.333)
+        {1000, 1300, 1000, 1300}, // the squarest portrait the layouts take (1.3)
+        {1280, 720, 405, 720},    // a laptop: a 9:16 phone frame
+        {1920, 1080, 608, 1080},  // a landscape screen
+        {1000, 1000, 750, 1000},  // square: a 3:4 tablet frame
+        {1000, 1200, 900, 1200},  // squat portrait (1.2)
+        {3000, 1, 1, 1},          // never thinner than a pixel
+    };
+    for (const Case& c : cases) {
+        const engine::Size frame = engine::portraitFrame(engine::Size(c.width, c.height));
+        EXPECT_EQ(frame, engine::Size(c.frameWidth, c.frameHeight)) << c.width << "x" << c.height;
+        // The frame always fits its window, so the letterbox keeps it at full size.
+        const engine::Letterbox box = engine::Letterbox::fit(frame, c.width, c.height);
+        EXPECT_FLOAT_EQ(box.scale, 1.0f) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(box.offsetY, 0.0f);
+    }
+}
+
 TEST(Letterbox, AnEmptyGameOrSurfaceMapsNothing) {
     engine::Letterbox box = engine::Letterbox::fit(engine::Size(0, 0), 100, 100);
     EXPECT_FLOAT_EQ(box.width, 0);

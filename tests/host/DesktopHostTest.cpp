@@ -11,6 +11,7 @@
 
 #include "BridgeFixture.h"
 #include "app/LocalisedFormat.h"
+#include "app/ScreenAdaptation.h"
 #include "hosts/desktop/DesktopHost.h"
 
 namespace {
@@ -73,6 +74,50 @@ TEST(DesktopHostLanguage, FromTheLocale) {
         EXPECT_EQ(DesktopHost::languageFromLocale(c.locale), c.language) << '"' << c.locale << '"';
 }
 
+// From the locale or --lang to the table read, the code the game is told and the fonts the game
+// then draws with: the two must agree, or a Chinese table is drawn with the bitmap fonts.
+TEST(DesktopHostLanguage, CodesMapToATableAndToACodeTheGameDrawsItsScriptFor) {
+    struct Case {
+        const char* given;
+        const char* table;
+        const char* gameCode;
+        int languageIndex;
+    } cases[] = {
+        {"en", "en", "en", languageOther},
+        {"de", "de", "de", languageOther},
+        {"pt-BR", "pt", "pt-BR", languageOther},
+        {"ja", "ja", "ja", languageJapanese},
+        {"ko", "ko", "ko", languageKorean},
+        {"ru", "ru", "ru", languageRussian},
+        {"zh", "zh-Hans", "zh", languageChinese},
+        {"zh-CN", "zh-Hans", "zh-CN", languageChinese},
+        {"zh-SG", "zh-Hans", "zh-CN", languageChinese},
+        {"zh-Hans", "zh-Hans", "zh-CN", languageChinese},
+        {"zh-rCN", "zh-Hans", "zh-rCN", languageChinese},
+        {"zh-TW", "zh-Hant", "zh-TW", languageChinese},
+        {"zh-HK", "zh-Hant", "zh-TW", languageChinese},
+        {"zh-MO", "zh-Hant", "zh-TW", languageChinese},
+        {"zh-Hant", "zh-Hant", "zh-TW", languageChinese},
+        {"zh-Hant-HK", "zh-Hant", "zh-TW", languageChinese},
+        {"zh-Hans-HK", "zh-Hans", "zh-CN", languageChinese},
+        {"zh-rTW", "zh-Hant", "zh-rTW", languageChinese},
+        {"zh_hk", "zh-Hant", "zh-TW", languageChinese},
+        // Nothing that is not a plain language reaches a file name.
+        {"", "en", "", languageOther},
+        {"x", "en", "x", languageOther},
+        {"1234", "en", "1234", languageOther},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(DesktopHost::stringTableFor(c.given), c.table);
+        EXPECT_EQ(DesktopHost::gameLanguageFor(c.given), c.gameCode);
+        EXPECT_EQ(languageIndexForCode(DesktopHost::gameLanguageFor(c.given)), c.languageIndex);
+    }
+    // The locale's road: zh_HK.UTF-8 reads the traditional table and draws Chinese.
+    EXPECT_EQ(DesktopHost::gameLanguageFor(DesktopHost::languageFromLocale("zh_HK.UTF-8")), "zh-TW");
+    EXPECT_EQ(DesktopHost::stringTableFor(DesktopHost::languageFromLocale("zh_SG.UTF-8")), "zh-Hans");
+}
+
 TEST(DesktopHostStrings, ParsesKeysTextsAndEscapes) {
     auto table = DesktopHost::parseStrings("# a comment\r\n"
                                            "ONE = first line\\nsecond line\r\n"
@@ -94,7 +139,7 @@ TEST_F(DesktopHostTest, AnotherLanguageFallsBackToEnglishKeyByKey) {
     auto write = [&](const char* file, const char* contents) { std::ofstream(dir / file) << contents; };
     write("en.txt", "START = START\nLEVELS = LEVELS\n");
     write("de.txt", "START = LOS\n");
-    write("zh.txt", "START = \xE5\xBC\x80\xE5\xA7\x8B\n");
+    write("zh-Hans.txt", "START = \xE5\xBC\x80\xE5\xA7\x8B\n");
 
     struct Case {
         const char* language;
@@ -185,6 +230,44 @@ TEST_F(DesktopHostTest, ManualDatesWaitForTheScript) {
     host->failDate();
     tick();
     EXPECT_FALSE(app->calendarDateReady);
+}
+
+TEST_F(DesktopHostTest, TheDialogsSpeakTheHostsLanguageAndEnglishWithoutATable) {
+    auto english = makeHost("en");
+    const DialogWords quitEn = english->quitWords(), rateEn = english->ratingWords();
+    EXPECT_EQ(quitEn.message, "Do you want to quit Numbrel?");
+    EXPECT_EQ(rateEn.yes, "Rate");
+    english.reset();
+
+    for (const char* language : {"de", "ja", "zh-HK"}) {
+        SCOPED_TRACE(language);
+        auto host = makeHost(language);
+        auto dialogs = std::make_shared<RecordingDialogs>();
+        host->setDialogs(dialogs);
+        app->crossPlat->alertviewQuitting();
+        const DialogWords quit = dialogs->lastWords;
+        app->crossPlat->showRatingPopup();
+        const DialogWords rate = dialogs->lastWords;
+        for (const auto& [local, en] : {std::pair{quit.message, quitEn.message}, {quit.yes, quitEn.yes},
+                                        {quit.no, quitEn.no}, {rate.title, rateEn.title},
+                                        {rate.message, rateEn.message}, {rate.no, rateEn.no}}) {
+            EXPECT_FALSE(local.empty());
+            EXPECT_NE(local, en);
+        }
+    }
+
+    // Tables without the dialog texts: the English words, never an empty box.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("numbrel-dialogs-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "en.txt") << "START = START\n";
+    DesktopHost::Options options;
+    options.language = "fr";
+    options.stringsDir = dir.string();
+    DesktopHost bare(options);
+    EXPECT_EQ(bare.quitWords().message, quitEn.message);
+    EXPECT_EQ(bare.ratingWords().no, rateEn.no);
+    fs::remove_all(dir);
 }
 
 TEST_F(DesktopHostTest, DialogsAndTheNoInternetMessage) {

@@ -204,3 +204,79 @@ TEST_F(OutlineLabelTest, MalformedUtf8AndMissingGlyphsDoNotBreakLayout) {
         EXPECT_GT(label->getLetter(i)->box.size.width, 0.0f) << i;
     EXPECT_EQ(countLines({"DejaVuSans-Bold.ttf", "no glyph"}), 1) << allLines();
 }
+
+// The Chinese face has no Latin letters and no digits: those come from the next font of the
+// chain, the same glyphs DejaVu draws, set on the Chinese font's baseline and its pages.
+TEST_F(OutlineLabelTest, DigitsAndLatinMissingFromTheChineseFontComeFromTheChain) {
+    if (!systemHas("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf") || dejaVuBold().empty())
+        GTEST_SKIP() << "the Chinese font or DejaVu Sans Bold is not installed";
+    const std::vector<std::string> savedChain = OutlineFont::getFallbackFonts();
+    OutlineFont::setFallbackFonts({});
+    ASSERT_FALSE(OutlineFont::load("DroidSansFallback.ttf", kSize)->hasGlyph(U'1'))
+        << "the fixture's point: the Chinese file alone lacks digits";
+    OutlineFont::setFallbackFonts(savedChain);
+    lines_.clear();
+    auto chinese = OutlineFont::load("DroidSansFallback.ttf", kSize);
+    ASSERT_TRUE(chinese);
+    EXPECT_TRUE(chinese->hasGlyph(U'1'));
+
+    auto mixed = Label::createWithTTF("DroidSansFallback.ttf", "关卡1L", kSize);
+    auto latin = Label::createWithTTF("DejaVuSans-Bold.ttf", "1L", kSize);
+    DrawList mixedQuads, latinQuads;
+    mixed->draw(mixedQuads, AffineTransform::identity(), Color4B(255, 255, 255, 255));
+    latin->draw(latinQuads, AffineTransform::identity(), Color4B(255, 255, 255, 255));
+    ASSERT_EQ(mixedQuads.quads().size(), 4u);
+    ASSERT_EQ(latinQuads.quads().size(), 2u);
+    EXPECT_EQ(mixedQuads.batchCount(), 1) << "fallback glyphs share the font's page";
+
+    const float baseline = mixed->getContentSize().height - chinese->getAscender();
+    for (int i = 0; i < 2; ++i) {
+        const Quad& got = mixedQuads.quads()[static_cast<size_t>(2 + i)];
+        const Quad& want = latinQuads.quads()[static_cast<size_t>(i)];
+        SCOPED_TRACE(i == 0 ? "1" : "L");
+        EXPECT_FLOAT_EQ(got.corners[1].x - got.corners[0].x, want.corners[1].x - want.corners[0].x)
+            << "DejaVu's glyph, not a box";
+        EXPECT_FLOAT_EQ(mixed->getLetter(2 + i)->box.size.width, latin->getLetter(i)->box.size.width);
+        float bottom = got.corners[0].y;
+        for (const auto& corner : got.corners)
+            bottom = std::min(bottom, corner.y);
+        EXPECT_NEAR(bottom, baseline, 1.0f) << "sits on the Chinese font's baseline";
+    }
+    EXPECT_EQ(countLines({"no glyph"}), 0) << allLines();
+    EXPECT_EQ(missingAssetCount(), 0);
+}
+
+TEST_F(OutlineLabelTest, ACharacterNoFontOfTheChainHasShowsTheBoxAndIsLoggedOnce) {
+    if (!systemHas("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf") || dejaVuBold().empty())
+        GTEST_SKIP() << "the Chinese font or DejaVu Sans Bold is not installed";
+    const std::vector<std::string> savedChain = OutlineFont::getFallbackFonts();
+    // U+10FFFD is private use: no font has it. Without a chain, digits are missing too.
+    struct Case {
+        std::vector<std::string> chain;
+        const char* text;
+        std::vector<const char*> missing;
+    } cases[] = {
+        {{"DejaVuSans-Bold.ttf"}, "关12\xF4\x8F\xBF\xBD", {"U+10FFFD"}},
+        {{}, "关12\xF4\x8F\xBF\xBD", {"U+0031", "U+0032", "U+10FFFD"}},
+        {{"NoSuchFont.ttf", "DejaVuSans-Bold.ttf"}, "关12", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chain.empty() ? "no chain" : c.chain.front());
+        OutlineFont::setFallbackFonts(c.chain);
+        lines_.clear();
+        resetMissingAssets();
+        // Two labels and two sizes: each missing character is still told once.
+        auto first = Label::createWithTTF("DroidSansFallback.ttf", c.text, kSize);
+        auto again = Label::createWithTTF("DroidSansFallback.ttf", c.text, kSize);
+        auto smaller = Label::createWithTTF("DroidSansFallback.ttf", c.text, kSize * 0.5f);
+        EXPECT_EQ(countLines({"no glyph"}), static_cast<int>(c.missing.size())) << allLines();
+        for (const char* code : c.missing)
+            EXPECT_EQ(countLines({"no glyph", code}), 1) << code;
+        // The box still takes room, so the layout holds.
+        for (int i = 0; i < first->getStringLength(); ++i)
+            EXPECT_GT(first->getLetter(i)->box.size.width, 0.0f) << i;
+        // A missing fallback file is a missing font, looked for once by each size that needs it.
+        EXPECT_EQ(missingAssetCount(), c.chain.size() > 1 ? 2 : 0);
+    }
+    OutlineFont::setFallbackFonts(savedChain);
+}

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include "Bot.h"
 #include "ScriptReader.h"
 #include "Simulator.h"
+#include "desktop/MiniJson.h"
 #include "engine/core/Log.h"
 #include "support/CaseText.h"
 
@@ -101,8 +104,88 @@ TEST(Simulator, TheDumpHasEveryKey) {
                             "\"labels\":", "\"queue\":", "\"timeLeft\":", "\"notifications\":", "\"results\":",
                             "\"app\":", "\"playerLevel\":", "\"dailyLevels\":", "\"dailyCompleted\":",
                             "\"calendar\":", "\"streak\":", "\"host\":", "\"sounds\":", "\"buttons\":",
-                            "\"settings\":", "\"games\":", "\"missingAssets\":"})
+                            "\"settings\":", "\"games\":", "\"missingAssets\":", "\"texts\":"})
         EXPECT_NE(dump.find(key), std::string::npos) << key;
+}
+
+testjson::Value parseDump(const std::string& line) {
+    testjson::Value value;
+    EXPECT_TRUE(testjson::Parser(line).parse(value)) << line.substr(0, 200);
+    return value;
+}
+
+bool inside(const testjson::Value& box, const testjson::Value& outer) {
+    return box[0].number >= outer[0].number && box[1].number >= outer[1].number &&
+           box[0].number + box[2].number <= outer[0].number + outer[2].number &&
+           box[1].number + box[3].number <= outer[1].number + outer[3].number;
+}
+
+// What a player reads: the labels of the page on screen, where they are, and nothing of the
+// pages hidden behind it.
+TEST(Simulator, TheDumpListsTheVisibleTextsWithTheirScreenBoxes) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    const std::string setUp = "seed 3\nsize 540 960\nsetting oeerf003 int 10\nstart\nwait 3\n";
+    auto dumps = lines(runScript(setUp + "dump\ntap 187 311\nwait 1\ndump\n"));
+    ASSERT_EQ(dumps.size(), 2u);
+    const testjson::Value title = parseDump(dumps[0]);
+    std::map<std::string, testjson::Value> shown;
+    for (const auto& text : title["texts"].items) {
+        ASSERT_EQ(text["box"].items.size(), 4u) << text["text"].text;
+        EXPECT_GT(text["box"][2].number, 0.0);
+        EXPECT_GT(text["box"][3].number, 0.0);
+        shown[text["text"].text] = text["box"];
+    }
+    const std::pair<const char*, const char*> captions[] = {{"LEVELS", "levelsButton"},
+                                                            {"ENDLESS", "endlessButton"},
+                                                            {"OPTIONS", "optionsButton"},
+                                                            {"CREDITS", "creditsButton"},
+                                                            {"DAILY\nBRAIN\nTRAINING", "dailyButton"}};
+    for (const auto& [caption, button] : captions) {
+        ASSERT_TRUE(shown.count(caption)) << caption << " in " << dumps[0].substr(0, 400);
+        EXPECT_TRUE(inside(shown[caption], title["buttons"][button])) << caption << " on its button";
+    }
+    EXPECT_FALSE(shown.count("MUSIC")) << "the options page is not on screen";
+
+    // The options page: its rows' captions, and the title's are gone with their page.
+    const testjson::Value options = parseDump(dumps[1]);
+    ASSERT_EQ(options["page"].text, "options");
+    std::set<std::string> texts;
+    for (const auto& text : options["texts"].items)
+        texts.insert(text["text"].text);
+    EXPECT_TRUE(texts.count("MUSIC") && texts.count("SOUND FX") && texts.count("VIBRATION"))
+        << dumps[1].substr(0, 600);
+    EXPECT_FALSE(texts.count("LEVELS"));
+}
+
+bool overlap(const testjson::Value& a, const testjson::Value& b) {
+    constexpr double slack = 0.5; // touching edges are not an overlap
+    return a[0].number + slack < b[0].number + b[2].number && b[0].number + slack < a[0].number + a[2].number &&
+           a[1].number + slack < b[1].number + b[3].number && b[1].number + slack < a[1].number + a[3].number;
+}
+
+// The play scene's HUD before the first move: the level badge and its number, the goal's caption
+// and progress, read in every shape from phone to tablet, the shapes between the tablet ranges
+// included.
+TEST(Simulator, TheHudTextsNeverCoverEachOtherFromPhoneToTablet) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    for (const char* size : {"540 960", "1080 2400", "768 1024", "820 1180", "800 1140", "1536 2048", "1200 1920"}) {
+        SCOPED_TRACE(size);
+        const auto dumps = lines(runScript(std::string("seed 5\nsize ") + size +
+                                           "\nsetting oeerf003 int 40\nstart\nwait 2\nlevel 5\nwait 3\ndump\n"));
+        ASSERT_EQ(dumps.size(), 1u);
+        const testjson::Value dump = parseDump(dumps[0]);
+        ASSERT_EQ(dump["scene"].text, "game");
+        // The HUD: the texts in the top three tenths of the screen.
+        std::vector<testjson::Value> hud;
+        const double height = std::stod(std::string(size).substr(std::string(size).find(' ') + 1));
+        for (const auto& text : dump["texts"].items)
+            if (text["box"][1].number > height * 0.7) hud.push_back(text);
+        ASSERT_GE(hud.size(), 4u) << dumps[0].substr(0, 300);
+        for (size_t i = 0; i < hud.size(); ++i)
+            for (size_t j = i + 1; j < hud.size(); ++j)
+                EXPECT_FALSE(overlap(hud[i]["box"], hud[j]["box"]))
+                    << hud[i]["text"].text << " and " << hud[j]["text"].text;
+    }
 }
 
 int runBinary(const std::string& script, std::string& errors) {

@@ -68,6 +68,13 @@ TEST_P(CalendarGrid, LaysTheMonthOutInWeeksOfSevenFromTheFirstColumn) {
         const auto* number = dynamic_cast<const engine::Label*>(cells[i]->getChildren().back().get());
         ASSERT_NE(number, nullptr);
         EXPECT_EQ(number->getString(), std::to_string(i + 1));
+        // One size for every day, and two digits stay inside their square with room to spare.
+        const auto* firstNumber = dynamic_cast<const engine::Label*>(cells[0]->getChildren().back().get());
+        EXPECT_FLOAT_EQ(number->getScale(), firstNumber->getScale()) << "day " << i + 1;
+        const engine::Rect inCell = number->getBoundingBox();
+        const float side = cells[i]->getContentSize().width;
+        EXPECT_GE(inCell.getMinX(), 0.05f * side) << "day " << i + 1;
+        EXPECT_LE(inCell.getMaxX(), 0.95f * side) << "day " << i + 1;
         // The whole grid stays on the screen.
         engine::Rect box = cells[i]->getBoundingBox();
         EXPECT_GE(box.getMinX(), 0.0f);

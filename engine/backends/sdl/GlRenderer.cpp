@@ -279,7 +279,8 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
     // Names of textures gone since the last frame: none of them is in this frame's list.
     deleteDroppedTextures();
     gl.Viewport(0, 0, drawableWidth, drawableHeight);
-    gl.ClearColor(0, 0, 0, 1);
+    gl.ClearColor(static_cast<float>(barColour_.r) / 255.0f, static_cast<float>(barColour_.g) / 255.0f,
+                  static_cast<float>(barColour_.b) / 255.0f, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     const Letterbox box =
         Letterbox::fit(gameSize, static_cast<float>(drawableWidth), static_cast<float>(drawableHeight));

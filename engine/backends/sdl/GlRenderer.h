@@ -48,6 +48,8 @@ public:
     /// Draws list in a viewport of the drawable that keeps the game's aspect (letterboxed).
     /// gameSize is the frame size the game lays itself out in (points).
     void render(const DrawList& list, Size gameSize, int drawableWidth, int drawableHeight);
+    /// The colour of the bars beside a letterboxed picture (black by default).
+    void setBarColour(Color3B colour) { barColour_ = colour; }
     /// Draw calls of the last render().
     int lastDrawCalls() const { return drawCalls_; }
     /// Regrouping across textures is on by default; InOrder draws the list as it stands (the
@@ -82,6 +84,7 @@ private:
     BatchPlan::Regrouping regrouping_ = BatchPlan::Regrouping::AcrossTextures;
     int drawCalls_ = 0;
     int viewport_[4] = {0, 0, 0, 0};
+    Color3B barColour_{0, 0, 0};
     // Handed to every texture uploaded while this context lives; a new one after each restart,
     // so textures holding the old one know their names are stale.
     std::shared_ptr<TextureHandleReleaser> releaser_;

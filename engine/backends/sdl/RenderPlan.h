@@ -41,6 +41,24 @@ struct Letterbox {
     }
 };
 
+/// The frame the game lays itself out in for a window of surface's size. The game has layouts for
+/// portrait shapes only, from tall phones down to 4:3 tablets: a landscape window gets a 9:16
+/// phone frame of its full height, a portrait one squarer than 4:3 a 3:4 frame of its full
+/// height, both centred between bars; every other window is the frame itself.
+inline Size portraitFrame(Size surface) {
+    if (surface.width <= 0 || surface.height <= 0) return surface;
+    constexpr float kPhoneWidthPerHeight = 9.0f / 16.0f;
+    constexpr float kTabletWidthPerHeight = 3.0f / 4.0f;
+    constexpr float kSquarestPortrait = 1.3f; // height / width where the 4:3 layouts begin
+    float widthPerHeight = 0.0f;
+    if (surface.width > surface.height)
+        widthPerHeight = kPhoneWidthPerHeight;
+    else if (surface.height / surface.width < kSquarestPortrait)
+        widthPerHeight = kTabletWidthPerHeight;
+    if (widthPerHeight == 0.0f) return surface;
+    return Size(std::max(1.0f, std::round(surface.height * widthPerHeight)), surface.height);
+}
+
 /// One draw call: the quads order[first] .. order[first + count - 1] of a BatchPlan, all of one
 /// texture (null: untextured).
 struct QuadBatch {

@@ -105,6 +105,7 @@ bool SdlBackend::createWindow(const std::string& title) {
     }
     window_ = made.window;
     context_ = made.context;
+    placeWindow();
     if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0 && options_.vsync)
         log("desktop: no vsync (%s); the frame interval is kept by sleeping", SDL_GetError());
     if (!renderer_.init(made.desktopGlsl, SDL_GL_GetProcAddress)) {
@@ -117,20 +118,52 @@ bool SdlBackend::createWindow(const std::string& title) {
     rendererReady_ = true;
     int w = width, h = height;
     SDL_GetWindowSize(window_, &w, &h);
-    gameSize_ = Size(static_cast<float>(w), static_cast<float>(h));
-    if (options_.fullscreen && w > 0 && h > 0) {
-        // The game is laid out for a portrait phone; a landscape screen would give it a frame
-        // it has no layout for. It gets the asked-for shape at the screen's full height instead,
-        // and the bars beside it stay black.
-        const Letterbox box =
-            Letterbox::fit(options_.windowSize, static_cast<float>(w), static_cast<float>(h));
-        gameSize_ = Size(std::round(box.width), std::round(box.height));
-    }
+    // The game is laid out for portrait phones and tablets; a window of another shape gives it
+    // a portrait frame at the window's full height, between bars.
+    gameSize_ = portraitFrame(Size(static_cast<float>(w), static_cast<float>(h)));
+    renderer_.setBarColour(options_.barColour);
     rendererName_ = renderer_.rendererName();
     Director::get().setMaxTextureSize(renderer_.maxTextureSize());
     log("renderer: %s (%s, window %d x %d, game %.0f x %.0f)", rendererName_.c_str(), made.kindName, w, h,
         static_cast<double>(gameSize_.width), static_cast<double>(gameSize_.height));
     return true;
+}
+
+void SdlBackend::placeWindow() {
+    if (options_.minimumWindowSide > 0) {
+        // Never above the size asked for: a small window on purpose stays as small.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const int side = std::min({options_.minimumWindowSide, w, h});
+        if (side > 0) SDL_SetWindowMinimumSize(window_, side, side);
+    }
+    if (!options_.iconRgba.empty() && options_.iconWidth > 0 && options_.iconHeight > 0 &&
+        options_.iconRgba.size() ==
+            static_cast<size_t>(options_.iconWidth) * static_cast<size_t>(options_.iconHeight) * 4) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(options_.iconRgba.data(), options_.iconWidth,
+                                                               options_.iconHeight, 32, options_.iconWidth * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(window_, icon); // SDL keeps its own copy
+            SDL_FreeSurface(icon);
+        } else {
+            log("desktop: no window icon: %s", SDL_GetError());
+        }
+    }
+    if (options_.windowPosition && !options_.fullscreen) {
+        // Only onto a screen that is there now: a display unplugged since would hide the window.
+        const auto [x, y] = *options_.windowPosition;
+        bool onADisplay = false;
+        for (int i = 0; i < SDL_GetNumVideoDisplays() && !onADisplay; ++i) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(i, &bounds) == 0)
+                onADisplay = x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h;
+        }
+        if (onADisplay)
+            SDL_SetWindowPosition(window_, x, y);
+        else
+            log("desktop: the window's last place (%d, %d) is on no display; centring it", x, y);
+    }
 }
 
 Vec2 SdlBackend::toGame(float windowX, float windowY) const {

@@ -2,13 +2,16 @@
 // The desktop backend: an SDL2 window with an OpenGL (ES 2.0 subset) context, the mouse and
 // touch screen as the game's one touch, Escape/Backspace as the Back key, real frame timing.
 //
-// The game lays itself out once in the window's size at start; a later resize scales that
-// picture into the window, letterboxed, and input is mapped back through the same box.
+// The game lays itself out once at start, in the window's size or, for a landscape or squat
+// window, in a portrait frame of the window's full height (portraitFrame); a later resize scales
+// that picture into the window, letterboxed, and input is mapped back through the same box.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backends/sdl/GlRenderer.h"
@@ -32,8 +35,20 @@ public:
     };
     struct Options {
         Size windowSize{540, 960};
-        /// Fills the screen; the game keeps windowSize's shape, as large as the screen allows.
+        /// Fills the screen. The game's frame is the screen's, or a portrait frame of its full
+        /// height on a landscape screen (portraitFrame), as for a window.
         bool fullscreen = false;
+        /// The bars beside the game's frame when the window has another shape.
+        Color3B barColour{0, 0, 0};
+        /// Where the window opens, its top-left corner on the desktop; centred when unset or
+        /// when that corner is on no display.
+        std::optional<std::pair<int, int>> windowPosition;
+        /// The smallest the player may make the window (0: no limit).
+        int minimumWindowSide = 0;
+        /// The window's icon: iconWidth x iconHeight RGBA pixels, rows from the top (none when
+        /// empty).
+        std::vector<uint8_t> iconRgba;
+        int iconWidth = 0, iconHeight = 0;
         /// Swap interval 1. Benchmarks turn it off.
         bool vsync = true;
         /// Sleep away what is left of the director's frame interval, for drivers where vsync
@@ -91,6 +106,8 @@ public:
 
 private:
     bool createWindow(const std::string& title);
+    /// Minimum size, icon and remembered position of the window just made.
+    void placeWindow();
     void handleEvent(const SDL_Event& e, Application& app, bool& quit);
     void drawFrame(double dt);
     void serveScreenshots();
