@@ -134,8 +134,7 @@ const char* failureStep(int index) {
                                         "sync the folder of",
                                         "keep aside the unreadable",
                                         "keep the previous copy of",
-                                        "rename the previous copy beside",
-                                        "lock"};
+                                        "rename the previous copy beside"};
     return steps[index];
 }
 
@@ -446,17 +445,25 @@ int SettingsStore::lockFolder(bool createFolder, bool& refused) {
     long waited = 0;
     long pause = 500;
     for (;;) {
-        if (fs_.lock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (fs_.lock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockTroubleSaid_ = false;
+            return fd;
+        }
         if (errno == EINTR) continue;
+        // Said once until the lock is had again, not at every flush of a long stall.
         if (errno != EWOULDBLOCK) {
-            reportFailure(Failure::Lock, errno);
+            if (!lockTroubleSaid_)
+                logAt(LogLevel::Warning, "settings store %s: cannot lock it (%s); going on without the lock",
+                      path_.c_str(), std::strerror(errno));
+            lockTroubleSaid_ = true;
             break;
         }
         if (waited >= lockWaitMicroseconds_) {
-            if (reported_.insert(Failure::Lock).second)
+            if (!lockTroubleSaid_)
                 logAt(LogLevel::Warning,
                       "settings store %s: another process has held its lock for %.1f s; going on without it",
                       path_.c_str(), static_cast<double>(waited) / 1e6);
+            lockTroubleSaid_ = true;
             break;
         }
         ::usleep(static_cast<useconds_t>(pause));
@@ -676,15 +683,10 @@ bool SettingsStore::syncFolder() {
 }
 
 void SettingsStore::reportFailure(Failure failure, int error) {
-    if (failure != Failure::NoFile && failure != Failure::Lock) postStoreNotice(StoreNotice::CannotWrite);
+    if (failure != Failure::NoFile) postStoreNotice(StoreNotice::CannotWrite);
     if (!reported_.insert(failure).second) return; // said once already; don't spam every flush
     if (failure == Failure::NoFile) {
         logAt(LogLevel::Warning, "settings store has no folder; values are kept in memory only");
-        return;
-    }
-    if (failure == Failure::Lock) {
-        logAt(LogLevel::Warning, "settings store %s: cannot lock it (%s); going on without the lock",
-              path_.c_str(), std::strerror(error));
         return;
     }
     logAt(LogLevel::Warning, "settings store: cannot %s %s: %s; values are kept in memory",

@@ -139,7 +139,6 @@ private:
         KeepAside,
         KeepPrevious,
         RenamePrevious,
-        Lock,
     };
     // What reading one of the store's files found.
     enum class ReadOutcome { Good, Missing, Damaged };
@@ -169,6 +168,7 @@ private:
     // A bad file we could not move aside yet: it must not be replaced before it is.
     bool asidePending_ = false;
     bool restoredFromPrevious_ = false;
+    bool lockTroubleSaid_ = false;
     std::set<Failure> reported_;
     std::function<void(Step)> stepHook_;
     long lockWaitMicroseconds_ = 5000000;

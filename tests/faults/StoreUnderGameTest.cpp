@@ -12,6 +12,7 @@
 #include "FaultFixture.h"
 #include "app/SavedState.h"
 #include "engine/storage/SettingsStore.h"
+#include "storage/StoreTestSupport.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesItOnceThereIsRoom) {
 
     EXPECT_EQ(storedOnDisk(dataFolder.path(), SavedState::playerLevelKey), 7 * 20) << "the old file stays";
     EXPECT_EQ(linesSaying(std::strerror(ENOSPC)), 1) << "a full disk is said once";
-    EXPECT_FALSE(std::filesystem::exists(dataFolder.path() + "/settings.store.tmp"));
+    EXPECT_TRUE(storetest::leftoverTemporaries(dataFolder.path()).empty());
 
     // Room again: the next save writes everything the player did meanwhile.
     diskLeft = -1;

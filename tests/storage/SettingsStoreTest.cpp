@@ -470,7 +470,7 @@ TEST(SettingsStoreFaults, EachFailedStepOfAFlushLeavesTheOldOrTheNewState) {
         SettingsStore after;
         after.open(path);
         EXPECT_EQ(after.getInt("serial", 0), 2);
-        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        EXPECT_TRUE(storetest::leftoverTemporaries(folder.path()).empty());
     }
     // open, several writes, sync, close, rename, open folder, sync folder, close folder
     EXPECT_GE(steps, 11);
