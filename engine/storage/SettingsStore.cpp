@@ -320,6 +320,7 @@ void SettingsStore::open(const std::string& path) {
     asidePending_ = false;
     restoredFromPrevious_ = false;
     reported_.clear();
+    if (path_.empty()) return; // memory only
 
     bool refused = false;
     const int lock = lockFolder(false, refused);
