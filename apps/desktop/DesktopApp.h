@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "InstanceLock.h"
 #include "ScriptPlayer.h"
 #include "engine/backends/sdl/SdlBackend.h"
 
@@ -25,9 +26,14 @@ public:
     explicit DesktopApp(DesktopOptions options);
     ~DesktopApp() override;
 
+    /// Exit statuses of run().
+    static constexpr int kCannotStart = 1;
+    static constexpr int kScriptFailed = 2;
+    static constexpr int kFolderInUse = 3;
+    static constexpr int kScreenshotFailed = 4;
+
     /// Runs the game until the window closes, the game quits, the script ends or the time is
-    /// up. Returns the process exit status: 0, 1 when the game cannot start, 2 for a script
-    /// that cannot be read or run.
+    /// up. Returns the process exit status: 0, or one of the above.
     int run();
 
     /// Called once a frame after the front-end's own work (benchmarks measure through it).
@@ -40,7 +46,11 @@ public:
 
 private:
     bool loadScript();
+    /// Chooses and makes the data folder and becomes its one instance; false when another
+    /// numbrel has it (said on standard error).
+    bool claimDataFolder();
     void prepareFolders();
+    void screenshotWritten(bool written);
     void startHost();
     void installAudio();
     void beforeFrame(const engine::SdlBackend::FrameInfo& info);
@@ -63,6 +73,8 @@ private:
     void dump() override;
 
     DesktopOptions options_;
+    std::string dataFolder_;
+    InstanceLock instanceLock_;
     ScriptSetup scriptSetup_;
     std::unique_ptr<ScriptPlayer> script_;
     bool automated_ = false;

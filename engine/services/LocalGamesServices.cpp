@@ -69,14 +69,17 @@ void LocalGamesServices::signIn() {
         listener_->onConnectionStatusChanged(signedIn_ ? gamesServicesConnected : gamesServicesDisconnected);
 }
 
+bool LocalGamesServices::flush() {
+    // An unchanged store touches no file, so this is cheap to call at every chance.
+    return !store_.isDirty() || store_.flush();
+}
+
 void LocalGamesServices::unlockAchievement(const std::string& name) {
     record(GamesServicesCall::Kind::UnlockAchievement, name);
-    if (!signedIn_) return;
-    if (!isAchievementUnlocked(name)) {
-        store_.setBool(achievementPrefix + name, true);
-        store_.flush();
-    }
-    if (listener_) listener_->onAchievementUnlocked(name);
+    if (signedIn_ && !isAchievementUnlocked(name)) store_.setBool(achievementPrefix + name, true);
+    // Also what an earlier call could not write.
+    flush();
+    if (signedIn_ && listener_) listener_->onAchievementUnlocked(name);
 }
 
 void LocalGamesServices::submitScore(const std::string& leaderboard, int64_t score) {
@@ -84,10 +87,9 @@ void LocalGamesServices::submitScore(const std::string& leaderboard, int64_t sco
     if (!signedIn_) return;
     std::map<std::string, int64_t> bests = bestScores();
     auto found = bests.find(leaderboard);
-    if (found == bests.end() || score > found->second) {
+    if (found == bests.end() || score > found->second)
         store_.setString(bestScorePrefix + leaderboard, std::to_string(score));
-        store_.flush();
-    }
+    flush();
     if (listener_) listener_->onScoreSubmitted(leaderboard, score);
 }
 
