@@ -333,6 +333,23 @@ TEST_F(DesktopWindow, AScriptThatCannotRunEndsTheGameWithStatusTwo) {
     EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--script", file("malformed.txt")}, options, 15), 2);
 }
 
+TEST_F(DesktopWindow, AScreenshotThatCannotBeWrittenEndsTheRunWithStatusFour) {
+    ASSERT_TRUE(startGame({"--screenshot-after", "0.3", file("no-such-folder/shot.png"), "--exit-after", "3"}));
+    EXPECT_EQ(game.wait(30), 4) << log();
+    EXPECT_NE(log().find("the screenshot could not be written to " + file("no-such-folder/shot.png")),
+              std::string::npos)
+        << log();
+
+    // Written, the same run ends with 0.
+    testproc::ChildProcess::Options options = withDisplay();
+    options.stderrFile = file("written.log");
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--size", "540x960", "--data-dir", file("data"), "--mute",
+                             "--screenshot-after", "0.3", file("shot.png"), "--exit-after", "3"},
+                            options, 30),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(file("shot.png")));
+}
+
 // Before any window: help, a refused argument, and a machine with no display at all.
 TEST(DesktopProgram, StopsWithAClearStatusWhenItCannotRun) {
     gametest::ScratchFolder scratch;
