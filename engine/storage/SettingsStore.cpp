@@ -31,7 +31,7 @@ constexpr char magic[] = "NBSTORE1";
 constexpr size_t magicSize = sizeof magic - 1;
 constexpr size_t crcSize = 4;
 constexpr int maxAsideAttempts = 10000;
-constexpr long maxLockPause = 50000; // microseconds between two looks at a held lock
+constexpr long maxLockPause = 10000; // microseconds between two looks at a held lock
 
 uint32_t crc32(const char* data, size_t size) {
     static const std::array<uint32_t, 256> table = [] {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
@@ -173,7 +174,7 @@ void setState(SettingsStore& store, const std::map<std::string, SettingsValue>& 
 }
 
 TEST(SettingsStoreProcesses, KillDuringFlushLeavesOneCompleteState) {
-    constexpr int rounds = 300;
+    const int rounds = 300 * storetest::soakFactor();
     constexpr int serialsPerRound = 1000000;
     ScratchFolder folder;
     {
@@ -215,6 +216,8 @@ TEST(SettingsStoreProcesses, KillDuringFlushLeavesOneCompleteState) {
     }
     // Sanity of the test itself: the children did get to flush now and then.
     EXPECT_GT(roundsThatMoved, 0);
+    std::printf("store: %d kills mid-flush, %d of them after new flushes; every start read a whole state\n", rounds,
+                roundsThatMoved);
 }
 
 struct DamagedFile {

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,7 +106,7 @@ bool consistent(const Values& values, int writers, std::vector<int32_t>& counter
 
 TEST(SettingsStoreProcesses, FourWritersAndProcessesStartingMeanwhileNeverMeetADamagedFileOrLoseAValue) {
     constexpr int writers = 4;
-    constexpr int32_t flushesEach = 60;
+    const int32_t flushesEach = 60 * storetest::soakFactor();
     ScratchFolder folder;
     const std::string path = storePath(folder);
     {
@@ -131,6 +134,7 @@ TEST(SettingsStoreProcesses, FourWritersAndProcessesStartingMeanwhileNeverMeetAD
                 store.setInt("count" + std::to_string(w), n);
                 store.setString("text" + std::to_string(w), writerText(w, n));
                 if (!store.flush()) _exit(3);
+                usleep(500); // a game's saves come between moves, not back to back
             }
             _exit(log.lines.empty() ? 0 : 4);
         }
@@ -189,6 +193,8 @@ TEST(SettingsStoreProcesses, FourWritersAndProcessesStartingMeanwhileNeverMeetAD
     }
     EXPECT_GT(starts, 0);
     EXPECT_GT(rawReads, 0);
+    std::printf("store: %d writers x %d flushes, %d processes started meanwhile, %d unlocked reads of the file\n",
+                writers, flushesEach, starts, rawReads);
 
     // Every writer's last value is there: none wiped another's.
     SettingsStore store;
@@ -198,6 +204,96 @@ TEST(SettingsStoreProcesses, FourWritersAndProcessesStartingMeanwhileNeverMeetAD
     EXPECT_EQ(counters, std::vector<int32_t>(writers, flushesEach));
     EXPECT_EQ(store.getInt("oeerf003", 0), 70);
     EXPECT_TRUE(rawValues(path + ".prev").has_value());
+    EXPECT_TRUE(strayFiles(folder).empty()) << strayFiles(folder).front();
+}
+
+// A writer that goes on from what the store holds for it: each flush one more, up to `target`.
+[[noreturn]] void runWriter(const std::string& path, int w, int32_t target) {
+    LogCapture log;
+    SettingsStore store;
+    store.open(path);
+    if (!log.lines.empty()) _exit(4); // it met a damaged file
+    for (int32_t n = store.getInt("count" + std::to_string(w), 0) + 1; n <= target; ++n) {
+        store.setInt("count" + std::to_string(w), n);
+        store.setString("text" + std::to_string(w), writerText(w, n));
+        if (!store.flush()) _exit(3);
+    }
+    _exit(0);
+}
+
+TEST(SettingsStoreProcesses, WritersKilledMidFlushAtRandomAndStartedAgainLoseNothingTheyFlushed) {
+    constexpr int writers = 4;
+    const int kills = 40 * storetest::soakFactor();
+    const int32_t target = 30 + kills; // enough flushes that the kills land mid-run
+    ScratchFolder folder;
+    const std::string path = storePath(folder);
+    std::vector<pid_t> running(writers, 0);
+    auto start = [&](int w) {
+        pid_t child = fork();
+        if (child == 0) runWriter(path, w, target);
+        running[static_cast<size_t>(w)] = child;
+        return child > 0;
+    };
+    for (int w = 0; w < writers; ++w)
+        ASSERT_TRUE(start(w));
+
+    std::mt19937 random(20261225u);
+    std::vector<int32_t> lastSeen(writers, 0);
+    int killed = 0, finished = 0, looks = 0;
+    bool created = false;
+    while (finished < writers) {
+        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(200, 3000)(random)));
+        ++looks;
+        // The file is whole at every look, and no writer's value goes back.
+        std::optional<Values> values = rawValues(path);
+        if (values) {
+            created = true;
+            std::vector<int32_t> counters;
+            ASSERT_TRUE(consistent(*values, writers, counters));
+            for (int w = 0; w < writers; ++w) {
+                ASSERT_GE(counters[static_cast<size_t>(w)], lastSeen[static_cast<size_t>(w)]) << "writer " << w;
+                lastSeen[static_cast<size_t>(w)] = counters[static_cast<size_t>(w)];
+            }
+        } else {
+            ASSERT_FALSE(created) << "the store file was missing or did not parse at one moment";
+        }
+        const int victim = std::uniform_int_distribution<int>(0, writers - 1)(random);
+        finished = 0;
+        for (int w = 0; w < writers; ++w) {
+            pid_t& child = running[static_cast<size_t>(w)];
+            if (child == 0) {
+                ++finished;
+                continue;
+            }
+            int status = 0;
+            if (w == victim && killed < kills) {
+                kill(child, SIGKILL);
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                if (WIFSIGNALED(status)) ++killed;
+            } else if (waitpid(child, &status, WNOHANG) != child) {
+                continue;
+            }
+            ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                << "writer " << w << " failed, status " << status;
+            if (WIFEXITED(status)) {
+                child = 0;
+                ++finished;
+            } else {
+                ASSERT_TRUE(start(w)); // started again, as a player opens the game again
+            }
+        }
+    }
+    EXPECT_EQ(killed, kills);
+    std::printf("store: %d writers x %d flushes, %d killed mid-run and started again, %d unlocked reads\n",
+                writers, target, killed, looks);
+
+    LogCapture log;
+    SettingsStore store;
+    store.open(path);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    std::vector<int32_t> counters;
+    ASSERT_TRUE(consistent(store.contents(), writers, counters));
+    EXPECT_EQ(counters, std::vector<int32_t>(writers, target));
     EXPECT_TRUE(strayFiles(folder).empty()) << strayFiles(folder).front();
 }
 
