@@ -3,6 +3,7 @@
 // tells the player once; the notices for the player come once a run whatever fails how often.
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -116,6 +117,7 @@ TEST(SettingsStoreGenerations, FlippedByteAtEveryOffsetRestoresThePreviousFlushO
         EXPECT_TRUE(other.restoredFromPrevious());
         EXPECT_TRUE(takeNotices().empty());
     }
+    std::printf("store: a byte flipped at each of %zu offsets, each time the previous flush restored\n", main.size());
 }
 
 struct Damage {
