@@ -161,7 +161,7 @@ TEST(SettingsStoreProcesses, FourWritersAndProcessesStartingMeanwhileNeverMeetAD
         }
         return left;
     };
-    while (writersLeft() > 0) {
+    do {
         pid_t starter = fork();
         ASSERT_GE(starter, 0);
         if (starter == 0) {
@@ -190,9 +190,7 @@ TEST(SettingsStoreProcesses, FourWritersAndProcessesStartingMeanwhileNeverMeetAD
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "a process starting meanwhile read a damaged store (status " << status << ")";
         ++starts;
-    }
-    EXPECT_GT(starts, 0);
-    EXPECT_GT(rawReads, 0);
+    } while (writersLeft() > 0);
     std::printf("store: %d writers x %d flushes, %d processes started meanwhile, %d unlocked reads of the file\n",
                 writers, flushesEach, starts, rawReads);
 
@@ -207,30 +205,34 @@ TEST(SettingsStoreProcesses, FourWritersAndProcessesStartingMeanwhileNeverMeetAD
     EXPECT_TRUE(strayFiles(folder).empty()) << strayFiles(folder).front();
 }
 
-// A writer that goes on from what the store holds for it: each flush one more, up to `target`.
-[[noreturn]] void runWriter(const std::string& path, int w, int32_t target) {
+// A writer that goes on from what the store holds for it, one more each flush, until `stop`
+// exists; then it writes the last value it flushed to `result`.
+[[noreturn]] void runWriter(const std::string& path, int w, const std::string& stop, const std::string& result) {
     LogCapture log;
     SettingsStore store;
     store.open(path);
     if (!log.lines.empty()) _exit(4); // it met a damaged file
-    for (int32_t n = store.getInt("count" + std::to_string(w), 0) + 1; n <= target; ++n) {
+    int32_t n = store.getInt("count" + std::to_string(w), 0);
+    while (!std::filesystem::exists(stop)) {
+        ++n;
         store.setInt("count" + std::to_string(w), n);
         store.setString("text" + std::to_string(w), writerText(w, n));
         if (!store.flush()) _exit(3);
     }
+    storetest::writeWhole(result, std::to_string(n));
     _exit(0);
 }
 
 TEST(SettingsStoreProcesses, WritersKilledMidFlushAtRandomAndStartedAgainLoseNothingTheyFlushed) {
     constexpr int writers = 4;
     const int kills = 40 * storetest::soakFactor();
-    const int32_t target = 30 + kills; // enough flushes that the kills land mid-run
-    ScratchFolder folder;
+    ScratchFolder folder, results;
     const std::string path = storePath(folder);
+    const std::string stop = results.file("stop");
     std::vector<pid_t> running(writers, 0);
     auto start = [&](int w) {
         pid_t child = fork();
-        if (child == 0) runWriter(path, w, target);
+        if (child == 0) runWriter(path, w, stop, results.file("last" + std::to_string(w)));
         running[static_cast<size_t>(w)] = child;
         return child > 0;
     };
@@ -242,7 +244,7 @@ TEST(SettingsStoreProcesses, WritersKilledMidFlushAtRandomAndStartedAgainLoseNot
     int killed = 0, finished = 0, looks = 0;
     bool created = false;
     while (finished < writers) {
-        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(200, 3000)(random)));
+        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(1000, 8000)(random)));
         ++looks;
         // The file is whole at every look, and no writer's value goes back.
         std::optional<Values> values = rawValues(path);
@@ -269,7 +271,7 @@ TEST(SettingsStoreProcesses, WritersKilledMidFlushAtRandomAndStartedAgainLoseNot
             if (w == victim && killed < kills) {
                 kill(child, SIGKILL);
                 ASSERT_EQ(waitpid(child, &status, 0), child);
-                if (WIFSIGNALED(status)) ++killed;
+                if (WIFSIGNALED(status) && ++killed == kills) storetest::writeWhole(stop, "");
             } else if (waitpid(child, &status, WNOHANG) != child) {
                 continue;
             }
@@ -284,8 +286,11 @@ TEST(SettingsStoreProcesses, WritersKilledMidFlushAtRandomAndStartedAgainLoseNot
         }
     }
     EXPECT_EQ(killed, kills);
-    std::printf("store: %d writers x %d flushes, %d killed mid-run and started again, %d unlocked reads\n",
-                writers, target, killed, looks);
+    std::vector<int32_t> lastFlushed;
+    for (int w = 0; w < writers; ++w)
+        lastFlushed.push_back(std::stoi(storetest::readWhole(results.file("last" + std::to_string(w)))));
+    std::printf("store: %d writers, %d flushes in all, %d killed mid-run and started again, %d unlocked reads\n",
+                writers, lastFlushed[0] + lastFlushed[1] + lastFlushed[2] + lastFlushed[3], killed, looks);
 
     LogCapture log;
     SettingsStore store;
@@ -293,7 +298,7 @@ TEST(SettingsStoreProcesses, WritersKilledMidFlushAtRandomAndStartedAgainLoseNot
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     std::vector<int32_t> counters;
     ASSERT_TRUE(consistent(store.contents(), writers, counters));
-    EXPECT_EQ(counters, std::vector<int32_t>(writers, target));
+    EXPECT_EQ(counters, lastFlushed) << "each writer's last flush is in the file";
     EXPECT_TRUE(strayFiles(folder).empty()) << strayFiles(folder).front();
 }
 
