@@ -1,5 +1,6 @@
 #include "engine/storage/SettingsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -174,8 +175,9 @@ void setState(SettingsStore& store, const std::map<std::string, SettingsValue>& 
 }
 
 TEST(SettingsStoreProcesses, KillDuringFlushLeavesOneCompleteState) {
-    const int rounds = 300 * storetest::soakFactor();
-    constexpr int serialsPerRound = 1000000;
+    // Each round's serials start at round * serialsPerRound, which must stay an int32.
+    constexpr int serialsPerRound = 100000;
+    const int rounds = std::min(300 * storetest::soakFactor(), 21000);
     ScratchFolder folder;
     {
         SettingsStore store;
