@@ -146,6 +146,7 @@ struct NoticeBoard {
     std::mutex mutex;
     std::vector<StoreNotice> pending;
     std::set<StoreNotice> posted;
+    std::atomic<bool> anyPending{false}; // the game asks every frame: no lock for "nothing"
 };
 
 NoticeBoard& noticeBoard() {
@@ -160,14 +161,17 @@ void postStoreNotice(StoreNotice notice) {
     NoticeBoard& board = noticeBoard();
     std::lock_guard<std::mutex> hold(board.mutex);
     if (board.posted.insert(notice).second) board.pending.push_back(notice);
+    board.anyPending = !board.pending.empty();
 }
 
 bool takeStoreNotice(StoreNotice& notice) {
     NoticeBoard& board = noticeBoard();
+    if (!board.anyPending.load()) return false;
     std::lock_guard<std::mutex> hold(board.mutex);
     if (board.pending.empty()) return false;
     notice = board.pending.front();
     board.pending.erase(board.pending.begin());
+    board.anyPending = !board.pending.empty();
     return true;
 }
 
@@ -176,6 +180,7 @@ void clearStoreNotices() {
     std::lock_guard<std::mutex> hold(board.mutex);
     board.pending.clear();
     board.posted.clear();
+    board.anyPending = false;
 }
 
 const char* settingsTypeName(const SettingsValue& value) {

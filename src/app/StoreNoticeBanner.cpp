@@ -30,6 +30,7 @@ void StoreNoticeBanner::update(GameApp& app, float dt) {
     engine::StoreNotice notice{};
     while (engine::takeStoreNotice(notice))
         waiting_.push_back(textFor(app, notice));
+    if (text_.empty() && waiting_.empty()) return; // every frame of a healthy disk: nothing to do
 
     engine::Scene* scene = engine::Director::get().getRunningScene();
     engine::Node* shown = scene ? scene->getChildByTag(kTag) : nullptr;
