@@ -43,6 +43,25 @@ const char* gamesServicesCallName(GamesServicesCall::Kind kind) {
     return "unknown";
 }
 
+LocalGamesServices::LocalGamesServices() {
+    // Another process on the same records (the simulator beside the game) may have flushed
+    // meanwhile: an unlock stays unlocked and the better score stays the best.
+    store_.setMergeRule([](const std::string& key, const SettingsValue& mine, const SettingsValue& onDisk) {
+        if (startsWith(key, achievementPrefix)) {
+            const bool* a = std::get_if<bool>(&mine);
+            const bool* b = std::get_if<bool>(&onDisk);
+            return SettingsValue((a && *a) || (b && *b));
+        }
+        int64_t ours = 0, theirs = 0;
+        const std::string* a = std::get_if<std::string>(&mine);
+        const std::string* b = std::get_if<std::string>(&onDisk);
+        if (startsWith(key, bestScorePrefix) && a && b && parseScore(*a, ours) && parseScore(*b, theirs) &&
+            theirs > ours)
+            return onDisk;
+        return mine;
+    });
+}
+
 void LocalGamesServices::openInFolder(const std::string& folder) {
     std::string base = folder.empty() ? std::string(".") : folder;
     if (base.back() != '/') base += '/';

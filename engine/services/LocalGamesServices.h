@@ -40,6 +40,8 @@ public:
     /// File name of the records inside the data folder.
     static constexpr const char* fileName = "games-services.store";
 
+    LocalGamesServices();
+
     /// Loads the records kept in `folder`. Without it, init() uses the engine's writable path
     /// (FileUtils), and with no path at all the records are kept in memory only.
     void openInFolder(const std::string& folder);

@@ -561,8 +561,16 @@ bool SettingsStore::flush() {
     // Nothing readable on disk (gone, or a directory or link loop in its place, which the rename
     // below refuses or replaces): what this store holds is the best there is.
     if (main != ReadOutcome::Good) merged = values_;
-    for (const std::string& key : changed_)
-        merged[key] = values_.at(key);
+    for (const std::string& key : changed_) {
+        const SettingsValue& mine = values_.at(key);
+        auto theirs = merged.find(key);
+        if (theirs == merged.end())
+            merged.emplace(key, mine);
+        else if (mergeRule_ && main == ReadOutcome::Good)
+            theirs->second = mergeRule_(key, mine, theirs->second);
+        else
+            theirs->second = mine;
+    }
 
     std::string temporary;
     Failure failure = Failure::Write;

@@ -115,6 +115,11 @@ public:
 
     /// Replaces the file-system calls (fault-injection tests).
     void setFileSystemCalls(const FileSystemCalls& calls) { fs_ = calls; }
+    /// How a key this store changed meets the value another process flushed for it meanwhile:
+    /// answers the value to write. Empty (the default): this store's value wins.
+    using MergeRule = std::function<SettingsValue(const std::string& key, const SettingsValue& mine,
+                                                  const SettingsValue& onDisk)>;
+    void setMergeRule(MergeRule rule) { mergeRule_ = std::move(rule); }
     /// Called at each step of a flush (tests hold a writer there). Empty: none.
     void setStepHook(std::function<void(Step)> hook) { stepHook_ = std::move(hook); }
     /// How long a flush or open waits for another process's lock before going on without it.
@@ -171,6 +176,7 @@ private:
     bool lockTroubleSaid_ = false;
     std::set<Failure> reported_;
     std::function<void(Step)> stepHook_;
+    MergeRule mergeRule_;
     long lockWaitMicroseconds_ = 5000000;
 };
 
