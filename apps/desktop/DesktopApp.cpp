@@ -34,6 +34,7 @@ namespace {
 constexpr double kLongestScriptStep = 0.1;  // seconds; the script's clock, like the game's, never leaps
 constexpr double kFinishGraceSeconds = 3.0; // how long the end waits for an asked-for screenshot
 constexpr float kSwipeLengthFactor = 1.5f;  // swipe thresholds in one swipe, as the simulator makes them
+constexpr double kShowCheckSeconds = 1.0;   // how often we look for a second start's ask
 
 } // namespace
 
@@ -89,10 +90,11 @@ bool DesktopApp::claimDataFolder() {
     case InstanceLock::Outcome::HeldElsewhere:
         break;
     }
+    InstanceLock::askHolderToShow(dataFolder_);
     std::cerr << "numbrel: another numbrel";
     if (instanceLock_.holder() > 0) std::cerr << " (process " << instanceLock_.holder() << ")";
     std::cerr << " is already running with the data folder " << dataFolder_
-              << "; switch to that window, or give this one its own --data-dir\n";
+              << "; its window was asked to come forward (or give this one its own --data-dir)\n";
     return false;
 }
 
@@ -260,6 +262,15 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     gameSeconds_ = info.gameSeconds;
 
     dialogs_->showPending(backend_->window(), backend_->gameSize());
+    // A second start on our data folder asked for this window.
+    if (info.wallSeconds >= nextShowCheckWall_) {
+        nextShowCheckWall_ = info.wallSeconds + kShowCheckSeconds;
+        if (instanceLock_.showAsked() && backend_->window()) {
+            engine::log("desktop: another start on this data folder; bringing the window forward");
+            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(backend_->window());
+            SDL_RaiseWindow(backend_->window());
+        }
+    }
     // Only a script reads the call records.
     if (!script_) clearCallRecords();
 

@@ -87,6 +87,7 @@ private:
     double lastWall_ = 0.0;
     double gameSeconds_ = 0.0;
     double finishStartedWall_ = 0.0;
+    double nextShowCheckWall_ = 0.0;
     bool screenshotRequested_ = false;
     bool screenshotDone_ = false;
     bool finishing_ = false;

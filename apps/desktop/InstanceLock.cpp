@@ -52,7 +52,18 @@ InstanceLock::Outcome InstanceLock::acquire(const std::string& folder) {
     const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
     (void)noted;
     fd_ = fd;
+    folder_ = folder;
+    ::unlink((folder + "/" + showFileName).c_str()); // an ask left from before we ran is not for us
     return Outcome::Held;
+}
+
+void InstanceLock::askHolderToShow(const std::string& folder) {
+    const int fd = ::open((folder + "/" + showFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+bool InstanceLock::showAsked() {
+    return fd_ >= 0 && ::unlink((folder_ + "/" + showFileName).c_str()) == 0;
 }
 
 } // namespace desktop

@@ -123,6 +123,17 @@ TEST(InstanceLock, AFolderHasOneHolderUntilItsProcessEndsHoweverItEnds) {
     second.release();
     EXPECT_EQ(third.acquire(folder.path()), desktop::InstanceLock::Outcome::Held);
 
+    // A second start's ask to show the window reaches the holder once.
+    EXPECT_FALSE(third.showAsked());
+    desktop::InstanceLock::askHolderToShow(folder.path());
+    EXPECT_TRUE(third.showAsked());
+    EXPECT_FALSE(third.showAsked());
+    // An ask left from before the holder started is not taken for a new one.
+    third.release();
+    desktop::InstanceLock::askHolderToShow(folder.path());
+    EXPECT_EQ(third.acquire(folder.path()), desktop::InstanceLock::Outcome::Held);
+    EXPECT_FALSE(third.showAsked());
+
     desktop::InstanceLock nowhere;
     EXPECT_EQ(nowhere.acquire(folder.path() + "/missing"), desktop::InstanceLock::Outcome::Unavailable);
     EXPECT_NE(nowhere.problem().find("missing"), std::string::npos);
@@ -197,6 +208,7 @@ TEST(DesktopProgram, ASecondStartOnTheSameDataFolderSaysSoAndLeavesTheFolderAlon
     EXPECT_NE(said.find("another numbrel (process " + std::to_string(getpid()) + ") is already running"),
               std::string::npos)
         << said;
+    EXPECT_TRUE(first.showAsked()) << "the running one was asked to show its window";
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/settings.store"));
 
     EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--script", "/dev/zero"}, quiet, 60), 2);
