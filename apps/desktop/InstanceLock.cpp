@@ -24,7 +24,7 @@ InstanceLock::Outcome InstanceLock::acquire(const std::string& folder) {
     holder_ = 0;
     problem_.clear();
     const std::string path = folder + "/" + fileName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         problem_ = path + ": " + std::strerror(errno);
         return Outcome::Unavailable;

@@ -441,7 +441,7 @@ bool SettingsStore::keepAside(const std::string& file, std::string& asideName, i
 int SettingsStore::lockFolder(bool createFolder, bool& refused) {
     refused = false;
     const std::string lockPath = path_ + lockSuffix;
-    const int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW; // a lock, not a link to follow
     int fd = fs_.open(lockPath.c_str(), flags, 0600);
     if (fd < 0 && errno == ENOENT && createFolder) {
         if (createFolders(folderOf(path_)) == 0) fd = fs_.open(lockPath.c_str(), flags, 0600);
