@@ -323,6 +323,7 @@ void SettingsStore::open(const std::string& path) {
     values_.clear();
     changed_.clear();
     asidePending_ = false;
+    rewritePending_ = false;
     restoredFromPrevious_ = false;
     reported_.clear();
     if (path_.empty()) return; // memory only
@@ -358,9 +359,8 @@ void SettingsStore::open(const std::string& path) {
     const ReadOutcome earlier = readValues(previous, values_, bytes, previousReason, regular);
     if (earlier == ReadOutcome::Good) {
         restoredFromPrevious_ = true;
-        // Every value goes back into the store file at the next flush.
-        for (const auto& entry : values_)
-            changed_.insert(entry.first);
+        // The next flush writes the store file again, even with nothing changed by then.
+        rewritePending_ = true;
         if (main == ReadOutcome::Damaged)
             logAt(LogLevel::Warning, "settings store %s is unreadable (%s); %s, restored the last good copy %s",
                   path_.c_str(), reason.c_str(), aside.c_str(), previous.c_str());
@@ -518,7 +518,7 @@ bool SettingsStore::flush() {
     }
     // The file already holds exactly this state: a durable write would only cost two syncs on
     // the main thread (every unchanged setting the game saves again).
-    if (changed_.empty()) return true;
+    if (changed_.empty() && !rewritePending_) return true;
 
     bool refused = false;
     const int lock = lockFolder(true, refused);
@@ -595,6 +595,7 @@ bool SettingsStore::flush() {
     step(Step::Replaced);
     if (!syncFolder()) return false;
     changed_.clear();
+    rewritePending_ = false;
     reported_.clear();
     return true;
 }

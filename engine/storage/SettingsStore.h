@@ -107,8 +107,9 @@ public:
     /// flush tries again. Nothing changed since the last successful flush or open: true,
     /// without touching any file.
     bool flush();
-    /// True when values changed since the last successful flush or open.
-    bool isDirty() const { return !changed_.empty(); }
+    /// True when values changed since the last successful flush or open, or when the open
+    /// loaded the previous copy and the store file is still to be written again.
+    bool isDirty() const { return !changed_.empty() || rewritePending_; }
 
     /// Every key with its typed value, in key order (the simulator dumps it).
     const std::map<std::string, SettingsValue>& contents() const { return values_; }
@@ -172,6 +173,9 @@ private:
     std::set<std::string> changed_;
     // A bad file we could not move aside yet: it must not be replaced before it is.
     bool asidePending_ = false;
+    // Loaded from the previous copy: the store file is to be written again. (Only the keys set
+    // since go over a store file another process wrote meanwhile.)
+    bool rewritePending_ = false;
     bool restoredFromPrevious_ = false;
     bool lockTroubleSaid_ = false;
     std::set<Failure> reported_;

@@ -120,6 +120,55 @@ TEST(SettingsStoreGenerations, FlippedByteAtEveryOffsetRestoresThePreviousFlushO
     std::printf("store: a byte flipped at each of %zu offsets, each time the previous flush restored\n", main.size());
 }
 
+TEST(SettingsStoreGenerations, ARestoredStoreWritesTheStoreFileAgainButNeverItsOlderValuesOverNewerOnes) {
+    ScratchFolder folder;
+    const std::string path = storePath(folder);
+    {
+        SettingsStore store;
+        store.open(path);
+        apply(store, olderState);
+        ASSERT_TRUE(store.flush());
+        apply(store, newerState);
+        ASSERT_TRUE(store.flush());
+    }
+    storetest::writeWhole(path, "damaged");
+    LogCapture log;
+
+    // Restored, and nothing changed since: the first flush still puts the store file back.
+    SettingsStore restored;
+    restored.open(path);
+    ASSERT_TRUE(restored.restoredFromPrevious());
+    EXPECT_TRUE(restored.isDirty());
+    ASSERT_TRUE(restored.flush());
+    EXPECT_FALSE(restored.isDirty());
+    {
+        SettingsStore reader;
+        reader.open(path);
+        EXPECT_FALSE(reader.restoredFromPrevious());
+        EXPECT_EQ(reader.contents(), olderState);
+    }
+
+    // Damaged again; restored by one process while another writes a good file meanwhile.
+    storetest::writeWhole(path, "damaged again");
+    SettingsStore late;
+    late.open(path);
+    ASSERT_TRUE(late.restoredFromPrevious());
+    {
+        SettingsStore other;
+        other.open(path); // restored too, then it saves the player's newer progress
+        other.setInt("oeerf003", 154);
+        ASSERT_TRUE(other.flush());
+    }
+    late.setBool("oeerf001", false);
+    ASSERT_TRUE(late.flush());
+    SettingsStore reader;
+    reader.open(path);
+    Values expected = olderState;
+    expected["oeerf003"] = int32_t{154}; // not set back to the restored 140
+    expected["oeerf001"] = false;
+    EXPECT_EQ(reader.contents(), expected);
+}
+
 struct Damage {
     const char* name;
     const char* main;     // null: no store file
