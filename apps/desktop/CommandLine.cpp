@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ScriptReader.h"
+
 namespace desktop {
 namespace {
 
@@ -48,13 +50,8 @@ bool parseWindowSize(const std::string& text, engine::Size& size) {
 }
 
 bool isLanguageCode(const std::string& text) {
-    if (text.empty() || text.size() > 16) return false;
-    for (char c : text) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
+    // One rule for the command line, the environment's locale and a script's "lang" line.
+    return sim::isLanguageCode(text);
 }
 
 std::string usageText() {
@@ -71,7 +68,9 @@ std::string usageText() {
            "  --script FILE              replay a numbrel-sim script in the window; the run ends with it\n"
            "  --exit-after S             end the run after S seconds\n"
            "  --help                     this text\n"
-           "Keys: arrows, WASD or hjkl swipe on the board; Escape or Backspace is the Back key.\n";
+           "Keys: arrows, WASD or hjkl swipe on the board; Escape or Backspace is the Back key.\n"
+           "One numbrel runs per data folder. Exit status: 0, 1 the game cannot start, 2 a script that\n"
+           "cannot be read or run, 3 another numbrel uses the data folder, 4 the screenshot was not written.\n";
 }
 
 ParseOutcome parseCommandLine(const std::vector<std::string>& args, DesktopOptions& options,

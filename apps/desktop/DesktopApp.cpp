@@ -36,6 +36,7 @@ namespace {
 constexpr double kLongestScriptStep = 0.1;  // seconds; the script's clock, like the game's, never leaps
 constexpr double kFinishGraceSeconds = 3.0; // how long the end waits for an asked-for screenshot
 constexpr float kSwipeLengthFactor = 1.5f;  // swipe thresholds in one swipe, as the simulator makes them
+constexpr double kShowCheckSeconds = 1.0;   // how often we look for a second start's ask
 
 } // namespace
 
@@ -45,13 +46,13 @@ DesktopApp::~DesktopApp() = default;
 
 bool DesktopApp::loadScript() {
     if (options_.scriptPath.empty()) return true;
-    std::optional<std::string> text = engine::readFile(options_.scriptPath);
-    if (!text) {
-        std::cerr << "numbrel: cannot read the script " << options_.scriptPath << "\n";
+    std::string text, readError;
+    if (!sim::readLimitedFile(options_.scriptPath, sim::kMaxScriptBytes, text, readError)) {
+        std::cerr << "numbrel: the script: " << readError << "\n";
         return false;
     }
     sim::ScriptError error;
-    auto commands = sim::parseScript(*text, error);
+    auto commands = sim::parseScript(text, error);
     if (!commands) {
         std::cerr << "numbrel: " << options_.scriptPath << ": line " << error.line << ": " << error.message
                   << "\n";
@@ -63,11 +64,6 @@ bool DesktopApp::loadScript() {
         std::cerr << "numbrel: " << options_.scriptPath << ": " << why << "\n";
         return false;
     }
-    if (!scriptSetup_.language.empty() && !isLanguageCode(scriptSetup_.language)) {
-        std::cerr << "numbrel: " << options_.scriptPath << ": '" << scriptSetup_.language
-                  << "' is not a language code\n";
-        return false;
-    }
     // The command line has the last word over the script's set-up.
     if (scriptSetup_.seed && !options_.seed) options_.seed = scriptSetup_.seed;
     if (scriptSetup_.size && !options_.windowSizeGiven) options_.windowSize = *scriptSetup_.size;
@@ -76,6 +72,32 @@ bool DesktopApp::loadScript() {
     if (!scriptSetup_.dataDir.empty() && options_.dataDir.empty()) options_.dataDir = scriptSetup_.dataDir;
     script_ = std::make_unique<ScriptPlayer>(std::move(run));
     return true;
+}
+
+bool DesktopApp::claimDataFolder() {
+    dataFolder_ = options_.dataDir.empty() ? defaultDataFolder() : options_.dataDir;
+    if (dataFolder_.empty()) return true; // nothing kept, so nothing shared
+    std::error_code ec;
+    std::filesystem::create_directories(dataFolder_, ec);
+    if (ec)
+        engine::logAt(engine::LogLevel::Warning, "data: cannot make %s (%s); progress may not be kept",
+                      dataFolder_.c_str(), ec.message().c_str());
+    switch (instanceLock_.acquire(dataFolder_)) {
+    case InstanceLock::Outcome::Held:
+        return true;
+    case InstanceLock::Outcome::Unavailable:
+        engine::logAt(engine::LogLevel::Warning, "data: cannot tell whether another numbrel uses it (%s)",
+                      instanceLock_.problem().c_str());
+        return true;
+    case InstanceLock::Outcome::HeldElsewhere:
+        break;
+    }
+    InstanceLock::askHolderToShow(dataFolder_);
+    std::cerr << "numbrel: another numbrel";
+    if (instanceLock_.holder() > 0) std::cerr << " (process " << instanceLock_.holder() << ")";
+    std::cerr << " is already running with the data folder " << dataFolder_
+              << "; its window was asked to come forward (or give this one its own --data-dir)\n";
+    return false;
 }
 
 void DesktopApp::prepareFolders() {
@@ -91,18 +113,11 @@ void DesktopApp::prepareFolders() {
                       "assets: no folder at %s; set NUMBREL_ASSETS to the generated assets", root.c_str());
     }
 
-    std::string folder = options_.dataDir.empty() ? defaultDataFolder() : options_.dataDir;
-    dataFolder_ = folder;
-    if (folder.empty()) {
+    const std::string& folder = dataFolder_;
+    if (folder.empty())
         engine::logAt(engine::LogLevel::Warning, "data: no home folder; progress is kept for this run only");
-    } else {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec)
-            engine::logAt(engine::LogLevel::Warning, "data: cannot make %s (%s); progress may not be kept",
-                          folder.c_str(), ec.message().c_str());
+    else
         engine::log("data: %s", folder.c_str());
-    }
     engine::FileUtils::get().setWritablePath(folder);
     engine::SettingsStore& store = engine::settingsStore();
     if (folder.empty())
@@ -165,7 +180,8 @@ void DesktopApp::installAudio() {
 }
 
 int DesktopApp::run() {
-    if (!loadScript()) return 2;
+    if (!loadScript()) return kScriptFailed;
+    if (!claimDataFolder()) return kFolderInUse;
     automated_ = script_ || options_.exitAfter || options_.screenshotAfter;
 
     uint32_t seed = options_.seed ? *options_.seed : std::random_device{}();
@@ -192,11 +208,11 @@ int DesktopApp::run() {
     };
     backendOptions.onKey = [this](const std::string& name) { onKey(name); };
     // A phone app may be killed once it is in the background; so may a minimised window.
-    backendOptions.onBackground = [] { engine::settingsStore().flush(); };
+    backendOptions.onBackground = [] { flushStores(); };
     placeWindow(backendOptions);
     backend_ = std::make_unique<engine::SdlBackend>(backendOptions);
 
-    int status = 1;
+    int status = kCannotStart;
     if (backend_->init()) {
         installAudio();
         menus::installMenuScenes();
@@ -204,14 +220,16 @@ int DesktopApp::run() {
         status = backend_->run(*app_);
     }
 
-    engine::settingsStore().flush();
+    flushStores();
     rememberWindowPlace();
     // Scenes go before the app, as their nodes may still ask it things; the host's methods go
     // before the host they call into.
     engine::Director::reset();
     destroyGameApp();
     app_ = nullptr;
-    engine::settingsStore().flush();
+    // Both stores, whatever is left unsaved: a best recorded while the disk was full included.
+    if (!flushStores())
+        engine::logAt(engine::LogLevel::Warning, "data: some progress could not be saved before leaving");
     engine::AudioEngine::setBackend(nullptr);
     engine::setHostChannel(nullptr);
     host_.reset();
@@ -270,14 +288,21 @@ void DesktopApp::finish() {
         // The asked-for frame has not come yet: take the last one before leaving.
         if (!screenshotRequested_) {
             screenshotRequested_ = true;
-            backend_->requestScreenshot(options_.screenshotPath, [this](bool) {
-                screenshotDone_ = true;
+            backend_->requestScreenshot(options_.screenshotPath, [this](bool written) {
+                screenshotWritten(written);
                 engine::Director::get().end();
             });
         }
         return;
     }
     engine::Director::get().end();
+}
+
+void DesktopApp::screenshotWritten(bool written) {
+    screenshotDone_ = true;
+    if (written) return;
+    std::cerr << "numbrel: the screenshot could not be written to " << options_.screenshotPath << "\n";
+    if (exitStatus_ == 0) exitStatus_ = kScreenshotFailed;
 }
 
 void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
@@ -287,13 +312,22 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
 
     dialogs_->showPending(backend_->window(), backend_->gameSize());
     playWaitingSwipe();
+    // A second start on our data folder asked for this window.
+    if (info.wallSeconds >= nextShowCheckWall_) {
+        nextShowCheckWall_ = info.wallSeconds + kShowCheckSeconds;
+        if (instanceLock_.showAsked() && backend_->window()) {
+            engine::log("desktop: another start on this data folder; bringing the window forward");
+            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(backend_->window());
+            SDL_RaiseWindow(backend_->window());
+        }
+    }
     // Only a script reads the call records.
     if (!script_) clearCallRecords();
 
     if (options_.screenshotAfter && !screenshotRequested_ && info.gameSeconds >= *options_.screenshotAfter) {
         screenshotRequested_ = true;
-        backend_->requestScreenshot(options_.screenshotPath, [this](bool) {
-            screenshotDone_ = true;
+        backend_->requestScreenshot(options_.screenshotPath, [this](bool written) {
+            screenshotWritten(written);
             if (finishing_) engine::Director::get().end();
         });
     }
@@ -302,7 +336,7 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
         ScriptPlayer::Status status = script_->advance(scriptClock_, *this);
         if (status == ScriptPlayer::Status::Failed) {
             std::cerr << "numbrel: " << options_.scriptPath << ": " << script_->error() << "\n";
-            exitStatus_ = 2;
+            exitStatus_ = kScriptFailed;
             finish();
         } else if (status == ScriptPlayer::Status::Finished) {
             finish();
@@ -312,6 +346,7 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     if (finishing_ && info.wallSeconds - finishStartedWall_ > kFinishGraceSeconds) {
         engine::logAt(engine::LogLevel::Warning,
                       "screenshot: no frame was drawn in time; leaving without it");
+        if (options_.screenshotAfter && !screenshotDone_) screenshotWritten(false);
         engine::Director::get().end();
     }
     if (frameObserver) frameObserver(*this, info);

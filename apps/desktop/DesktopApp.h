@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "InstanceLock.h"
 #include "KeyboardSwipe.h"
 #include "ScriptPlayer.h"
 #include "engine/backends/sdl/SdlBackend.h"
@@ -26,9 +27,14 @@ public:
     explicit DesktopApp(DesktopOptions options);
     ~DesktopApp() override;
 
+    /// Exit statuses of run().
+    static constexpr int kCannotStart = 1;
+    static constexpr int kScriptFailed = 2;
+    static constexpr int kFolderInUse = 3;
+    static constexpr int kScreenshotFailed = 4;
+
     /// Runs the game until the window closes, the game quits, the script ends or the time is
-    /// up. Returns the process exit status: 0, 1 when the game cannot start, 2 for a script
-    /// that cannot be read or run.
+    /// up. Returns the process exit status: 0, or one of the above.
     int run();
 
     /// Called once a frame after the front-end's own work (benchmarks measure through it).
@@ -41,7 +47,11 @@ public:
 
 private:
     bool loadScript();
+    /// Chooses and makes the data folder and becomes its one instance; false when another
+    /// numbrel has it (said on standard error).
+    bool claimDataFolder();
     void prepareFolders();
+    void screenshotWritten(bool written);
     void startHost();
     void installAudio();
     /// Minimum size, icon, and the size and place the player left the window at.
@@ -72,6 +82,8 @@ private:
     void dump() override;
 
     DesktopOptions options_;
+    std::string dataFolder_;
+    InstanceLock instanceLock_;
     ScriptSetup scriptSetup_;
     std::unique_ptr<ScriptPlayer> script_;
     bool automated_ = false;
@@ -84,6 +96,7 @@ private:
     double lastWall_ = 0.0;
     double gameSeconds_ = 0.0;
     double finishStartedWall_ = 0.0;
+    double nextShowCheckWall_ = 0.0;
     bool screenshotRequested_ = false;
     bool screenshotDone_ = false;
     bool finishing_ = false;

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/host/HostChannel.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace desktop {
 
@@ -35,6 +36,13 @@ void installLocalGamesServices(const std::string& folder, RecordsPresenter prese
         present(screen, achievements ? "Achievements" : "Leaderboards", describeRecords(screen, records));
     });
     engine::replaceGamesServices(std::move(services));
+}
+
+bool flushStores() {
+    bool saved = engine::settingsStore().flush();
+    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices()))
+        saved = local->flush() && saved;
+    return saved;
 }
 
 void clearCallRecords() {

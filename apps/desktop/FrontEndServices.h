@@ -22,6 +22,11 @@ std::string describeRecords(engine::LocalGamesServices::Screen screen,
 /// whose screens go to present.
 void installLocalGamesServices(const std::string& folder, RecordsPresenter present);
 
+/// Writes what the settings store and the local games services hold unsaved (a flush that
+/// failed earlier, on a full disk say, is tried again). True when nothing is left unsaved.
+/// The front-ends call it when the game goes to the background and when it ends.
+bool flushStores();
+
 /// Drops the calls recorded so far by the host channel, the silent audio engine and the local
 /// games services, so that a long session does not pile them up.
 void clearCallRecords();

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace sim {
@@ -89,7 +91,9 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
             ok = numbers(2, true, 16, 16384);
         } else if (verb == "lang") {
             c.kind = CommandKind::Lang;
-            ok = args.size() == 1 && args[0].size() <= 32;
+            if (args.size() == 1 && !isLanguageCode(args[0]))
+                return fail("'" + args[0].substr(0, 40) + "' is not a language code (letters, digits, '-', '_')");
+            ok = args.size() == 1;
             c.words = args;
         } else if (verb == "data-dir") {
             c.kind = CommandKind::DataDir;
@@ -176,6 +180,45 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
         commands.push_back(std::move(c));
     }
     return commands;
+}
+
+bool isLanguageCode(const std::string& text) {
+    if (text.empty() || text.size() > 16) return false;
+    for (char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) {
+            error = "cannot read " + path;
+            return false;
+        }
+        in = &file;
+    }
+    const std::string name = path == "-" ? std::string("standard input") : path;
+    text.clear();
+    char chunk[65536];
+    // One byte past the limit tells a file of exactly maxBytes from a longer one.
+    while (text.size() <= maxBytes && (in->read(chunk, sizeof chunk) || in->gcount() > 0))
+        text.append(chunk, static_cast<std::size_t>(in->gcount()));
+    if (in->bad()) {
+        error = "cannot read " + name;
+        return false;
+    }
+    if (text.size() > maxBytes) {
+        text.clear();
+        error = name + " is larger than " + std::to_string(maxBytes >> 20) + " MiB; scripts are read up to that size";
+        return false;
+    }
+    return true;
 }
 
 } // namespace sim

@@ -3,6 +3,7 @@
 // never trusts the text: numbers are range-checked, every malformed line is an error naming
 // its line number.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,5 +36,17 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
 
 /// True for the commands that must come before `start`.
 bool isSetupCommand(CommandKind kind);
+
+/// A language tag such as "en", "zh-CN" or "pt_BR": letters, digits, '-' and '_', 1..16 long.
+/// It names a strings file, so nothing that could lead out of the strings folder passes.
+bool isLanguageCode(const std::string& text);
+
+/// Longest script (or replay) read, in bytes: far beyond any real one, and a bound on what a
+/// path such as /dev/zero could make us hold.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
+
+/// The whole of the file at path ('-': standard input), up to maxBytes. False with a message
+/// ("cannot read X", "X is larger than 4 MiB") when it cannot be read or is longer.
+bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error);
 
 } // namespace sim

@@ -63,19 +63,13 @@ int main(int argc, char** argv) {
         return sim::runSoak(options, std::cout, std::cerr);
     }
 
-    std::stringstream text;
-    if (scriptPath == "-") {
-        text << std::cin.rdbuf();
-    } else {
-        std::ifstream in(scriptPath, std::ios::binary);
-        if (!in) {
-            std::cerr << "numbrel-sim: cannot read " << scriptPath << "\n";
-            return 2;
-        }
-        text << in.rdbuf();
+    std::string text, readError;
+    if (!sim::readLimitedFile(scriptPath, sim::kMaxScriptBytes, text, readError)) {
+        std::cerr << "numbrel-sim: " << readError << "\n";
+        return 2;
     }
     sim::ScriptError error;
-    auto commands = sim::parseScript(text.str(), error);
+    auto commands = sim::parseScript(text, error);
     if (!commands) {
         std::cerr << "numbrel-sim: line " << error.line << ": " << error.message << "\n";
         return 2;

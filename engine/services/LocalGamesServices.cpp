@@ -43,6 +43,25 @@ const char* gamesServicesCallName(GamesServicesCall::Kind kind) {
     return "unknown";
 }
 
+LocalGamesServices::LocalGamesServices() {
+    // Another process on the same records (the simulator beside the game) may have flushed
+    // meanwhile: an unlock stays unlocked and the better score stays the best.
+    store_.setMergeRule([](const std::string& key, const SettingsValue& mine, const SettingsValue& onDisk) {
+        if (startsWith(key, achievementPrefix)) {
+            const bool* a = std::get_if<bool>(&mine);
+            const bool* b = std::get_if<bool>(&onDisk);
+            return SettingsValue((a && *a) || (b && *b));
+        }
+        int64_t ours = 0, theirs = 0;
+        const std::string* a = std::get_if<std::string>(&mine);
+        const std::string* b = std::get_if<std::string>(&onDisk);
+        if (startsWith(key, bestScorePrefix) && a && b && parseScore(*a, ours) && parseScore(*b, theirs) &&
+            theirs > ours)
+            return onDisk;
+        return mine;
+    });
+}
+
 void LocalGamesServices::openInFolder(const std::string& folder) {
     std::string base = folder.empty() ? std::string(".") : folder;
     if (base.back() != '/') base += '/';
@@ -69,14 +88,17 @@ void LocalGamesServices::signIn() {
         listener_->onConnectionStatusChanged(signedIn_ ? gamesServicesConnected : gamesServicesDisconnected);
 }
 
+bool LocalGamesServices::flush() {
+    // An unchanged store touches no file, so this is cheap to call at every chance.
+    return !store_.isDirty() || store_.flush();
+}
+
 void LocalGamesServices::unlockAchievement(const std::string& name) {
     record(GamesServicesCall::Kind::UnlockAchievement, name);
-    if (!signedIn_) return;
-    if (!isAchievementUnlocked(name)) {
-        store_.setBool(achievementPrefix + name, true);
-        store_.flush();
-    }
-    if (listener_) listener_->onAchievementUnlocked(name);
+    if (signedIn_ && !isAchievementUnlocked(name)) store_.setBool(achievementPrefix + name, true);
+    // Also what an earlier call could not write.
+    flush();
+    if (signedIn_ && listener_) listener_->onAchievementUnlocked(name);
 }
 
 void LocalGamesServices::submitScore(const std::string& leaderboard, int64_t score) {
@@ -84,10 +106,9 @@ void LocalGamesServices::submitScore(const std::string& leaderboard, int64_t sco
     if (!signedIn_) return;
     std::map<std::string, int64_t> bests = bestScores();
     auto found = bests.find(leaderboard);
-    if (found == bests.end() || score > found->second) {
+    if (found == bests.end() || score > found->second)
         store_.setString(bestScorePrefix + leaderboard, std::to_string(score));
-        store_.flush();
-    }
+    flush();
     if (listener_) listener_->onScoreSubmitted(leaderboard, score);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Games services kept on this machine: unlocked achievements and best scores live in their
 // own store file in the data folder, and every call is recorded in order (the simulator
-// dumps the record). Listener callbacks are made directly, inside the call that causes
+// dumps the record). A record that could not be written (a full disk) stays in memory and is
+// written again at the next call that could write one, and at every flush() the front-end makes
+// on background and exit. Listener callbacks are made directly, inside the call that causes
 // them: everything here runs on the main thread, so no queueing is needed.
 
 #include <functional>
@@ -38,12 +40,20 @@ public:
     /// File name of the records inside the data folder.
     static constexpr const char* fileName = "games-services.store";
 
+    LocalGamesServices();
+
     /// Loads the records kept in `folder`. Without it, init() uses the engine's writable path
     /// (FileUtils), and with no path at all the records are kept in memory only.
     void openInFolder(const std::string& folder);
     /// When set, sign-in fails: it reports gamesServicesDisconnected and stays signed out.
     void setSignInFails(bool fails) { signInFails_ = fails; }
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+    /// Writes records not yet written; true when none is left unwritten.
+    bool flush();
+    /// True when some record is only in memory.
+    bool hasUnsavedRecords() const { return store_.isDirty(); }
+    /// The records file's file-system calls (fault-injection tests).
+    void setFileSystemCalls(const FileSystemCalls& calls) { store_.setFileSystemCalls(calls); }
 
     void init() override;
     void setListener(GamesServicesListener* listener) override { listener_ = listener; }

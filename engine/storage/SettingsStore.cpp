@@ -1,12 +1,17 @@
 #include "engine/storage/SettingsStore.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -26,6 +31,7 @@ constexpr char magic[] = "NBSTORE1";
 constexpr size_t magicSize = sizeof magic - 1;
 constexpr size_t crcSize = 4;
 constexpr int maxAsideAttempts = 10000;
+constexpr long maxLockPause = 10000; // microseconds between two looks at a held lock
 
 uint32_t crc32(const char* data, size_t size) {
     static const std::array<uint32_t, 256> table = [] {
@@ -106,6 +112,12 @@ int createFolders(const std::string& folder) {
     return 0;
 }
 
+// The errors of a file system that has no hard links (or not across these names).
+bool linksUnsupported(int error) {
+    return error == EPERM || error == ENOSYS || error == EXDEV || error == EMLINK || error == ENOTSUP ||
+           error == EOPNOTSUPP;
+}
+
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
@@ -120,11 +132,56 @@ const char* failureStep(int index) {
                                         "close",
                                         "rename the new file over",
                                         "sync the folder of",
-                                        "keep aside the unreadable"};
+                                        "keep aside the unreadable",
+                                        "keep the previous copy of",
+                                        "rename the previous copy beside"};
     return steps[index];
 }
 
 } // namespace
+
+namespace {
+
+struct NoticeBoard {
+    std::mutex mutex;
+    std::vector<StoreNotice> pending;
+    std::set<StoreNotice> posted;
+    std::atomic<bool> anyPending{false}; // the game asks every frame: no lock for "nothing"
+};
+
+NoticeBoard& noticeBoard() {
+    // Never destroyed: a store may fail a flush while statics go away at exit.
+    static NoticeBoard* board = new NoticeBoard();
+    return *board;
+}
+
+} // namespace
+
+void postStoreNotice(StoreNotice notice) {
+    NoticeBoard& board = noticeBoard();
+    std::lock_guard<std::mutex> hold(board.mutex);
+    if (board.posted.insert(notice).second) board.pending.push_back(notice);
+    board.anyPending = !board.pending.empty();
+}
+
+bool takeStoreNotice(StoreNotice& notice) {
+    NoticeBoard& board = noticeBoard();
+    if (!board.anyPending.load()) return false;
+    std::lock_guard<std::mutex> hold(board.mutex);
+    if (board.pending.empty()) return false;
+    notice = board.pending.front();
+    board.pending.erase(board.pending.begin());
+    board.anyPending = !board.pending.empty();
+    return true;
+}
+
+void clearStoreNotices() {
+    NoticeBoard& board = noticeBoard();
+    std::lock_guard<std::mutex> hold(board.mutex);
+    board.pending.clear();
+    board.posted.clear();
+    board.anyPending = false;
+}
 
 const char* settingsTypeName(const SettingsValue& value) {
     switch (value.index()) {
@@ -147,6 +204,7 @@ FileSystemCalls FileSystemCalls::system() {
     calls.rename = ::rename;
     calls.link = ::link;
     calls.unlink = ::unlink;
+    calls.lock = ::flock;
     return calls;
 }
 
@@ -239,41 +297,95 @@ void SettingsStore::openInFolder(const std::string& folder) {
     open(base + fileName);
 }
 
+SettingsStore::ReadOutcome SettingsStore::readValues(const std::string& file,
+                                                     std::map<std::string, SettingsValue>& values,
+                                                     std::string& bytes, std::string& reason,
+                                                     bool& regularFile) {
+    bytes.clear();
+    values.clear();
+    regularFile = false;
+    int error = 0;
+    if (!readFile(file, bytes, error)) {
+        if (error == ENOENT || error == ENOTDIR) return ReadOutcome::Missing;
+        reason = std::strerror(error);
+        return ReadOutcome::Damaged;
+    }
+    regularFile = true;
+    const char* why = nullptr;
+    if (decode(bytes, values, why)) return ReadOutcome::Good;
+    values.clear();
+    reason = why;
+    return ReadOutcome::Damaged;
+}
+
 void SettingsStore::open(const std::string& path) {
     path_ = path;
     values_.clear();
-    dirty_ = false;
+    changed_.clear();
     asidePending_ = false;
+    rewritePending_ = false;
+    restoredFromPrevious_ = false;
     reported_.clear();
+    if (path_.empty()) return; // memory only
 
-    std::string bytes;
-    int readError = 0;
-    const char* reason = nullptr;
-    if (readFile(bytes, readError)) {
-        if (decode(bytes, values_, reason)) return;
-        values_.clear();
-    } else if (readError == ENOENT || readError == ENOTDIR) {
-        return; // nothing stored yet (a folder that cannot exist shows up at the first flush)
-    } else {
-        reason = std::strerror(readError);
+    bool refused = false;
+    const int lock = lockFolder(false, refused);
+    // Held by us, every temporary file in the folder is a dead writer's.
+    if (lock >= 0 && !refused) removeOrphanedTemporaries();
+
+    std::string bytes, reason;
+    bool regular = false;
+    const ReadOutcome main = readValues(path_, values_, bytes, reason, regular);
+    if (main == ReadOutcome::Good) {
+        unlockFolder(lock);
+        return;
+    }
+    std::string aside; // what became of the damaged file, for the log line
+    if (main == ReadOutcome::Damaged) {
+        std::string asideName;
+        int asideError = 0;
+        if (keepAside(path_, asideName, asideError)) {
+            aside = "kept aside as " + asideName;
+        } else {
+            asidePending_ = true;
+            aside = std::string("could not be kept aside (") + std::strerror(asideError) +
+                    "; it will not be replaced until it is)";
+        }
     }
 
-    std::string asideName;
-    int asideError = 0;
-    if (keepAside(asideName, asideError)) {
-        logAt(LogLevel::Warning, "settings store %s is unreadable (%s); kept aside as %s, starting empty",
-              path_.c_str(), reason, asideName.c_str());
-    } else {
-        asidePending_ = true;
-        logAt(LogLevel::Warning,
-              "settings store %s is unreadable (%s) and could not be kept aside (%s); starting empty, "
-              "it will not be replaced until it is kept aside",
-              path_.c_str(), reason, std::strerror(asideError));
+    // The store file is damaged or gone: its previous copy is the last good state.
+    const std::string previous = path_ + previousSuffix;
+    std::string previousReason;
+    const ReadOutcome earlier = readValues(previous, values_, bytes, previousReason, regular);
+    if (earlier == ReadOutcome::Good) {
+        restoredFromPrevious_ = true;
+        // The next flush writes the store file again, even with nothing changed by then.
+        rewritePending_ = true;
+        if (main == ReadOutcome::Damaged)
+            logAt(LogLevel::Warning, "settings store %s is unreadable (%s); %s, restored the last good copy %s",
+                  path_.c_str(), reason.c_str(), aside.c_str(), previous.c_str());
+        else
+            logAt(LogLevel::Warning, "settings store %s is missing; restored the last good copy %s", path_.c_str(),
+                  previous.c_str());
+        postStoreNotice(StoreNotice::RestoredFromPrevious);
+    } else if (main == ReadOutcome::Damaged) {
+        std::string previousNote;
+        if (earlier == ReadOutcome::Damaged) {
+            // Kept too, never deleted; the next flush makes a new previous copy.
+            std::string asideName;
+            int asideError = 0;
+            previousNote = " (the previous copy is unreadable too: " + previousReason;
+            if (regular && keepAside(previous, asideName, asideError)) previousNote += "; kept aside as " + asideName;
+            previousNote += ")";
+        }
+        logAt(LogLevel::Warning, "settings store %s is unreadable (%s); %s, starting empty%s", path_.c_str(),
+              reason.c_str(), aside.c_str(), previousNote.c_str());
     }
+    unlockFolder(lock);
 }
 
-bool SettingsStore::readFile(std::string& bytes, int& error) {
-    int fd = fs_.open(path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+bool SettingsStore::readFile(const std::string& file, std::string& bytes, int& error) {
+    int fd = fs_.open(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         error = errno;
         return false;
@@ -294,34 +406,109 @@ bool SettingsStore::readFile(std::string& bytes, int& error) {
     return true;
 }
 
-// Moves the unreadable file to the first free "<path>.corrupt-<n>". A hard link refuses to
+// Moves an unreadable file to the first free "<file>.corrupt-<n>". A hard link refuses to
 // overwrite, so an earlier kept file is never lost; where links are not supported we check
 // for the name first and rename.
-bool SettingsStore::keepAside(std::string& asideName, int& error) {
+bool SettingsStore::keepAside(const std::string& file, std::string& asideName, int& error) {
     bool useLinks = true;
     for (int n = 1; n <= maxAsideAttempts; ++n) {
-        asideName = path_ + ".corrupt-" + std::to_string(n);
+        asideName = file + ".corrupt-" + std::to_string(n);
         if (useLinks) {
-            if (fs_.link(path_.c_str(), asideName.c_str()) == 0) {
+            if (fs_.link(file.c_str(), asideName.c_str()) == 0) {
                 // Should the unlink fail, the flush's rename replaces the original; the copy stays.
-                fs_.unlink(path_.c_str());
+                fs_.unlink(file.c_str());
                 return true;
             }
             if (errno == EEXIST) continue;
-            if (errno != EPERM && errno != ENOSYS && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
-                errno != EOPNOTSUPP) {
+            if (!linksUnsupported(errno)) {
                 error = errno;
                 return false;
             }
             useLinks = false;
         }
         if (exists(asideName)) continue;
-        if (fs_.rename(path_.c_str(), asideName.c_str()) == 0) return true;
+        if (fs_.rename(file.c_str(), asideName.c_str()) == 0) return true;
         error = errno;
         return false;
     }
     error = EEXIST;
     return false;
+}
+
+// Opens and locks "<store>.lock"; answers its descriptor, or -1 with no lock file. `refused`
+// tells that the descriptor is open but not locked (another process held it too long, or the
+// file system has no locks): the store goes on without it, as renames keep the file whole.
+int SettingsStore::lockFolder(bool createFolder, bool& refused) {
+    refused = false;
+    const std::string lockPath = path_ + lockSuffix;
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW; // a lock, not a link to follow
+    int fd = fs_.open(lockPath.c_str(), flags, 0600);
+    if (fd < 0 && errno == ENOENT && createFolder) {
+        if (createFolders(folderOf(path_)) == 0) fd = fs_.open(lockPath.c_str(), flags, 0600);
+    }
+    // No lock file (a read-only folder, say): nobody can write there either.
+    if (fd < 0) return -1;
+    long waited = 0;
+    long pause = 500;
+    for (;;) {
+        if (fs_.lock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockTroubleSaid_ = false;
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        // Said once until the lock is had again, not at every flush of a long stall.
+        if (errno != EWOULDBLOCK) {
+            if (!lockTroubleSaid_)
+                logAt(LogLevel::Warning, "settings store %s: cannot lock it (%s); going on without the lock",
+                      path_.c_str(), std::strerror(errno));
+            lockTroubleSaid_ = true;
+            break;
+        }
+        if (waited >= lockWaitMicroseconds_) {
+            if (!lockTroubleSaid_)
+                logAt(LogLevel::Warning,
+                      "settings store %s: another process has held its lock for %.1f s; going on without it",
+                      path_.c_str(), static_cast<double>(waited) / 1e6);
+            lockTroubleSaid_ = true;
+            break;
+        }
+        ::usleep(static_cast<useconds_t>(pause));
+        waited += pause;
+        pause = pause * 2 > maxLockPause ? maxLockPause : pause * 2;
+    }
+    refused = true;
+    return fd;
+}
+
+void SettingsStore::unlockFolder(int fd) {
+    if (fd < 0) return;
+    // Closing the descriptor releases the lock.
+    fs_.close(fd);
+}
+
+// "<store>.tmp-<pid>-<n>" names are only ever written under the lock, so once we hold it any
+// left in the folder belong to a writer that died mid-flush. (".tmp" is an older build's.)
+void SettingsStore::removeOrphanedTemporaries() {
+    const std::string folder = folderOf(path_);
+    const size_t slash = path_.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    const std::string prefix = base + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> orphans;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == prefix || name.compare(0, prefix.size() + 1, prefix + "-") == 0) orphans.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : orphans)
+        fs_.unlink((folder + "/" + name).c_str());
+}
+
+// Unique among this process's stores and threads; O_EXCL settles any clash with another's.
+std::string SettingsStore::temporaryName() const {
+    static std::atomic<unsigned> serial{0};
+    return path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
 }
 
 bool SettingsStore::flush() {
@@ -331,11 +518,21 @@ bool SettingsStore::flush() {
     }
     // The file already holds exactly this state: a durable write would only cost two syncs on
     // the main thread (every unchanged setting the game saves again).
-    if (!dirty_) return true;
+    if (changed_.empty() && !rewritePending_) return true;
+
+    bool refused = false;
+    const int lock = lockFolder(true, refused);
+    struct Unlock {
+        SettingsStore& store;
+        int fd;
+        ~Unlock() { store.unlockFolder(fd); }
+    } unlock{*this, lock};
+    step(Step::Locked);
+
     if (asidePending_) {
         std::string asideName;
         int error = 0;
-        if (!keepAside(asideName, error)) {
+        if (!keepAside(path_, asideName, error)) {
             reportFailure(Failure::KeepAside, error);
             return false;
         }
@@ -343,32 +540,95 @@ bool SettingsStore::flush() {
         logAt(LogLevel::Warning, "settings store %s: unreadable file now kept aside as %s", path_.c_str(),
               asideName.c_str());
     }
-    if (!writeDurably(encode(values_))) return false;
-    dirty_ = false;
+
+    // What another process wrote since we read the file stays; our changed keys go over it.
+    std::map<std::string, SettingsValue> merged;
+    std::string onDisk, reason;
+    bool regular = false;
+    ReadOutcome main = readValues(path_, merged, onDisk, reason, regular);
+    if (main == ReadOutcome::Damaged && regular) {
+        // Damaged since we opened it: kept like any bad file, and its previous copy stands in.
+        std::string asideName;
+        int error = 0;
+        if (!keepAside(path_, asideName, error)) {
+            reportFailure(Failure::KeepAside, error);
+            return false;
+        }
+        logAt(LogLevel::Warning, "settings store %s became unreadable (%s); kept aside as %s", path_.c_str(),
+              reason.c_str(), asideName.c_str());
+        main = ReadOutcome::Missing;
+    }
+    // Nothing readable on disk (gone, or a directory or link loop in its place, which the rename
+    // below refuses or replaces): what this store holds is the best there is.
+    if (main != ReadOutcome::Good) merged = values_;
+    for (const std::string& key : changed_) {
+        const SettingsValue& mine = values_.at(key);
+        auto theirs = merged.find(key);
+        if (theirs == merged.end())
+            merged.emplace(key, mine);
+        else if (mergeRule_ && main == ReadOutcome::Good)
+            theirs->second = mergeRule_(key, mine, theirs->second);
+        else
+            theirs->second = mine;
+    }
+
+    std::string temporary;
+    Failure failure = Failure::Write;
+    int error = 0;
+    if (!writeTemporary(encode(merged), temporary, failure, error)) {
+        reportFailure(failure, error);
+        return false;
+    }
+    step(Step::TemporaryWritten);
+    if (main == ReadOutcome::Good && !keepPrevious(onDisk)) {
+        fs_.unlink(temporary.c_str());
+        return false;
+    }
+    step(Step::PreviousKept);
+    if (fs_.rename(temporary.c_str(), path_.c_str()) != 0) {
+        error = errno;
+        fs_.unlink(temporary.c_str());
+        reportFailure(Failure::Rename, error);
+        return false;
+    }
+    values_ = std::move(merged);
+    step(Step::Replaced);
+    if (!syncFolder()) return false;
+    changed_.clear();
+    rewritePending_ = false;
     reported_.clear();
     return true;
 }
 
-bool SettingsStore::writeDurably(const std::string& bytes) {
-    const std::string temporary = path_ + ".tmp";
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-    int fd = fs_.open(temporary.c_str(), flags, 0600);
-    if (fd < 0 && errno == ENOENT) {
-        int error = createFolders(folderOf(path_));
-        if (error != 0) {
-            reportFailure(Failure::CreateFolder, error);
-            return false;
-        }
+// Writes bytes to a new temporary file beside the store and syncs it; `temporary` is its name.
+bool SettingsStore::writeTemporary(const std::string& bytes, std::string& temporary, Failure& failure,
+                                   int& error) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName();
         fd = fs_.open(temporary.c_str(), flags, 0600);
+        if (fd < 0 && errno == ENOENT) {
+            int made = createFolders(folderOf(path_));
+            if (made != 0) {
+                failure = Failure::CreateFolder;
+                error = made;
+                return false;
+            }
+            fd = fs_.open(temporary.c_str(), flags, 0600);
+        }
+        if (fd >= 0 || errno != EEXIST) break;
     }
     if (fd < 0) {
-        reportFailure(Failure::OpenTemporary, errno);
+        failure = Failure::OpenTemporary;
+        error = errno;
         return false;
     }
-    auto abandon = [&](Failure failure, int error, bool closeFirst) {
+    auto abandon = [&](Failure what, int why, bool closeFirst) {
         if (closeFirst) fs_.close(fd);
         fs_.unlink(temporary.c_str());
-        reportFailure(failure, error);
+        failure = what;
+        error = why;
         return false;
     };
     size_t done = 0;
@@ -380,9 +640,47 @@ bool SettingsStore::writeDurably(const std::string& bytes) {
     }
     if (fs_.fsync(fd) != 0) return abandon(Failure::Sync, errno, true);
     if (fs_.close(fd) != 0) return abandon(Failure::Close, errno, false);
-    if (fs_.rename(temporary.c_str(), path_.c_str()) != 0) return abandon(Failure::Rename, errno, false);
+    return true;
+}
 
-    // The rename is only durable once the folder entry is on disk.
+// Makes the store file about to be replaced "<store>.prev": a second name for it (a hard link
+// under a temporary name, renamed into place), or a synced copy of its bytes where the file
+// system has no links. The store file itself is never missing meanwhile.
+bool SettingsStore::keepPrevious(const std::string& oldBytes) {
+    const std::string previous = path_ + previousSuffix;
+    std::string temporary;
+    bool linked = false;
+    for (unsigned attempt = 0; attempt < 100 && !linked; ++attempt) {
+        temporary = temporaryName();
+        if (fs_.link(path_.c_str(), temporary.c_str()) == 0) {
+            linked = true;
+        } else if (errno != EEXIST) {
+            if (!linksUnsupported(errno)) {
+                reportFailure(Failure::KeepPrevious, errno);
+                return false;
+            }
+            break;
+        }
+    }
+    if (!linked) {
+        Failure failure = Failure::Write;
+        int error = 0;
+        if (!writeTemporary(oldBytes, temporary, failure, error)) {
+            reportFailure(failure, error);
+            return false;
+        }
+    }
+    if (fs_.rename(temporary.c_str(), previous.c_str()) != 0) {
+        const int error = errno;
+        fs_.unlink(temporary.c_str());
+        reportFailure(Failure::RenamePrevious, error);
+        return false;
+    }
+    return true;
+}
+
+// The renames are only durable once the folder entry is on disk.
+bool SettingsStore::syncFolder() {
     int folder = fs_.open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (folder < 0) {
         reportFailure(Failure::SyncFolder, errno);
@@ -400,6 +698,7 @@ bool SettingsStore::writeDurably(const std::string& bytes) {
 }
 
 void SettingsStore::reportFailure(Failure failure, int error) {
+    if (failure != Failure::NoFile) postStoreNotice(StoreNotice::CannotWrite);
     if (!reported_.insert(failure).second) return; // said once already; don't spam every flush
     if (failure == Failure::NoFile) {
         logAt(LogLevel::Warning, "settings store has no folder; values are kept in memory only");
@@ -434,7 +733,7 @@ void SettingsStore::set(const std::string& key, SettingsValue value) {
     auto found = values_.find(key);
     if (found != values_.end() && found->second == value) return;
     values_[key] = std::move(value);
-    dirty_ = true;
+    changed_.insert(key);
 }
 
 void SettingsStore::setBool(const std::string& key, bool value) {

@@ -46,6 +46,7 @@ void destroyGameApp() {
 GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
+    if (storeNoticeHook_ >= 0) engine::Director::get().removeFrameHook(storeNoticeHook_);
     engine::gamesServices().setListener(nullptr);
     engine::AudioEngine::end();
     crossPlat.reset();
@@ -127,6 +128,9 @@ bool GameApp::applicationDidFinishLaunching() {
     isDailyMode = false;
 
     loadSettings();
+    // The stores were opened before us; a notice they posted shows on the first scene.
+    if (storeNoticeHook_ < 0)
+        storeNoticeHook_ = director.addFrameHook([this](float dt) { storeNotices.update(*this, dt); });
 
     std::unique_ptr<engine::Scene> first = firstSceneFactory ? firstSceneFactory() : nullptr;
     if (!first) {

@@ -16,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
+#include "app/StoreNoticeBanner.h"
 #include "engine/services/GamesServices.h"
 #include "model/LevelCatalogue.h"
 
@@ -166,6 +167,8 @@ public:
     engine::Node* hourglassOverlay = nullptr;
 
     std::unique_ptr<CrossPlat> crossPlat;
+    /// What the player is told about their saved progress (restored, or not being saved).
+    StoreNoticeBanner storeNotices;
 
 private:
     void loadSettings();
@@ -174,6 +177,7 @@ private:
     // The host's texts by key, asked once a launch: a notification shown mid-move needs no
     // round trip to the host (nor a new string) after the first time.
     std::map<std::string, std::string, std::less<>> localised_;
+    int storeNoticeHook_ = -1;
 };
 
 /// The native start-up hook: makes the one GameApp (destroying any earlier one first) and

@@ -403,6 +403,48 @@ TEST_F(DesktopWindow, AScriptThatCannotRunEndsTheGameWithStatusTwo) {
     EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--script", file("malformed.txt")}, options, 15), 2);
 }
 
+TEST_F(DesktopWindow, ASecondStartOnTheSameDataFolderStopsAndBringsTheFirstForward) {
+    writeFile("idle.txt", "dump\nwait 60\n");
+    ASSERT_TRUE(startGame({"--script", file("idle.txt"), "--exit-after", "30"}));
+    Value running;
+    ASSERT_TRUE(readDump(running, 20)) << log();
+
+    testproc::ChildProcess::Options options = withDisplay();
+    options.stderrFile = file("second.log");
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--data-dir", file("data"), "--mute"}, options, 20), 3);
+    std::ifstream in(file("second.log"));
+    std::stringstream said;
+    said << in.rdbuf();
+    EXPECT_NE(said.str().find("is already running with the data folder " + file("data")), std::string::npos)
+        << said.str();
+    // The first looks for the ask about once a second.
+    bool raised = false;
+    for (int wait = 0; wait < 50 && !raised; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        raised = log().find("bringing the window forward") != std::string::npos;
+    }
+    EXPECT_TRUE(raised) << log();
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(10), 0) << log();
+}
+
+TEST_F(DesktopWindow, AScreenshotThatCannotBeWrittenEndsTheRunWithStatusFour) {
+    ASSERT_TRUE(startGame({"--screenshot-after", "0.3", file("no-such-folder/shot.png"), "--exit-after", "3"}));
+    EXPECT_EQ(game.wait(30), 4) << log();
+    EXPECT_NE(log().find("the screenshot could not be written to " + file("no-such-folder/shot.png")),
+              std::string::npos)
+        << log();
+
+    // Written, the same run ends with 0.
+    testproc::ChildProcess::Options options = withDisplay();
+    options.stderrFile = file("written.log");
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--size", "540x960", "--data-dir", file("data"), "--mute",
+                             "--screenshot-after", "0.3", file("shot.png"), "--exit-after", "3"},
+                            options, 30),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(file("shot.png")));
+}
+
 // Before any window: help, a refused argument, and a machine with no display at all.
 TEST(DesktopProgram, StopsWithAClearStatusWhenItCannotRun) {
     gametest::ScratchFolder scratch;

@@ -157,7 +157,7 @@ TEST(StoreFaults, EveryFailedWriteSyncOrRenameOfOneFlushIsLoggedAndLeavesOldOrNe
             // The second sync is the folder's, after the rename: the new state is in place.
             const bool afterRename = fault.kind == seam::Kind::Sync && n == 2;
             EXPECT_EQ(stateOnDisk(path), afterRename ? 2 : 1);
-            EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the half-written file is left behind";
+            EXPECT_TRUE(storetest::leftoverTemporaries(folder.path()).empty()) << "the half-written file is left behind";
             EXPECT_EQ(store.getInt("serial", 0), 2) << "memory keeps the new values";
             EXPECT_TRUE(store.isDirty());
 
@@ -212,7 +212,7 @@ TEST(StoreFaults, FullDiskKeepsTheOldFileLogsOnceAndRecoversWhenSpaceReturns) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         EXPECT_FALSE(store.flush());
         EXPECT_EQ(stateOnDisk(path), 1);
-        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        EXPECT_TRUE(storetest::leftoverTemporaries(folder.path()).empty());
         store.setInt("attempt", attempt); // the player keeps changing things meanwhile
     }
     ASSERT_EQ(log.lines.size(), 1u) << "a full disk is said once, not at every flush";
@@ -338,7 +338,7 @@ TEST(StoreFaults, DirectoryAppearingBeforeAFlushIsLeftAloneAndTheValuesStayInMem
             if (place == InThePlace::DirectoryWithFiles) {
                 EXPECT_EQ(storetest::readWhole(path + "/keep.txt"), "the player's own file");
             }
-            EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+            EXPECT_TRUE(storetest::leftoverTemporaries(folder.path()).empty());
         }
         EXPECT_EQ(store.getInt("serial", 0), 2);
         if (!flushed) {

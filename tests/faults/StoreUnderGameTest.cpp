@@ -1,7 +1,8 @@
-// The whole game on a store that cannot be written: a full disk while the player wins levels,
+// The whole game on stores that cannot be written: a full disk while the player wins levels,
 // sets a best score and toggles settings, and a data folder where a directory or a symlink loop
-// stands in place of the store file. The game plays on with its progress in memory, says so
-// once, and writes everything as soon as the disk takes it.
+// stands in place of the store file. The game plays on with its progress in memory, tells the
+// player once, and writes both the settings and the games-services records as soon as the disk
+// takes them.
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,9 @@
 
 #include "FaultFixture.h"
 #include "app/SavedState.h"
+#include "app/StoreNoticeBanner.h"
 #include "engine/storage/SettingsStore.h"
+#include "storage/StoreTestSupport.h"
 
 namespace {
 
@@ -43,6 +46,7 @@ protected:
         engine::FileSystemCalls calls = engine::FileSystemCalls::system();
         calls.write = writeToDisk;
         store().setFileSystemCalls(calls);
+        gamesServices->setFileSystemCalls(calls); // the same disk
     }
     void TearDown() override {
         store().setFileSystemCalls(engine::FileSystemCalls::system());
@@ -57,8 +61,11 @@ protected:
     }
 };
 
-TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesItOnceThereIsRoom) {
+TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesBothStoresOnceThereIsRoom) {
     ASSERT_TRUE(launched);
+    tick();
+    // The start-up sign-in already failed to save: the player is told, in the host's words.
+    EXPECT_EQ(app->storeNotices.showing(), StoreNoticeBanner::cannotSaveKey);
     advance(2.0);
     ASSERT_NE(title(), nullptr);
 
@@ -91,8 +98,11 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesItOnceThereIsRoom) {
     EXPECT_FALSE(app->musicOn) << "the options page's music row was pressed";
 
     EXPECT_EQ(storedOnDisk(dataFolder.path(), SavedState::playerLevelKey), 7 * 20) << "the old file stays";
-    EXPECT_EQ(linesSaying(std::strerror(ENOSPC)), 1) << "a full disk is said once";
-    EXPECT_FALSE(std::filesystem::exists(dataFolder.path() + "/settings.store.tmp"));
+    EXPECT_EQ(linesSaying(std::strerror(ENOSPC)), 2) << "a full disk is said once for each store";
+    EXPECT_TRUE(gamesServices->hasUnsavedRecords()) << "the endless best is only in memory";
+    advance(StoreNoticeBanner::kShowSeconds);
+    EXPECT_TRUE(app->storeNotices.showing().empty()) << "told once, however many saves failed";
+    EXPECT_TRUE(storetest::leftoverTemporaries(dataFolder.path()).empty());
 
     // Room again: the next save writes everything the player did meanwhile.
     diskLeft = -1;
@@ -100,6 +110,13 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesItOnceThereIsRoom) {
     EXPECT_FALSE(store().isDirty());
     EXPECT_EQ(storedOnDisk(dataFolder.path(), SavedState::playerLevelKey), 7 * 21);
     EXPECT_EQ(storedOnDisk(dataFolder.path(), SavedState::classicBestKey), score);
+    // The records go out with the next games-services call.
+    app->recheckAchievements();
+    EXPECT_FALSE(gamesServices->hasUnsavedRecords());
+    engine::LocalGamesServices records;
+    records.openInFolder(dataFolder.path());
+    ASSERT_FALSE(records.bestScores().empty());
+    EXPECT_EQ(records.bestScores().begin()->second, score);
     EXPECT_EQ(missingAssets(), 0);
     EXPECT_EQ(errorLines(), 0);
 }

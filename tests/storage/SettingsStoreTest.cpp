@@ -1,7 +1,9 @@
 #include "engine/storage/SettingsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
@@ -173,8 +175,9 @@ void setState(SettingsStore& store, const std::map<std::string, SettingsValue>& 
 }
 
 TEST(SettingsStoreProcesses, KillDuringFlushLeavesOneCompleteState) {
-    constexpr int rounds = 300;
-    constexpr int serialsPerRound = 1000000;
+    // Each round's serials start at round * serialsPerRound, which must stay an int32.
+    constexpr int serialsPerRound = 100000;
+    const int rounds = std::min(300 * storetest::soakFactor(), 21000);
     ScratchFolder folder;
     {
         SettingsStore store;
@@ -215,6 +218,8 @@ TEST(SettingsStoreProcesses, KillDuringFlushLeavesOneCompleteState) {
     }
     // Sanity of the test itself: the children did get to flush now and then.
     EXPECT_GT(roundsThatMoved, 0);
+    std::printf("store: %d kills mid-flush, %d of them after new flushes; every start read a whole state\n", rounds,
+                roundsThatMoved);
 }
 
 struct DamagedFile {
@@ -470,7 +475,7 @@ TEST(SettingsStoreFaults, EachFailedStepOfAFlushLeavesTheOldOrTheNewState) {
         SettingsStore after;
         after.open(path);
         EXPECT_EQ(after.getInt("serial", 0), 2);
-        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        EXPECT_TRUE(storetest::leftoverTemporaries(folder.path()).empty());
     }
     // open, several writes, sync, close, rename, open folder, sync folder, close folder
     EXPECT_GE(steps, 11);

@@ -110,6 +110,7 @@ protected:
         files.setResourceRoot(NUMBREL_TEST_BINARY_DIR "/assets");
         files.setSearchPaths({});
         files.setWritablePath(dataFolder.path());
+        engine::clearStoreNotices(); // a new run: nothing said yet
         engine::settingsStore().openInFolder(dataFolder.path());
 
         auto services = std::make_unique<engine::LocalGamesServices>();
