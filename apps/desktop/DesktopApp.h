@@ -101,7 +101,6 @@ private:
     bool screenshotDone_ = false;
     bool finishing_ = false;
     SwipeKeyQueue swipeKeys_;
-    std::string dataFolder_;
 };
 
 } // namespace desktop
