@@ -173,12 +173,13 @@ void WebApp::onKey(const std::string& keyName) {
 }
 
 void WebApp::saveNow() {
-    engine::settingsStore().flush();
+    // The records of the games services too: a best kept only in memory is lost with the tab.
+    desktop::flushStores();
     engine::WebStorage::syncNow();
 }
 
 void WebApp::releaseWriter() {
-    if (launched_) engine::settingsStore().flush();
+    if (launched_) desktop::flushStores();
     engine::WebStorage::syncThenRelease();
 }
 

@@ -106,7 +106,28 @@ bool JniHostChannel::available() {
     return true;
 }
 
+void JniHostChannel::noteThrow(const std::string& method) {
+    long count = 0;
+    {
+        std::lock_guard<std::mutex> lock(throwsMutex_);
+        count = ++throws_[method];
+    }
+    if (count == 1) {
+        logAt(LogLevel::Warning, "host call %s threw; using the default (later throws are counted)",
+              method.c_str());
+        return;
+    }
+    long power = 10;
+    while (power < count && power <= 100000000L)
+        power *= 10;
+    if (count == power)
+        logAt(LogLevel::Warning, "host call %s has thrown %ld times; using the default", method.c_str(),
+              count);
+}
+
 JniHostChannel::~JniHostChannel() {
+    for (const auto& [method, count] : throws_)
+        if (count > 1) logAt(LogLevel::Warning, "host call %s threw %ld times in all", method.c_str(), count);
     if (!pinned_) return;
     // Only on a thread the VM knows: at the process's end the VM may be gone, and a reference
     // left to a VM that ends with the process costs nothing.
@@ -195,7 +216,7 @@ std::optional<HostValue> JniHostChannel::callStatic(const std::string& method, c
     }
     }
     if (clearPendingException(env)) {
-        logAt(LogLevel::Warning, "host call %s threw; using the default", method.c_str());
+        noteThrow(method);
         if (result == 'I') answer = HostValue{int32_t{0}};
         if (result == 'S') answer = HostValue{std::string()};
     }

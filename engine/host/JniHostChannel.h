@@ -9,6 +9,8 @@
 // down (on a phone it is a fatal error). A thread already attached, the VM's own or one its owner
 // attached, is used as it is and never attached or detached by the channel.
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "engine/host/HostChannel.h"
@@ -39,6 +41,12 @@ private:
     [[maybe_unused]] void* vm_;
     std::string classPath_;
     [[maybe_unused]] void* pinned_ = nullptr; // a global reference to the class, once pinned
+
+    /// A host method that throws usually throws on every call: the first throw is logged, later
+    /// ones only at 10, 100, 1000... times and in a last count when the channel goes.
+    void noteThrow(const std::string& method);
+    std::mutex throwsMutex_;
+    std::map<std::string, long> throws_;
 };
 
 } // namespace engine

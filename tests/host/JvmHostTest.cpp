@@ -243,6 +243,26 @@ TEST_F(JvmHost, AHostShortOfTheContractLeavesEveryDefaultAndNoPendingException) 
     EXPECT_EQ(takeJavaCalls(), std::vector<std::string>{}) << "nothing reached the full host";
 }
 
+TEST_F(JvmHost, AHostMethodThatThrowsOnEveryCallIsLoggedOnceWithACount) {
+    useHost(partialHost);
+    runTitleScene();
+    logLines.clear();
+    for (int i = 0; i < 250; ++i) app->crossPlat->playLightHaptic();
+    EXPECT_FALSE(env->ExceptionCheck());
+    auto linesNaming = [&](const std::string& text) {
+        std::vector<std::string> found;
+        for (const std::string& line : logLines)
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        return found;
+    };
+    // The first throw, then the tenth and the hundredth: not one line a call.
+    EXPECT_EQ(linesNaming("playLightHaptic").size(), 3u);
+    EXPECT_TRUE(logContains("has thrown 100 times"));
+    engine::Director::reset();
+    engine::setHostChannel(nullptr);
+    EXPECT_TRUE(logContains("host call playLightHaptic threw 250 times in all"));
+}
+
 } // namespace
 
 #endif // NUMBREL_TEST_JVM
