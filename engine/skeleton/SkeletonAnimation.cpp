@@ -26,6 +26,8 @@ const std::string kEmpty;
 // A listener that keeps starting zero-length animations must not hang the frame.
 constexpr size_t kMaxEventsPerFlush = 10000;
 
+static_assert(SkeletonAnimation::kMaxTracks <= 32, "live tracks are bits of a 32-bit word");
+
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 AffineTransform localTransform(float x, float y, float rotation, float scaleX, float scaleY) {
@@ -397,6 +399,7 @@ TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, 
     retireAll(t);
     entry->started_ = true;
     t.current = std::move(entry);
+    noteTrack(track);
     // Show the first frame now, so a restart made mid-frame never draws the old pose.
     applyTracks();
     flushEvents();
@@ -414,6 +417,7 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
         if (entry->delay_ <= 0) {
             entry->started_ = true;
             t.current = std::move(entry);
+            noteTrack(track);
             applyTracks();
         } else {
             entry->wait_ = entry->delay_;
@@ -423,6 +427,7 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
         if (t.current && t.queue.empty()) computeDue(*t.current, *entry);
         t.queue.push_back(std::move(entry));
     }
+    noteTrack(track);
     return raw;
 }
 
@@ -450,6 +455,7 @@ void SkeletonAnimation::retireAll(Track& t) {
 void SkeletonAnimation::clearTrack(int track) {
     if (track < 0 || track >= kMaxTracks) return;
     retireAll(tracks_[track]);
+    noteTrack(track);
     finalPoses_.erase(std::remove_if(finalPoses_.begin(), finalPoses_.end(),
                                      [track](const FinalPose& pose) { return pose.track == track; }),
                       finalPoses_.end());
@@ -459,6 +465,7 @@ void SkeletonAnimation::clearTrack(int track) {
 void SkeletonAnimation::clearTracks() {
     for (Track& t : tracks_)
         retireAll(t);
+    liveTracks_ = 0;
     finalPoses_.clear();
     flushEvents();
 }
@@ -575,15 +582,31 @@ void SkeletonAnimation::applyAnimation(const AnimationData& animation, float tim
 void SkeletonAnimation::update(float dt) {
     if (!model_) return;
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // Nothing on any track and nothing left to apply or tell: the pose cannot change.
+    if (liveTracks_ == 0 && finalPoses_.empty() && events_.empty()) return;
     const float delta = dt * timeScale_;
-    for (int track = 0; track < kMaxTracks; ++track)
+    for (uint32_t live = liveTracks_; live != 0; live &= live - 1) {
+        const int track = __builtin_ctz(live);
         advanceTrack(track, delta);
+        noteTrack(track);
+    }
     applyTracks();
     flushEvents();
 }
 
+void SkeletonAnimation::noteTrack(int track) {
+    const Track& t = tracks_[track];
+    const uint32_t bit = 1u << track;
+    liveTracks_ = (t.current || !t.queue.empty()) ? (liveTracks_ | bit) : (liveTracks_ & ~bit);
+}
+
 void SkeletonAnimation::applyTracks() {
-    for (int track = 0; track < kMaxTracks; ++track) {
+    // Tracks in ascending order: the live ones, and those whose last entry left this step.
+    uint32_t tracks = liveTracks_;
+    for (const FinalPose& pose : finalPoses_)
+        tracks |= 1u << pose.track;
+    for (; tracks != 0; tracks &= tracks - 1) {
+        const int track = __builtin_ctz(tracks);
         for (const FinalPose& pose : finalPoses_)
             if (pose.track == track) applyAnimation(*pose.animation, pose.time);
         const Track& t = tracks_[track];

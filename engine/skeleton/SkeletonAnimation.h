@@ -224,6 +224,8 @@ private:
     void retireAll(Track& track);
     void applyAnimation(const skeleton::AnimationData& animation, float time);
     void applyTracks();
+    // Keeps liveTracks_ in step with what the track holds; call after changing it.
+    void noteTrack(int track);
     void worldTransforms(bool setupPose, std::vector<AffineTransform>& out) const;
     void flushEvents();
 
@@ -234,6 +236,9 @@ private:
     std::vector<BoneState> bones_;
     std::vector<SlotState> slots_;
     Track tracks_[kMaxTracks];
+    // Bit t set while track t holds a current or queued entry: most skeletons of a scene play
+    // nothing most of the time, and a frame should cost them nothing.
+    uint32_t liveTracks_ = 0;
     float timeScale_ = 1.0f;
     Rect localBounds_;
 

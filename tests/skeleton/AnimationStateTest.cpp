@@ -296,6 +296,55 @@ TEST_F(AnimationState, HigherTracksWinOnTheSameProperty) {
     EXPECT_EQ(s->setAnimation(-1, "move", false), nullptr);
 }
 
+// Only tracks holding something are stepped: whichever two tracks play, the higher wins, a
+// delayed entry on an empty track starts on time, an entry started by a listener plays from the
+// next step, and once every track is empty a pose set by hand stays.
+class TrackPair : public SkeletonTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(TrackPair, OnlyTheTracksInUseAreSteppedAndTheyKeepTheirOrder) {
+    const auto [low, high] = GetParam();
+    auto s = fixture();
+    SkeletonAnimation* raw = s.get();
+    s->setAnimation(low, "move", false);
+    TrackEntry* held = s->addAnimation(high, "hold", false, 0.5f);
+    ASSERT_NE(held, nullptr);
+    held->setEndListener([raw, low](TrackEntry*) { raw->setAnimation(low, "spin", false); });
+
+    run(*s, 0.25f);
+    EXPECT_FLOAT_EQ(boneX(*s), 35); // "move" alone
+    run(*s, 0.5f);
+    EXPECT_FLOAT_EQ(boneX(*s), 15); // "hold" started at 0.5 s and wins
+    run(*s, 1.75f);
+    EXPECT_EQ(s->getCurrent(high), nullptr);
+    EXPECT_FLOAT_EQ(boneX(*s), 30); // its end pose, applied as it left
+    EXPECT_EQ(s->getCurrentAnimationName(low), "spin");
+    SkeletonAnimation::BonePose pose;
+    run(*s, 0.25f);
+    ASSERT_TRUE(s->getBonePose("mover", pose));
+    EXPECT_FLOAT_EQ(pose.rotation, 45);
+    run(*s, 0.5f);
+    EXPECT_EQ(s->getCurrent(low), nullptr);
+
+    s->setBonesToSetupPose();
+    s->setSlotColor("box", Color4B(10, 20, 30, 40));
+    run(*s, 1.0f);
+    EXPECT_FLOAT_EQ(boneX(*s), 10);
+    EXPECT_EQ(s->getSlotColor("box"), Color4B(10, 20, 30, 40));
+
+    // Clearing one track leaves the other playing.
+    s->setAnimation(low, "move", true);
+    s->setAnimation(high, "spin", true);
+    s->clearTrack(high);
+    run(*s, 0.5f);
+    EXPECT_FLOAT_EQ(boneX(*s), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TrackPair,
+                         ::testing::Values(std::pair{0, 1}, std::pair{0, SkeletonAnimation::kMaxTracks - 1},
+                                           std::pair{6, 9},
+                                           std::pair{SkeletonAnimation::kMaxTracks - 2,
+                                                     SkeletonAnimation::kMaxTracks - 1}));
+
 TEST_F(AnimationState, SteppedKeysAndAttachmentKeysSwitchAtTheirTime) {
     auto s = fixture();
     s->setAnimation(0, "step", false);
