@@ -314,9 +314,28 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
                            reinterpret_cast<void*>(16));
 
     const auto& quads = list.quads();
-    plan_.build(list, kMaxQuadsPerBatch, regrouping_);
+    plan_.build(list, kMaxQuadsPerBatch, regrouping_, gameSize);
+    Color4B backdrop;
+    if (plan_.backdrop(backdrop)) {
+        // The first quad covers the whole picture opaquely: a clear of the picture's box gives
+        // the same pixels without a draw call or a blend.
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        gl.ClearColor(backdrop.r / 255.0f, backdrop.g / 255.0f, backdrop.b / 255.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Disable(GL_SCISSOR_TEST);
+    }
     const std::vector<size_t>& order = plan_.order();
+    bool blending = true;
     for (const QuadBatch& batch : plan_.batches()) {
+        if (batch.opaque == blending) {
+            // Opaque quads overwrite what is under them: the same pixels without reading it.
+            blending = !batch.opaque;
+            if (blending)
+                gl.Enable(GL_BLEND);
+            else
+                gl.Disable(GL_BLEND);
+        }
         const uint32_t texture = textureFor(batch.texture);
         vertices_.clear();
         for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
