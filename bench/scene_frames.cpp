@@ -60,9 +60,12 @@ void printDrawList(const engine::DrawList& list) {
     const double us =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
     const engine::Overdraw overdraw = engine::measureOverdraw(list, plan, screen);
-    std::printf(" quads=%zu texture_runs=%d draw_calls=%zu plan_us=%.2f overdraw=%.3f blended=%.3f",
-                list.quads().size(), list.batchCount(), plan.batches().size(), us / kPlans, overdraw.drawn,
-                overdraw.blended);
+    const engine::Overdraw listed = engine::measureOverdraw(
+        list, engine::planBatches(list, kMaxQuadsPerBatch, engine::BatchPlan::Regrouping::InOrder, screen), screen);
+    std::printf(" quads=%zu texture_runs=%d draw_calls=%zu plan_us=%.2f overdraw_listed=%.3f overdraw=%.3f "
+                "blended=%.3f",
+                list.quads().size(), list.batchCount(), plan.batches().size(), us / kPlans, listed.drawn,
+                overdraw.drawn, overdraw.blended);
 }
 
 int usage() {

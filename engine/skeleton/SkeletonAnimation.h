@@ -206,6 +206,9 @@ private:
         skeleton::ColorF color;
         std::string attachmentName;
         const skeleton::ResolvedAttachment* attachment = nullptr;
+        // The attachment key that set attachmentName last (null once anything else set it): a
+        // looping attachment timeline need not compare the same name every frame.
+        const std::string* keyedName = nullptr;
     };
     enum class EventKind { Complete, End };
     struct Event {

@@ -395,6 +395,42 @@ TEST_F(AnimationState, MissingNamesAreCountedAndChangeNothing) {
     EXPECT_EQ(s->getAnimationDuration("dance"), -1);
 }
 
+// An idle skeleton asks the engine clock for nothing, and whatever starts an animation on it
+// (set, queued with a delay, or by a listener as the last one ends) brings the clock back.
+TEST_F(AnimationState, AnIdleSkeletonSleepsUntilAnAnimationIsSet) {
+    HeadlessBackend backend;
+    auto scene = std::make_unique<Scene>();
+    Scene* root = scene.get();
+    Director::get().runWithScene(std::move(scene));
+    SkeletonAnimation* s = root->addChild(fixture());
+    backend.advance(0.25, 0.125);
+    EXPECT_TRUE(s->isUpdateDormant());
+
+    s->setAnimation(3, "move", false);
+    EXPECT_FALSE(s->isUpdateDormant());
+    backend.advance(0.5, 0.125);
+    EXPECT_FLOAT_EQ(boneX(*s), 60);
+    backend.advance(1.0, 0.125);
+    EXPECT_FLOAT_EQ(boneX(*s), 110);
+    EXPECT_TRUE(s->isUpdateDormant());
+
+    s->addAnimation(9, "move", false, 0.5f);
+    backend.advance(0.75, 0.125);
+    EXPECT_FLOAT_EQ(boneX(*s), 35); // started 0.25 s ago
+    int restarts = 0;
+    s->setEndListener([&](TrackEntry* e) {
+        if (e->getAnimationName() == "move" && restarts++ == 0) s->setAnimation(1, "spin", false);
+    });
+    backend.advance(1.0, 0.125);
+    EXPECT_EQ(s->getCurrentAnimationName(1), "spin");
+    EXPECT_FALSE(s->isUpdateDormant());
+    backend.advance(1.0, 0.125);
+    SkeletonAnimation::BonePose pose;
+    ASSERT_TRUE(s->getBonePose("mover", pose));
+    EXPECT_FLOAT_EQ(pose.rotation, 90);
+    EXPECT_TRUE(s->isUpdateDormant());
+}
+
 TEST_F(AnimationState, TheEngineClockDrivesItAndPausingStopsIt) {
     HeadlessBackend backend;
     auto scene = std::make_unique<Scene>();
