@@ -1,6 +1,8 @@
 // Where a frame allocates: runs each scene state's measured stretch (as bench_game_scenes does,
 // after a warm-up stretch) with a recording operator new and prints the call stacks that allocated, most
 // frequent first. Run a Debug build for whole stacks: `bench_alloc_sites [state-name] [depth]`.
+// `bench_alloc_sites STATE DEPTH FRAMES cold` skips the warm-up, as bench_scene_frames runs a
+// state in a fresh process: what a process's first stretch allocates once shows there.
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -124,9 +126,10 @@ int main(int argc, char** argv) {
     const char* only = argc > 1 ? argv[1] : nullptr;
     const int depth = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, kMaxDepth - 2) : 8;
     const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 0; // frames (moves), else the state's own
+    const bool cold = argc > 4 && std::strcmp(argv[4], "cold") == 0;
     for (const auto& info : bench::kSceneStates) {
         if (only && std::strcmp(only, info.name) != 0) continue;
-        {
+        if (!cold) {
             // As bench_game_scenes does: a first stretch warms the engine's free lists.
             sim::Simulator warmUp;
             int moves = 0;

@@ -3,11 +3,15 @@
 // are brought up headless; each frame's draw list is drawn twice in a window, once as listed
 // (one draw call per texture run) and once regrouped, and the two read-back pictures must be
 // equal byte for byte. Prints draw calls both ways; exit status 1 when a picture differs.
+// With --save DIR it also writes each regrouped picture there as raw RGBA rows
+// (STATE-MOMENT.rgba), so two builds can be compared picture for picture with cmp.
 //
 // Run it on a real display, or under a virtual one: xvfb-run -a build/release/bench/bench_desktop_picture
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +82,16 @@ size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string saveDir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
+            saveDir = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: bench_desktop_picture [--save DIR]\n");
+            return 2;
+        }
+    }
     Window w;
     if (!w.open()) return 1;
     std::printf("renderer: %s\n", w.renderer.rendererName().c_str());
@@ -105,6 +118,12 @@ int main() {
             const auto planned =
                 w.draw(list, simulator.backend()->frameSize(), engine::BatchPlan::Regrouping::AcrossTextures);
             worst = std::max(worst, differingPixels(asListed.rgba, planned.rgba));
+            if (!saveDir.empty()) {
+                const std::string path = saveDir + "/" + info.name + "-" + std::to_string(moment) + ".rgba";
+                std::ofstream(path, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(planned.rgba.data()),
+                           static_cast<std::streamsize>(planned.rgba.size()));
+            }
             pixels = asListed.rgba.size() / 4;
             listed += asListed.drawCalls;
             regrouped += planned.drawCalls;

@@ -36,6 +36,17 @@ double cpuSeconds(clockid_t clock) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Resident now (the peak may be a moment of start-up, such as a texture held twice during its
+// upload).
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 struct Scenario {
     const char* name;
     const char* scene; // what sim::runningSceneName() says once it shows
@@ -106,10 +117,10 @@ int runScenario(const Scenario& s) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%-8s %6.1f fps  CPU/frame %6.2f ms (main thread %5.2f)  %5.1f draw calls  %6.1f quads  "
-                "first frame %4.0f ms  peak RSS %5.1f MB\n",
+                "first frame %4.0f ms  peak RSS %5.1f MB  resident at the end %5.1f MB\n",
                 s.name, fps, cpuMs, mainCpuMs, samples ? static_cast<double>(drawCalls) / samples : 0.0,
                 samples ? static_cast<double>(quads) / samples : 0.0, firstFrameMs,
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+                static_cast<double>(usage.ru_maxrss) / 1024.0, residentMb());
     std::fflush(stdout);
     return 0;
 }

@@ -7,7 +7,8 @@
 //
 // It prints one line of key=value pairs: frames measured, heap allocations and microseconds per
 // frame, the quads and draw calls of the last frame's draw list (as the window's renderer would
-// split it), peak resident memory. Under callgrind the measured stretch is the function
+// split it), its overdraw (the screen's area covered by the quads drawn, and by those blended,
+// over the screen's area), peak resident memory. Under callgrind the measured stretch is the function
 // measuredStretch (or startToFirstFrame), so instruction counts per frame come from
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect=measuredStretch ...
 #include <sys/resource.h>
@@ -51,14 +52,20 @@ void printDrawList(const engine::DrawList& list) {
     constexpr size_t kMaxQuadsPerBatch = 16384;
     constexpr int kPlans = 2000;
     engine::BatchPlan plan;
-    plan.build(list, kMaxQuadsPerBatch);
+    const engine::Size screen = engine::Director::get().getWinSize();
+    plan.build(list, kMaxQuadsPerBatch, engine::BatchPlan::Regrouping::AcrossTextures, screen);
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < kPlans; ++i)
-        plan.build(list, kMaxQuadsPerBatch);
+        plan.build(list, kMaxQuadsPerBatch, engine::BatchPlan::Regrouping::AcrossTextures, screen);
     const double us =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
-    std::printf(" quads=%zu texture_runs=%d draw_calls=%zu plan_us=%.2f", list.quads().size(),
-                list.batchCount(), plan.batches().size(), us / kPlans);
+    const engine::Overdraw overdraw = engine::measureOverdraw(list, plan, screen);
+    const engine::Overdraw listed = engine::measureOverdraw(
+        list, engine::planBatches(list, kMaxQuadsPerBatch, engine::BatchPlan::Regrouping::InOrder, screen), screen);
+    std::printf(" quads=%zu texture_runs=%d draw_calls=%zu plan_us=%.2f overdraw_listed=%.3f overdraw=%.3f "
+                "blended=%.3f",
+                list.quads().size(), list.batchCount(), plan.batches().size(), us / kPlans, listed.drawn,
+                overdraw.drawn, overdraw.blended);
 }
 
 int usage() {

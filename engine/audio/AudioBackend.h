@@ -17,6 +17,9 @@ public:
 
     /// Loads or checks `path` (the resolved file of `file`) ahead of play. False when it cannot.
     virtual bool preload(const std::string& file, const std::string& path) = 0;
+    /// Learns what a first play of `path` needs to know (never loading a sound that streams), so
+    /// that play allocates nothing it could have found earlier. False when it cannot.
+    virtual bool prepare(const std::string& /*file*/, const std::string& /*path*/) { return true; }
     /// Starts a sound under `id` (unique for the process, never reused). Volume is 0..1.
     /// False when it cannot play; the id is then dropped.
     virtual bool play(int id, const std::string& file, const std::string& path, bool loop, float volume) = 0;

@@ -93,6 +93,12 @@ bool AudioEngine::preload(const std::string& file) {
     return !path.empty() && s.current().preload(file, path);
 }
 
+bool AudioEngine::prepare(const std::string& file) {
+    Registry& s = state();
+    const std::string& path = resolve(file);
+    return !path.empty() && s.current().prepare(file, path);
+}
+
 int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     Registry& s = state();
     const std::string& path = resolve(file);

@@ -28,6 +28,10 @@ public:
 
     /// Readies `file` so that its first play starts at once. False when missing or unreadable.
     static bool preload(const std::string& file);
+    /// Finds `file` and what its first play needs to know without loading it (music streams, so
+    /// preloading it would hold nothing): that first play, in the middle of a game, then does no
+    /// search. Records nothing. False when missing or unreadable.
+    static bool prepare(const std::string& file);
     /// Starts `file` once or looping; volume 0..1 (clamped). Returns the sound's id (positive,
     /// never reused), or kInvalidId when the file is missing or cannot be played.
     static int play2d(const std::string& file, bool loop = false, float volume = 1.0f);

@@ -92,6 +92,10 @@ bool HeadlessAudioBackend::preload(const std::string& file, const std::string& p
     return lengthOf(file, path).has_value();
 }
 
+bool HeadlessAudioBackend::prepare(const std::string& file, const std::string& path) {
+    return lengthOf(file, path).has_value();
+}
+
 bool HeadlessAudioBackend::play(int id, const std::string& file, const std::string& path, bool loop,
                                 float volume) {
     auto length = lengthOf(file, path);

@@ -43,6 +43,8 @@ public:
     };
 
     bool preload(const std::string& file, const std::string& path) override;
+    /// Reads the length (kept for the path's next play); not written to the record.
+    bool prepare(const std::string& file, const std::string& path) override;
     bool play(int id, const std::string& file, const std::string& path, bool loop, float volume) override;
     void stop(int id) override;
     void stopAll() override;

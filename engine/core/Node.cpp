@@ -205,7 +205,8 @@ const std::string kUpdateKey = "__update";
 void Node::scheduleUpdate() {
     if (updateScheduled_) return;
     updateScheduled_ = true;
-    Director::get().getScheduler().schedule(this, kUpdateKey, [this](float dt) { update(dt); }, 0.0f);
+    Director::get().getScheduler().schedule(this, kUpdateKey, [this](float dt) { update(dt); }, 0.0f,
+                                            Scheduler::kRepeatForever, 0.0f, &updateDormant_);
 }
 void Node::unscheduleUpdate() {
     if (!updateScheduled_) return;

@@ -140,6 +140,10 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float /*dt*/) {}
+    /// While true, the scheduled update() is not called: a node with nothing to do says so
+    /// and costs a frame nothing. Clear it when there is something to do again.
+    void setUpdateDormant(bool dormant) { updateDormant_ = dormant; }
+    bool isUpdateDormant() const { return updateDormant_; }
     /// Calls callback every interval seconds (0 = every frame), repeat+1 times when repeat is
     /// not forever, after an initial delay. A key names the schedule for unschedule().
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
@@ -201,6 +205,7 @@ private:
     bool paused_ = false;
     bool running_ = false;
     bool updateScheduled_ = false;
+    bool updateDormant_ = false;
 
 public:
     /// Engine bookkeeping: how many actions, schedules and listeners name this node, so that

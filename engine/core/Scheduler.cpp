@@ -10,7 +10,7 @@ constexpr float kTimeEpsilon = 1e-6f;
 }
 
 void Scheduler::schedule(Node* owner, const std::string& key, Callback callback, float interval, unsigned repeat,
-                         float delay) {
+                         float delay, const bool* skipWhile) {
     // Scheduling a key again replaces the old schedule. During a pass the old one may be the
     // callback running right now, so it is retired rather than overwritten.
     for (auto* list : {&entries_, &added_}) {
@@ -30,6 +30,7 @@ void Scheduler::schedule(Node* owner, const std::string& key, Callback callback,
     entry->interval = std::max(0.0f, interval);
     entry->repeatsLeft = repeat;
     entry->delay = std::max(0.0f, delay);
+    entry->skipWhile = skipWhile;
     if (owner) ++owner->scheduleCount_;
     (updating_ ? added_ : entries_).push_back(std::move(entry));
 }
@@ -73,7 +74,7 @@ void Scheduler::update(float dt) {
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
         Entry* e = entries_[i].get();
-        if (!e->alive || (e->owner && e->owner->isPaused())) continue;
+        if (!e->alive || (e->owner && e->owner->isPaused()) || (e->skipWhile && *e->skipWhile)) continue;
         e->elapsed += dt;
         // Catch up at most a few intervals after a long stall, never spin.
         for (int calls = 0; e->alive && calls < 8; ++calls) {

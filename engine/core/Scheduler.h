@@ -18,9 +18,11 @@ public:
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
     using Callback = std::function<void(float)>;
 
-    /// interval 0 = every tick. repeat counts extra calls (kRepeatForever = no end).
+    /// interval 0 = every tick. repeat counts extra calls (kRepeatForever = no end). While
+    /// *skipWhile is true the schedule is passed over as if its owner were paused (the flag
+    /// must live as long as the schedule: a node's own member).
     void schedule(Node* owner, const std::string& key, Callback callback, float interval,
-                  unsigned repeat = kRepeatForever, float delay = 0.0f);
+                  unsigned repeat = kRepeatForever, float delay = 0.0f, const bool* skipWhile = nullptr);
     void unschedule(Node* owner, const std::string& key);
     void unscheduleAll(Node* owner);
     bool isScheduled(const Node* owner, const std::string& key) const;
@@ -39,6 +41,7 @@ private:
         float elapsed = 0.0f;
         bool firstCall = true;
         bool alive = true;
+        const bool* skipWhile = nullptr;
     };
     void compact();
     // Entries live behind pointers so a callback that schedules more cannot move the entry

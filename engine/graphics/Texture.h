@@ -5,7 +5,12 @@
 //
 // A texture loaded from a PNG keeps the file's bytes and decodes them the first time its pixels
 // are asked for: its size comes from the PNG header, so layout needs no decoding, and a launch
-// that draws nothing on a screen decodes nothing. Main thread only, like every node.
+// that draws nothing on a screen decodes nothing. The decoding may be started ahead on another
+// thread (decodeAhead); the first reader then waits for it, or decodes itself if it has not
+// begun. Once a renderer holds the pixels, a PNG texture gives up its decoded copy
+// (takePixelsForUpload) and decodes its bytes again only if asked for the pixels once more: the
+// picture is held once, by the renderer. Main thread only, like every node, but for the work
+// decodeAhead hands out.
 //
 // A renderer keeps its own copy of the pixels (a GL texture name) in rendererHandle. That copy
 // has to be freed on the renderer's thread with its context current, which a texture cannot do
@@ -13,8 +18,8 @@
 // and the renderer frees it at its next safe point.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,12 +46,13 @@ public:
 
     /// Pixels in hand: width * height * 4 bytes, rows from the top.
     Texture(std::string name, int width, int height, std::vector<uint8_t> rgba)
-        : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)) {}
+        : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)), pixelsInHand_(true) {}
     /// Pixels decoded from png on first use. When they cannot be decoded then, the texture logs
     /// why, counts as a missing texture once and holds fully transparent pixels of its size, so
     /// it draws nothing and its size never changes under a laid-out scene.
     Texture(std::string name, int width, int height, EncodedPng png)
-        : name_(std::move(name)), width_(width), height_(height), encoded_(std::move(png)) {}
+        : name_(std::move(name)), width_(width), height_(height),
+          png_(std::make_shared<const EncodedPng>(std::move(png))) {}
     /// Hands rendererHandle back to the releaser that made it, if that one is still there.
     ~Texture();
     // A copy would carry the same handle and free it twice.
@@ -58,11 +64,22 @@ public:
     int getPixelsHigh() const { return height_; }
     /// width * height * 4 bytes, rows from the top; decodes pending pixels first.
     const std::vector<uint8_t>& getPixels() const {
-        if (encoded_) decodePending();
+        if (!pixelsInHand_) decodePending();
         return pixels_;
     }
-    /// True while the pixels are still encoded (nothing has asked for them yet).
-    bool isDecodePending() const { return encoded_.has_value(); }
+    /// True while the pixels are only encoded: nothing has asked for them yet, or a renderer
+    /// took them (takePixelsForUpload).
+    bool isDecodePending() const { return !pixelsInHand_; }
+    /// Hands the decoding of pending pixels to run, which may call its task on any thread, at
+    /// any time or never: getPixels takes the result, waits for a decoding under way, or
+    /// decodes itself when the task has not begun. False when there is nothing to decode.
+    bool decodeAhead(const std::function<void(std::function<void()>)>& run) const;
+    /// True once a decoding handed out by decodeAhead has finished (getPixels will not wait).
+    bool isDecodedAhead() const;
+    /// The pixels (as getPixels) in a buffer of the caller's, to premultiply in place and upload.
+    /// A PNG texture hands over its own copy and keeps only its file's bytes; a texture made in
+    /// memory (or one whose file would not decode) has nothing to decode again: a copy.
+    std::vector<uint8_t> takePixelsForUpload() const;
     /// True once decoding was tried and failed (the pixels are transparent).
     bool isBroken() const { return broken_; }
     /// Bumped when the pixels change, so a renderer re-uploads.
@@ -71,7 +88,9 @@ public:
         width_ = width;
         height_ = height;
         pixels_ = std::move(rgba);
-        encoded_.reset();
+        pixelsInHand_ = true;
+        png_.reset();
+        ahead_.reset();
         broken_ = false;
         ++generation_;
     }
@@ -90,15 +109,18 @@ public:
     }
 
 private:
+    struct AheadDecode;
     void decodePending() const;
 
     std::string name_;
     int width_;
     int height_;
-    // Filled on first use from encoded_, which is then dropped; both are caches of the same
-    // picture, so a const reader may fill them.
+    // pixels_ is a cache of the picture in png_ (when there is one), filled on first use and
+    // given up to a renderer, so a const reader may fill it.
     mutable std::vector<uint8_t> pixels_;
-    mutable std::optional<EncodedPng> encoded_;
+    mutable bool pixelsInHand_ = false;
+    mutable std::shared_ptr<const EncodedPng> png_; // shared with a decoding under way
+    mutable std::shared_ptr<AheadDecode> ahead_;
     mutable bool broken_ = false;
     uint32_t generation_ = 1;
     mutable std::weak_ptr<TextureHandleReleaser> handleReleaser_;

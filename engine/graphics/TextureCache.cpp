@@ -62,6 +62,7 @@ std::shared_ptr<Texture> TextureCache::addImageShared(const std::string& file) {
     auto texture = std::make_shared<Texture>(file, header.width, header.height,
                                              Texture::EncodedPng{std::move(*bytes), name});
     textures_[file] = texture;
+    if (decodeRunner_) texture->decodeAhead(decodeRunner_);
     return texture;
 }
 

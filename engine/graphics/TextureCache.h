@@ -8,6 +8,7 @@
 // is sound is cached at once with its size and decoded on first use (see Texture); one whose
 // image data then proves damaged is counted once and draws nothing.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,11 @@ public:
     Texture* addTexture(const std::string& name, std::shared_ptr<Texture> texture);
     /// The cached texture of a name, or null; never loads and never reports.
     Texture* getTextureForKey(const std::string& name) const;
+    /// From now on, each PNG texture loaded hands its decoding to run at once (see
+    /// Texture::decodeAhead): a window decodes its sheets on worker threads while the scene is
+    /// built, and its first frame only waits for what is not done yet. Empty: decode on first
+    /// use, on the thread that asks (the headless default, where a launch decodes nothing).
+    void setDecodeRunner(std::function<void(std::function<void()>)> run) { decodeRunner_ = std::move(run); }
     /// Drops the cache's references (and the memory of failed names).
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
@@ -39,6 +45,7 @@ private:
     TextureCache() = default;
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_set<std::string> failed_;
+    std::function<void(std::function<void()>)> decodeRunner_;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/DrawList.h"
+#include "engine/skeleton/LoopTime.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ const std::string kEmpty;
 
 // A listener that keeps starting zero-length animations must not hang the frame.
 constexpr size_t kMaxEventsPerFlush = 10000;
+
+static_assert(SkeletonAnimation::kMaxTracks <= 32, "live tracks are bits of a 32-bit word");
 
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
@@ -54,15 +57,37 @@ uint8_t toByte(float v) {
 float poseTime(const AnimationData& animation, bool loop, float time) {
     const float d = animation.duration;
     if (!loop || d <= 0) return std::min(time, d);
-    const float wrapped = std::fmod(time, d);
+    const float wrapped = skeleton::loopRemainder(time, d);
     return (wrapped == 0.0f && time > 0.0f) ? d : wrapped;
 }
 
 size_t keyBefore(const std::vector<Keyframe>& keys, float time) {
-    // Last key whose time is <= time (the caller made sure one exists).
+    // Last key whose time is <= time (the caller made sure one exists). Our timelines hold a
+    // handful of keys: a scan beats the binary search there.
+    constexpr size_t kScanned = 8;
+    if (keys.size() <= kScanned) {
+        size_t i = 1;
+        while (i < keys.size() && !(time < keys[i].time))
+            ++i;
+        return i - 1;
+    }
     auto it = std::upper_bound(keys.begin(), keys.end(), time,
                                [](float t, const Keyframe& k) { return t < k.time; });
     return static_cast<size_t>(it - keys.begin()) - 1;
+}
+
+// The values a timeline of this type sets (the rest of a key's four are unused).
+int channelsOf(TimelineType type) {
+    switch (type) {
+    case TimelineType::BoneRotate:
+    case TimelineType::SlotAlpha:
+        return 1;
+    case TimelineType::BoneTranslate:
+    case TimelineType::BoneScale:
+        return 2;
+    default:
+        return 4;
+    }
 }
 
 void sample(const TimelineData& timeline, float time, float out[4]) {
@@ -82,7 +107,8 @@ void sample(const TimelineData& timeline, float time, float out[4]) {
         else
             f = (time - from->time) / span;
     }
-    for (int c = 0; c < 4; ++c)
+    const int channels = channelsOf(timeline.type);
+    for (int c = 0; c < channels; ++c)
         out[c] = to ? from->values[c] + (to->values[c] - from->values[c]) * f : from->values[c];
 }
 
@@ -241,6 +267,7 @@ int SkeletonAnimation::findSlot(const std::string& name) const {
 
 void SkeletonAnimation::resolveAttachment(SlotState& slot, int slotIndex) {
     slot.attachment = model_->findAttachment(skin_, slotIndex, slot.attachmentName);
+    slot.keyedName = nullptr;
 }
 
 bool SkeletonAnimation::setAttachment(const std::string& slot, const std::string& attachment) {
@@ -397,6 +424,7 @@ TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, 
     retireAll(t);
     entry->started_ = true;
     t.current = std::move(entry);
+    noteTrack(track);
     // Show the first frame now, so a restart made mid-frame never draws the old pose.
     applyTracks();
     flushEvents();
@@ -414,6 +442,7 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
         if (entry->delay_ <= 0) {
             entry->started_ = true;
             t.current = std::move(entry);
+            noteTrack(track);
             applyTracks();
         } else {
             entry->wait_ = entry->delay_;
@@ -423,6 +452,7 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
         if (t.current && t.queue.empty()) computeDue(*t.current, *entry);
         t.queue.push_back(std::move(entry));
     }
+    noteTrack(track);
     return raw;
 }
 
@@ -450,6 +480,7 @@ void SkeletonAnimation::retireAll(Track& t) {
 void SkeletonAnimation::clearTrack(int track) {
     if (track < 0 || track >= kMaxTracks) return;
     retireAll(tracks_[track]);
+    noteTrack(track);
     finalPoses_.erase(std::remove_if(finalPoses_.begin(), finalPoses_.end(),
                                      [track](const FinalPose& pose) { return pose.track == track; }),
                       finalPoses_.end());
@@ -459,6 +490,7 @@ void SkeletonAnimation::clearTrack(int track) {
 void SkeletonAnimation::clearTracks() {
     for (Track& t : tracks_)
         retireAll(t);
+    liveTracks_ = 0;
     finalPoses_.clear();
     flushEvents();
 }
@@ -540,10 +572,12 @@ void SkeletonAnimation::applyAnimation(const AnimationData& animation, float tim
             if (time < timeline.keys.front().time) continue;
             const std::string& name = timeline.keys[keyBefore(timeline.keys, time)].attachment;
             SlotState& slot = slots_[target];
+            if (slot.keyedName == &name && slot.attachment) continue;
             if (slot.attachmentName != name || !slot.attachment) {
                 slot.attachmentName = name;
                 resolveAttachment(slot, timeline.target);
             }
+            slot.keyedName = &name;
             continue;
         }
         float v[4];
@@ -573,17 +607,40 @@ void SkeletonAnimation::applyAnimation(const AnimationData& animation, float tim
 }
 
 void SkeletonAnimation::update(float dt) {
+    // Nothing on any track and nothing left to apply or tell: the pose cannot change, and the
+    // engine clock need not call again until an animation is set (see noteTrack).
+    if (liveTracks_ == 0 && finalPoses_.empty() && events_.empty()) {
+        setUpdateDormant(true);
+        return;
+    }
     if (!model_) return;
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     const float delta = dt * timeScale_;
-    for (int track = 0; track < kMaxTracks; ++track)
+    for (uint32_t live = liveTracks_; live != 0; live &= live - 1) {
+        const int track = __builtin_ctz(live);
         advanceTrack(track, delta);
+        noteTrack(track);
+    }
     applyTracks();
-    flushEvents();
+    if (!events_.empty() || !retired_.empty()) flushEvents();
+    // The last entry left (and no listener started another): no call next frame.
+    if (liveTracks_ == 0 && finalPoses_.empty() && events_.empty()) setUpdateDormant(true);
+}
+
+void SkeletonAnimation::noteTrack(int track) {
+    const Track& t = tracks_[track];
+    const uint32_t bit = 1u << track;
+    liveTracks_ = (t.current || !t.queue.empty()) ? (liveTracks_ | bit) : (liveTracks_ & ~bit);
+    if (liveTracks_ != 0) setUpdateDormant(false);
 }
 
 void SkeletonAnimation::applyTracks() {
-    for (int track = 0; track < kMaxTracks; ++track) {
+    // Tracks in ascending order: the live ones, and those whose last entry left this step.
+    uint32_t tracks = liveTracks_;
+    for (const FinalPose& pose : finalPoses_)
+        tracks |= 1u << pose.track;
+    for (; tracks != 0; tracks &= tracks - 1) {
+        const int track = __builtin_ctz(tracks);
         for (const FinalPose& pose : finalPoses_)
             if (pose.track == track) applyAnimation(*pose.animation, pose.time);
         const Track& t = tracks_[track];
@@ -601,7 +658,7 @@ void SkeletonAnimation::applyTracks() {
 }
 
 void SkeletonAnimation::flushEvents() {
-    if (dispatching_) return;
+    if (dispatching_ || (events_.empty() && retired_.empty())) return;
     dispatching_ = true;
     // Listeners may add events (and entries) while this runs: index, never iterate.
     for (size_t i = 0; i < events_.size() && i < kMaxEventsPerFlush; ++i) {

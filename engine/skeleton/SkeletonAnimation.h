@@ -206,6 +206,9 @@ private:
         skeleton::ColorF color;
         std::string attachmentName;
         const skeleton::ResolvedAttachment* attachment = nullptr;
+        // The attachment key that set attachmentName last (null once anything else set it): a
+        // looping attachment timeline need not compare the same name every frame.
+        const std::string* keyedName = nullptr;
     };
     enum class EventKind { Complete, End };
     struct Event {
@@ -224,6 +227,8 @@ private:
     void retireAll(Track& track);
     void applyAnimation(const skeleton::AnimationData& animation, float time);
     void applyTracks();
+    // Keeps liveTracks_ in step with what the track holds; call after changing it.
+    void noteTrack(int track);
     void worldTransforms(bool setupPose, std::vector<AffineTransform>& out) const;
     void flushEvents();
 
@@ -234,6 +239,9 @@ private:
     std::vector<BoneState> bones_;
     std::vector<SlotState> slots_;
     Track tracks_[kMaxTracks];
+    // Bit t set while track t holds a current or queued entry: most skeletons of a scene play
+    // nothing most of the time, and a frame should cost them nothing.
+    uint32_t liveTracks_ = 0;
     float timeScale_ = 1.0f;
     Rect localBounds_;
 

@@ -42,6 +42,10 @@ void GameApp::loadSettings() {
     sfxOn = SavedState::sfxOn();
     sfxVolume = sfxOn ? sfxOnVolume : 0.0f;
     preloadAllSfx();
+    // The music streams, so it is not preloaded; but a track that follows another in the middle
+    // of a game must not search for its file or read its length then.
+    for (const BackgroundTrack& track : backgroundTracks)
+        engine::AudioEngine::prepare(track.file);
     bgmAudioId = -1;
     bgmTrack = 0;
     playBGM(0);

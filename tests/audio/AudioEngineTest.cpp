@@ -202,10 +202,11 @@ TEST_F(AudioEngineTest, MissingFilesFailSoftlyAndAreCountedOncePerCall) {
     EXPECT_EQ(engine::missingAssetCount(), 1);
     EXPECT_EQ(AudioEngine::play2d("noSuchSound.mp3", true, 0.5f), AudioEngine::kInvalidId);
     EXPECT_FALSE(AudioEngine::preload("noSuchSound.mp3"));
+    EXPECT_FALSE(AudioEngine::prepare("noSuchSound.mp3"));
     EXPECT_LT(AudioEngine::getDuration("noSuchSound.mp3"), 0.0);
     EXPECT_EQ(AudioEngine::play2d(""), AudioEngine::kInvalidId);
     engine::setLogSink(previous);
-    EXPECT_EQ(engine::missingAssetCount(), 5);
+    EXPECT_EQ(engine::missingAssetCount(), 6);
     int mentions = 0;
     for (const auto& line : lines)
         mentions += line.find("noSuchSound.mp3") != std::string::npos;
@@ -220,6 +221,19 @@ TEST_F(AudioEngineTest, MissingFilesFailSoftlyAndAreCountedOncePerCall) {
     backend.advance(0.1);
 }
 
+TEST_F(AudioEngineTest, PreparingFindsASoundWithoutStartingOrRecordingIt) {
+    EXPECT_TRUE(AudioEngine::prepare("clear.mp3"));
+    EXPECT_TRUE(record().getRecord().empty());
+    backend.advance(0.5);
+    const double length = AudioEngine::getDuration("clear.mp3");
+    ASSERT_GT(length, 0.5);
+    const int id = playWatched("clear.mp3");
+    backend.advance(length + 0.1, kFine);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].id, id);
+    EXPECT_NEAR(finished[0].time, 0.5 + length, 2 * kFine);
+}
+
 TEST_F(AudioEngineTest, UnreadableFilesCannotPlay) {
     const auto dir = std::filesystem::temp_directory_path() / ("numbrel-audio-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -231,6 +245,7 @@ TEST_F(AudioEngineTest, UnreadableFilesCannotPlay) {
     EXPECT_EQ(AudioEngine::play2d(broken), AudioEngine::kInvalidId);
     EXPECT_EQ(AudioEngine::play2d(broken), AudioEngine::kInvalidId);
     EXPECT_FALSE(AudioEngine::preload(broken));
+    EXPECT_FALSE(AudioEngine::prepare(broken));
     EXPECT_LT(AudioEngine::getDuration(broken), 0.0);
     engine::setLogSink(previous);
     EXPECT_EQ(lines.size(), 1u);               // said once

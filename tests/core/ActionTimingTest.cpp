@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/backends/headless/HeadlessBackend.h"
@@ -118,6 +119,56 @@ TEST_F(ActionTiming, PauseFreezesActionsAndSchedulesAndResumeContinues) {
     backend_.advance(0.5, 0.05);
     EXPECT_NEAR(node_->getPositionX(), 100.0f, 1e-3f);
     EXPECT_EQ(ticks, frozenTicks + 10);
+}
+
+// A dormant update is passed over where it stands in the order: woken by a schedule before it
+// in the same tick it runs in that tick, woken by one after it, from the next; and it gets the
+// tick's own step, not the time it slept.
+TEST_F(ActionTiming, ADormantUpdateIsPassedOverWhereItStands) {
+    struct Ticker : Node {
+        std::vector<std::string>* log = nullptr;
+        float lastStep = 0;
+        void update(float dt) override {
+            log->push_back("update");
+            lastStep = dt;
+        }
+    };
+    std::vector<std::string> log;
+    bool wakeBefore = false, wakeAfter = false;
+    Node* first = scene_->addChild(std::make_unique<Node>());
+    auto* ticker = scene_->addChild(std::make_unique<Ticker>());
+    ticker->log = &log;
+    first->schedule(
+        [&](float) {
+            log.push_back("before");
+            if (wakeBefore) ticker->setUpdateDormant(false);
+        },
+        0.0f, "before");
+    ticker->scheduleUpdate();
+    node_->schedule(
+        [&](float) {
+            log.push_back("after");
+            if (wakeAfter) ticker->setUpdateDormant(false);
+        },
+        0.0f, "after");
+    const auto tick = [&] {
+        log.clear();
+        backend_.advance(0.05, 0.05);
+        return log;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(tick(), (Log{"before", "update", "after"}));
+    ticker->setUpdateDormant(true);
+    EXPECT_EQ(tick(), (Log{"before", "after"}));
+    EXPECT_EQ(tick(), (Log{"before", "after"}));
+    wakeBefore = true;
+    EXPECT_EQ(tick(), (Log{"before", "update", "after"}));
+    EXPECT_FLOAT_EQ(ticker->lastStep, 0.05f);
+    wakeBefore = false;
+    ticker->setUpdateDormant(true);
+    wakeAfter = true;
+    EXPECT_EQ(tick(), (Log{"before", "after"}));
+    EXPECT_EQ(tick(), (Log{"before", "update", "after"}));
 }
 
 TEST_F(ActionTiming, ScheduleOnceAndIntervalsFireOnTime) {

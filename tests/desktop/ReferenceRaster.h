@@ -31,6 +31,13 @@ public:
         triangle(quad, 0, 1, 2);
         triangle(quad, 2, 1, 3);
     }
+    /// Every pixel the colour of an untextured quad of that colour drawn over the whole canvas
+    /// (the renderer's clear to a backdrop).
+    void fill(engine::Color4B color) {
+        engine::Quad quad;
+        quad.color = color;
+        std::fill(pixels_.begin(), pixels_.end(), shade(quad, 0, 0));
+    }
     /// Draws quads[order[0]], quads[order[1]], ...
     void drawInOrder(const std::vector<engine::Quad>& quads, const std::vector<size_t>& order) {
         for (size_t i : order)

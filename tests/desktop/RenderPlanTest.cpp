@@ -241,13 +241,15 @@ bool boxesOverlap(const engine::Quad& a, const engine::Quad& b) {
     return p[0] <= q[2] && q[0] <= p[2] && p[1] <= q[3] && q[1] <= p[3];
 }
 
-// What makes a plan sound: every quad drawn once, each batch one texture and within its reach,
-// overlapping quads in their original order, and the same picture as drawing the list as it is.
+// What makes a plan sound: no quad drawn twice (those left out must change no pixel), each batch
+// one texture and within its reach, a batch drawn without blending only of opaque untextured
+// quads, overlapping quads in their original order, and the same picture as drawing the list as
+// it is.
 void expectPlanDrawsTheSamePicture(const DrawList& list, const engine::BatchPlan& plan, size_t maxQuads,
                                    int width, int height, float scale) {
     const auto& quads = list.quads();
     const auto& order = plan.order();
-    ASSERT_EQ(order.size(), quads.size());
+    ASSERT_LE(order.size(), quads.size());
     std::vector<size_t> position(quads.size(), quads.size());
     for (size_t i = 0; i < order.size(); ++i) {
         ASSERT_LT(order[i], quads.size());
@@ -259,13 +261,18 @@ void expectPlanDrawsTheSamePicture(const DrawList& list, const engine::BatchPlan
         EXPECT_EQ(batch.first, next);
         EXPECT_GE(batch.count, 1u);
         EXPECT_LE(batch.count, maxQuads);
-        for (size_t i = batch.first; i < batch.first + batch.count; ++i)
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
             EXPECT_EQ(quads[order[i]].texture, batch.texture) << "quad " << order[i];
+            if (batch.opaque) {
+                EXPECT_EQ(quads[order[i]].color.a, 255) << "quad " << order[i] << " drawn without blending";
+            }
+        }
         next = batch.first + batch.count;
     }
-    EXPECT_EQ(next, quads.size());
+    EXPECT_EQ(next, order.size());
     for (size_t a = 0; a < quads.size(); ++a) {
         for (size_t b = a + 1; b < quads.size(); ++b) {
+            if (position[a] == quads.size() || position[b] == quads.size()) continue; // left out
             if (boxesOverlap(quads[a], quads[b])) {
                 EXPECT_LT(position[a], position[b])
                     << "overlapping quads " << a << " and " << b << " swapped";
@@ -278,6 +285,8 @@ void expectPlanDrawsTheSamePicture(const DrawList& list, const engine::BatchPlan
         asListed[i] = i;
     rendertest::ReferenceRaster expected(width, height, scale), planned(width, height, scale);
     expected.drawInOrder(quads, asListed);
+    engine::Color4B backdrop;
+    if (plan.backdrop(backdrop)) planned.fill(backdrop);
     planned.drawInOrder(quads, order);
     EXPECT_GT(expected.coveredPixels(), 0u);
     EXPECT_TRUE(planned.pixels() == expected.pixels()) << "the regrouped picture differs";
@@ -287,6 +296,7 @@ struct QuadCase {
     int texture; // 0 A, 1 B, 2 C, -1 untextured
     float x, y, w, h;
     float degrees = 0;
+    uint8_t alpha = 160;
 };
 
 struct PlanCase {
@@ -310,7 +320,8 @@ TEST_P(BatchPlanCases, RegroupsOnlyWhereNothingBetweenOverlaps) {
     const PlanCase& c = GetParam();
     DrawList list;
     for (const QuadCase& q : c.quads)
-        list.add(quadAt(q.texture < 0 ? nullptr : textures[q.texture].get(), q.x, q.y, q.w, q.h, q.degrees));
+        list.add(quadAt(q.texture < 0 ? nullptr : textures[q.texture].get(), q.x, q.y, q.w, q.h, q.degrees,
+                        Color4B(200, 120, 40, q.alpha)));
     const engine::BatchPlan plan = engine::planBatches(list, c.maxQuads);
     std::vector<std::vector<size_t>> batches;
     for (const engine::QuadBatch& b : plan.batches())
@@ -366,13 +377,127 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"past a full batch",
                  {{0, 0, 0, 8, 8}, {0, 10, 0, 8, 8}, {1, 30, 0, 8, 8}, {0, 50, 0, 8, 8}, {0, 60, 0, 8, 8}},
                  2,
-                 {{0, 1}, {2}, {3, 4}}}),
+                 {{0, 1}, {2}, {3, 4}}},
+        // Quads that change no pixel are left out.
+        PlanCase{"a fully transparent quad",
+                 {{0, 0, 0, 8, 8, 0, 0}, {1, 4, 0, 8, 8}, {0, 40, 0, 8, 8}},
+                 100,
+                 {{1}, {2}}},
+        PlanCase{"under a later opaque rectangle",
+                 {{0, 2, 2, 4, 4}, {1, 20, 0, 8, 8}, {-1, 0, 0, 10, 10, 0, 255}},
+                 100,
+                 {{1}, {2}}},
+        PlanCase{"under a see-through rectangle",
+                 {{0, 2, 2, 4, 4}, {-1, 0, 0, 10, 10, 0, 254}},
+                 100,
+                 {{0}, {1}}},
+        PlanCase{"sticking out of an opaque rectangle",
+                 {{0, 8, 8, 4, 4}, {-1, 0, 0, 10, 10, 0, 255}},
+                 100,
+                 {{0}, {1}}},
+        PlanCase{"under a turned opaque quad", {{0, 4, 4, 2, 2}, {-1, 0, 0, 10, 10, 30, 255}}, 100, {{0}, {1}}},
+        PlanCase{"over an opaque rectangle", {{-1, 0, 0, 10, 10, 0, 255}, {0, 2, 2, 4, 4}}, 100, {{0}, {1}}}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+// An opaque rectangle over the whole screen, drawn before anything shows, is the backdrop the
+// renderer clears to; opaque untextured batches draw without blending; as listed, neither.
+TEST(BatchPlan, AFirstOpaqueRectangleOverTheScreenIsTheBackdrop) {
+    auto a = patternTexture("a", 0);
+    const engine::Size screen(96, 32);
+    const Color4B grey(90, 100, 110, 255);
+    struct Case {
+        const char* name;
+        std::vector<engine::Quad> quads;
+        bool backdrop;
+        std::vector<bool> opaqueBatches;
+    };
+    const Case cases[] = {
+        {"the whole screen", {quadAt(nullptr, 0, 0, 96, 32, 0, grey), quadAt(a.get(), 4, 4, 8, 8)}, true, {false}},
+        {"past its edges", {quadAt(nullptr, -5, -5, 120, 40, 0, grey), quadAt(a.get(), 4, 4, 8, 8)}, true, {false}},
+        {"after what it hides",
+         {quadAt(a.get(), 4, 4, 8, 8), quadAt(nullptr, 0, 0, 96, 32, 0, grey), quadAt(a.get(), 40, 4, 8, 8)},
+         true,
+         {false}},
+        {"short of an edge",
+         {quadAt(nullptr, 0, 0, 95, 32, 0, grey), quadAt(a.get(), 4, 4, 8, 8)},
+         false,
+         {true, false}},
+        {"see-through",
+         {quadAt(nullptr, 0, 0, 96, 32, 0, Color4B(90, 100, 110, 200)), quadAt(a.get(), 4, 4, 8, 8)},
+         false,
+         {false, false}},
+        {"after a quad sticking out",
+         {quadAt(a.get(), -4, 4, 8, 8), quadAt(nullptr, 0, 0, 96, 32, 0, grey), quadAt(nullptr, 50, 2, 4, 4, 0, grey)},
+         false,
+         {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        for (const auto& q : c.quads)
+            list.add(q);
+        const auto plan = engine::planBatches(list, 100, engine::BatchPlan::Regrouping::AcrossTextures, screen);
+        Color4B backdrop;
+        EXPECT_EQ(plan.backdrop(backdrop), c.backdrop);
+        if (c.backdrop) {
+            EXPECT_EQ(backdrop, grey);
+        }
+        std::vector<bool> opaque;
+        for (const auto& b : plan.batches())
+            opaque.push_back(b.opaque);
+        EXPECT_EQ(opaque, c.opaqueBatches);
+        expectPlanDrawsTheSamePicture(list, plan, 100, 96, 32, 1.0f);
+
+        const auto listed = engine::planBatches(list, 100, engine::BatchPlan::Regrouping::InOrder, screen);
+        EXPECT_FALSE(listed.backdrop(backdrop));
+        EXPECT_EQ(listed.order().size(), list.quads().size());
+        for (const auto& b : listed.batches())
+            EXPECT_FALSE(b.opaque);
+    }
+}
+
+// The screen's area a quad covers, and the overdraw of a frame: what its quads cover over the
+// screen's area, all of them and those drawn with blending.
+TEST(Overdraw, CountsTheAreaInsideTheScreen) {
+    const engine::Size screen(100, 50);
+    struct Case {
+        const char* name;
+        engine::Quad quad;
+        float area;
+    };
+    const Case cases[] = {
+        {"inside", quadAt(nullptr, 10, 10, 20, 10), 200},
+        {"half off the left", quadAt(nullptr, -10, 10, 20, 10), 100},
+        {"over every edge", quadAt(nullptr, -50, -50, 300, 200), 5000},
+        {"off the screen", quadAt(nullptr, 200, 10, 20, 10), 0},
+        {"turned, inside", quadAt(nullptr, 40, 15, 10, 10, 45), 100},
+        {"turned over a corner", quadAt(nullptr, -10, -10, 20, 20, 45), 100}, // a quarter of the diamond
+        {"a corner at no real place", quadAt(nullptr, std::numeric_limits<float>::quiet_NaN(), 0, 10, 10), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(engine::coveredArea(c.quad, screen), c.area, 0.01f) << c.name;
+
+    auto a = patternTexture("a", 0);
+    DrawList list;
+    list.add(quadAt(nullptr, 0, 0, 100, 50, 0, Color4B(1, 2, 3, 255))); // the backdrop
+    list.add(quadAt(nullptr, 0, 0, 50, 50, 0, Color4B(1, 2, 3, 255)));  // opaque, not blended
+    list.add(quadAt(a.get(), 50, 0, 50, 50));
+    list.add(quadAt(a.get(), 60, 0, 200, 50, 0, Color4B(0, 0, 0, 0))); // transparent: not drawn
+    const auto plan = engine::planBatches(list, 100, engine::BatchPlan::Regrouping::AcrossTextures, screen);
+    const engine::Overdraw planned = engine::measureOverdraw(list, plan, screen);
+    EXPECT_DOUBLE_EQ(planned.drawn, 1.0);
+    EXPECT_DOUBLE_EQ(planned.blended, 0.5);
+    const auto listed = engine::planBatches(list, 100, engine::BatchPlan::Regrouping::InOrder, screen);
+    const engine::Overdraw asListed = engine::measureOverdraw(list, listed, screen);
+    EXPECT_DOUBLE_EQ(asListed.drawn, 2.4);
+    EXPECT_DOUBLE_EQ(asListed.blended, 2.4);
+    EXPECT_EQ(engine::measureOverdraw(list, plan, engine::Size()).drawn, 0.0);
+}
 
 TEST(BatchPlan, RandomScenesKeepTheirPictureWithFewerDrawCalls) {
     auto a = patternTexture("a", 0), b = patternTexture("b", 1), c = patternTexture("c", 2);
@@ -387,7 +512,10 @@ TEST(BatchPlan, RandomScenesKeepTheirPictureWithFewerDrawCalls) {
         for (int i = 0; i < count; ++i) {
             const engine::Texture* texture = textures[random() % 4];
             const float degrees = random() % 5 == 0 ? uniform(0, 90) : 0.0f;
-            const auto alpha = static_cast<uint8_t>(60 + random() % 196);
+            // Now and then a quad that is fully transparent, or opaque (an untextured one hides
+            // what lies wholly under it).
+            const unsigned kind = random() % 10;
+            const auto alpha = static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : 60 + random() % 196);
             list.add(quadAt(texture, uniform(-10, 120), uniform(-10, 120), uniform(2, 30), uniform(2, 30),
                             degrees,
                             Color4B(static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
@@ -418,7 +546,8 @@ protected:
         DrawList list;
         engine::Director::get().buildDrawList(list);
         ASSERT_GT(list.quads().size(), 50u);
-        const engine::BatchPlan plan = engine::planBatches(list, 16384);
+        const engine::BatchPlan plan = engine::planBatches(
+            list, 16384, engine::BatchPlan::Regrouping::AcrossTextures, engine::Director::get().getWinSize());
         expectPlanDrawsTheSamePicture(list, plan, 16384, 270, 480, 0.25f);
         EXPECT_LT(plan.batches().size(), static_cast<size_t>(list.batchCount()));
         // Drawn as listed, each texture run is a draw call of its own.

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/FileUtils.h"
@@ -288,6 +290,92 @@ TEST_F(LazyTexture, DamageFoundOnFirstUseDrawsNothingAndIsCountedOnce) {
         EXPECT_EQ(log.lines().size(), lines);
         EXPECT_EQ(engine::missingAssetCount(), 1);
     }
+}
+
+// A renderer takes a PNG texture's pixels for its upload; the texture then holds only its file
+// and decodes it again, to the same pixels, if asked. What it could not decode again (pixels
+// made in memory, the transparent stand-in of a damaged file) it hands over as a copy.
+TEST_F(LazyTexture, PixelsTakenForAnUploadCanBeAskedForAgain) {
+    const std::string bytes = graphics_test::encodePng({5, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, false}, 33);
+    engine::DecodedImage eager;
+    ASSERT_TRUE(engine::decodePng(bytes, "eager.png", eager));
+    write("sheet.png", bytes);
+    engine::Texture* texture = engine::TextureCache::get().addImage("sheet.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->takePixelsForUpload(), eager.rgba);
+    EXPECT_TRUE(texture->isDecodePending()) << "the decoded copy is still held";
+    EXPECT_EQ(texture->getPixels(), eager.rgba);
+
+    engine::Texture inMemory("page", 2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_EQ(inMemory.takePixelsForUpload(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(inMemory.isDecodePending());
+    EXPECT_EQ(inMemory.getPixels(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    write("broken.png", withBrokenImageStream(bytes));
+    engine::Texture* broken = engine::TextureCache::get().addImage("broken.png");
+    ASSERT_NE(broken, nullptr);
+    graphics_test::LogCatcher log;
+    EXPECT_EQ(broken->takePixelsForUpload(), std::vector<uint8_t>(5 * 3 * 4, 0));
+    const size_t lines = log.lines().size();
+    EXPECT_EQ(broken->getPixels(), std::vector<uint8_t>(5 * 3 * 4, 0));
+    EXPECT_EQ(log.lines().size(), lines) << "decoded again: " << log.all();
+    EXPECT_EQ(engine::missingAssetCount(), 1);
+}
+
+// Decoding handed out ahead gives the pixels of a decoding on first use, whether the task ran
+// before the pixels were asked for, never ran (the reader decodes itself and the late task does
+// nothing), or ran on another thread meanwhile; a damaged file is found and counted once either way.
+TEST_F(LazyTexture, DecodingAheadGivesTheSamePixelsWhenEverItRuns) {
+    const std::string bytes = graphics_test::encodePng({9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, 71);
+    engine::DecodedImage eager;
+    ASSERT_TRUE(engine::decodePng(bytes, "eager.png", eager));
+    write("sheet.png", bytes);
+    write("broken.png", withBrokenImageStream(bytes));
+    enum class When { Before, Never, OnAThread };
+    for (const When when : {When::Before, When::Never, When::OnAThread}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        engine::TextureCache::get().removeAllTextures();
+        engine::resetMissingAssets();
+        std::vector<std::function<void()>> tasks;
+        std::vector<std::thread> threads;
+        engine::TextureCache::get().setDecodeRunner([&](std::function<void()> task) {
+            if (when == When::OnAThread)
+                threads.emplace_back(std::move(task));
+            else
+                tasks.push_back(std::move(task));
+        });
+        graphics_test::LogCatcher log;
+        engine::Texture* texture = engine::TextureCache::get().addImage("sheet.png");
+        engine::Texture* broken = engine::TextureCache::get().addImage("broken.png");
+        engine::TextureCache::get().setDecodeRunner({});
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(broken, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), 9);
+        EXPECT_FALSE(texture->decodeAhead([](std::function<void()>) {})) << "handed out twice";
+        if (when == When::Before) {
+            for (auto& task : tasks)
+                task();
+            EXPECT_TRUE(texture->isDecodedAhead());
+        }
+        EXPECT_EQ(texture->getPixels(), eager.rgba);
+        EXPECT_EQ(broken->getPixels(), std::vector<uint8_t>(9 * 7 * 4, 0));
+        EXPECT_TRUE(broken->isBroken());
+        for (auto& task : tasks)
+            task(); // too late: changes nothing
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(texture->getPixels(), eager.rgba);
+        EXPECT_EQ(engine::missingAssetCount(), 1);
+        EXPECT_TRUE(log.contains("broken.png")) << log.all();
+    }
+    // Pixels in hand, or already with a renderer, are not decoded again ahead.
+    engine::Texture inMemory("page", 1, 1, {1, 2, 3, 4});
+    EXPECT_FALSE(inMemory.decodeAhead([](std::function<void()>) {}));
+    engine::Texture* texture = engine::TextureCache::get().addImage("sheet.png");
+    texture->takePixelsForUpload();
+    texture->rendererHandle = 7;
+    EXPECT_FALSE(texture->decodeAhead([](std::function<void()>) {}));
+    texture->rendererHandle = 0;
 }
 
 TEST_F(LazyTexture, ReplacedPixelsWinOverPendingOnes) {

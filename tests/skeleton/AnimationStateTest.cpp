@@ -296,6 +296,55 @@ TEST_F(AnimationState, HigherTracksWinOnTheSameProperty) {
     EXPECT_EQ(s->setAnimation(-1, "move", false), nullptr);
 }
 
+// Only tracks holding something are stepped: whichever two tracks play, the higher wins, a
+// delayed entry on an empty track starts on time, an entry started by a listener plays from the
+// next step, and once every track is empty a pose set by hand stays.
+class TrackPair : public SkeletonTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(TrackPair, OnlyTheTracksInUseAreSteppedAndTheyKeepTheirOrder) {
+    const auto [low, high] = GetParam();
+    auto s = fixture();
+    SkeletonAnimation* raw = s.get();
+    s->setAnimation(low, "move", false);
+    TrackEntry* held = s->addAnimation(high, "hold", false, 0.5f);
+    ASSERT_NE(held, nullptr);
+    held->setEndListener([raw, low](TrackEntry*) { raw->setAnimation(low, "spin", false); });
+
+    run(*s, 0.25f);
+    EXPECT_FLOAT_EQ(boneX(*s), 35); // "move" alone
+    run(*s, 0.5f);
+    EXPECT_FLOAT_EQ(boneX(*s), 15); // "hold" started at 0.5 s and wins
+    run(*s, 1.75f);
+    EXPECT_EQ(s->getCurrent(high), nullptr);
+    EXPECT_FLOAT_EQ(boneX(*s), 30); // its end pose, applied as it left
+    EXPECT_EQ(s->getCurrentAnimationName(low), "spin");
+    SkeletonAnimation::BonePose pose;
+    run(*s, 0.25f);
+    ASSERT_TRUE(s->getBonePose("mover", pose));
+    EXPECT_FLOAT_EQ(pose.rotation, 45);
+    run(*s, 0.5f);
+    EXPECT_EQ(s->getCurrent(low), nullptr);
+
+    s->setBonesToSetupPose();
+    s->setSlotColor("box", Color4B(10, 20, 30, 40));
+    run(*s, 1.0f);
+    EXPECT_FLOAT_EQ(boneX(*s), 10);
+    EXPECT_EQ(s->getSlotColor("box"), Color4B(10, 20, 30, 40));
+
+    // Clearing one track leaves the other playing.
+    s->setAnimation(low, "move", true);
+    s->setAnimation(high, "spin", true);
+    s->clearTrack(high);
+    run(*s, 0.5f);
+    EXPECT_FLOAT_EQ(boneX(*s), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TrackPair,
+                         ::testing::Values(std::pair{0, 1}, std::pair{0, SkeletonAnimation::kMaxTracks - 1},
+                                           std::pair{6, 9},
+                                           std::pair{SkeletonAnimation::kMaxTracks - 2,
+                                                     SkeletonAnimation::kMaxTracks - 1}));
+
 TEST_F(AnimationState, SteppedKeysAndAttachmentKeysSwitchAtTheirTime) {
     auto s = fixture();
     s->setAnimation(0, "step", false);
@@ -344,6 +393,42 @@ TEST_F(AnimationState, MissingNamesAreCountedAndChangeNothing) {
     EXPECT_TRUE(loggedContaining("animation: " + fixturePath() + ":dance"));
     EXPECT_FALSE(s->setAttachment("nowhere", "box"));
     EXPECT_EQ(s->getAnimationDuration("dance"), -1);
+}
+
+// An idle skeleton asks the engine clock for nothing, and whatever starts an animation on it
+// (set, queued with a delay, or by a listener as the last one ends) brings the clock back.
+TEST_F(AnimationState, AnIdleSkeletonSleepsUntilAnAnimationIsSet) {
+    HeadlessBackend backend;
+    auto scene = std::make_unique<Scene>();
+    Scene* root = scene.get();
+    Director::get().runWithScene(std::move(scene));
+    SkeletonAnimation* s = root->addChild(fixture());
+    backend.advance(0.25, 0.125);
+    EXPECT_TRUE(s->isUpdateDormant());
+
+    s->setAnimation(3, "move", false);
+    EXPECT_FALSE(s->isUpdateDormant());
+    backend.advance(0.5, 0.125);
+    EXPECT_FLOAT_EQ(boneX(*s), 60);
+    backend.advance(1.0, 0.125);
+    EXPECT_FLOAT_EQ(boneX(*s), 110);
+    EXPECT_TRUE(s->isUpdateDormant());
+
+    s->addAnimation(9, "move", false, 0.5f);
+    backend.advance(0.75, 0.125);
+    EXPECT_FLOAT_EQ(boneX(*s), 35); // started 0.25 s ago
+    int restarts = 0;
+    s->setEndListener([&](TrackEntry* e) {
+        if (e->getAnimationName() == "move" && restarts++ == 0) s->setAnimation(1, "spin", false);
+    });
+    backend.advance(1.0, 0.125);
+    EXPECT_EQ(s->getCurrentAnimationName(1), "spin");
+    EXPECT_FALSE(s->isUpdateDormant());
+    backend.advance(1.0, 0.125);
+    SkeletonAnimation::BonePose pose;
+    ASSERT_TRUE(s->getBonePose("mover", pose));
+    EXPECT_FLOAT_EQ(pose.rotation, 90);
+    EXPECT_TRUE(s->isUpdateDormant());
 }
 
 TEST_F(AnimationState, TheEngineClockDrivesItAndPausingStopsIt) {

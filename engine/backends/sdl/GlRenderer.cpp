@@ -250,19 +250,21 @@ uint32_t GlRenderer::textureFor(const Texture* texture) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const auto& pixels = texture->getPixels();
+    // The texture's own buffer where it can decode its file again, so the picture is not held
+    // twice once GL has it: premultiplied in place and dropped after the upload.
+    std::vector<uint8_t> pixels = texture->takePixelsForUpload();
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     const size_t bytes = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4;
     if (bytes > 0 && pixels.size() >= bytes) {
-        std::vector<uint8_t> premultiplied(pixels.begin(),
-                                           pixels.begin() + static_cast<std::ptrdiff_t>(bytes));
+        uint8_t* p = pixels.data();
         for (size_t i = 0; i < bytes; i += 4) {
-            const unsigned a = premultiplied[i + 3];
+            const unsigned a = p[i + 3];
+            if (a == 255) continue; // unchanged: (x * 255 + 127) / 255 == x
             for (size_t c = 0; c < 3; ++c)
-                premultiplied[i + c] = static_cast<uint8_t>((premultiplied[i + c] * a + 127) / 255);
+                p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
         }
         // Our textures keep rows from the top; v = 0 is the top row, as the nodes expect.
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p);
     } else {
         logAt(LogLevel::Warning, "renderer: texture %s has no pixels to upload", texture->getName().c_str());
     }
@@ -313,9 +315,28 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
                            reinterpret_cast<void*>(16));
 
     const auto& quads = list.quads();
-    plan_.build(list, kMaxQuadsPerBatch, regrouping_);
+    plan_.build(list, kMaxQuadsPerBatch, regrouping_, gameSize);
+    Color4B backdrop;
+    if (plan_.backdrop(backdrop)) {
+        // The first quad covers the whole picture opaquely: a clear of the picture's box gives
+        // the same pixels without a draw call or a blend.
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        gl.ClearColor(backdrop.r / 255.0f, backdrop.g / 255.0f, backdrop.b / 255.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Disable(GL_SCISSOR_TEST);
+    }
     const std::vector<size_t>& order = plan_.order();
+    bool blending = true;
     for (const QuadBatch& batch : plan_.batches()) {
+        if (batch.opaque == blending) {
+            // Opaque quads overwrite what is under them: the same pixels without reading it.
+            blending = !batch.opaque;
+            if (blending)
+                gl.Enable(GL_BLEND);
+            else
+                gl.Disable(GL_BLEND);
+        }
         const uint32_t texture = textureFor(batch.texture);
         vertices_.clear();
         for (size_t i = batch.first; i < batch.first + batch.count; ++i) {

@@ -7,12 +7,18 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/backends/sdl/GlWindow.h"
 #include "engine/backends/sdl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/TextureCache.h"
 
 namespace engine {
 namespace {
@@ -46,9 +52,66 @@ KeyCode engineKeyFor(SDL_Keycode key) {
 
 } // namespace
 
+// A few threads taking decoding tasks in turn. Tasks not begun when it goes are dropped: their
+// textures decode on first use instead.
+class SdlBackend::Decoders {
+public:
+    explicit Decoders(unsigned threads) {
+        try {
+            for (unsigned i = 0; i < threads; ++i)
+                threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error& e) {
+            logAt(LogLevel::Warning, "textures: %zu decoding threads of %u (%s)", threads_.size(), threads,
+                  e.what());
+        }
+    }
+    ~Decoders() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            tasks_.clear();
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    bool running() const { return !threads_.empty(); }
+    void post(std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                if (stopping_) return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
 SdlBackend::SdlBackend(Options options) : options_(std::move(options)) {}
 
 SdlBackend::~SdlBackend() {
+    // What the decoders have not begun stays pending: a texture decodes it itself if asked.
+    TextureCache::get().setDecodeRunner({});
+    decoders_.reset();
     // The view factory captures this backend; nothing may call it once we are gone.
     Director::get().setViewFactory({});
     if (context_) {
@@ -71,6 +134,11 @@ bool SdlBackend::init() {
         return false;
     }
     sdlStarted_ = true;
+    // The sheets decode side by side while the game builds its first scene, instead of one
+    // after another on the main thread when the first frame draws them.
+    decoders_ = std::make_unique<Decoders>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
+    if (decoders_->running())
+        TextureCache::get().setDecodeRunner([this](std::function<void()> task) { decoders_->post(std::move(task)); });
     Director::get().setViewFactory([this](const std::string& title, const SurfaceAttributes& attributes) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);

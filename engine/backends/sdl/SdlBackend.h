@@ -134,6 +134,9 @@ private:
         std::function<void(bool)> done;
     };
     std::vector<ScreenshotRequest> screenshots_;
+    // Worker threads decoding textures while the game builds its scenes.
+    class Decoders;
+    std::unique_ptr<Decoders> decoders_;
 };
 
 } // namespace engine
