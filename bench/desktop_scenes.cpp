@@ -6,6 +6,9 @@
 // the time from start to the first frame drawn, and peak resident memory. Each scene runs in a
 // process of its own so one's memory does not count against the other's.
 //
+// With --first-frame it only starts the game, draws its first frame and prints "first frame N ms"
+// (scripts/bench runs it in turn with bench_window_empty --first-frame).
+//
 // Run it on a real display, or under a virtual one: xvfb-run -a build/release/bench/bench_desktop_scenes
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,7 +57,7 @@ struct Scenario {
     bool capped; // as a player runs it: vsync and the 60 Hz frame cap on
 };
 
-int runScenario(const Scenario& s) {
+int runScenario(const Scenario& s, bool firstFrameOnly = false) {
     const auto processStart = std::chrono::steady_clock::now();
     std::string pattern = (std::filesystem::temp_directory_path() / "numbrel-bench-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -80,10 +83,16 @@ int runScenario(const Scenario& s) {
     desktop::DesktopApp app(options);
     app.frameObserver = [&](desktop::DesktopApp& a, const engine::SdlBackend::FrameInfo& info) {
         engine::SdlBackend& backend = *a.backend();
-        if (firstFrameMs < 0 && backend.framesDrawn() > 0)
+        if (firstFrameMs < 0 && backend.framesDrawn() > 0) {
             firstFrameMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
                     .count();
+            if (firstFrameOnly) {
+                done = true;
+                engine::Director::get().end();
+                return;
+            }
+        }
         if (done) return;
         if (shownAt < 0 && sim::runningSceneName() == s.scene) shownAt = info.wallSeconds;
         if (shownAt < 0) return;
@@ -114,6 +123,11 @@ int runScenario(const Scenario& s) {
         std::fprintf(stderr, "%s: the scene never ran long enough (status %d)\n", s.name, status);
         return 1;
     }
+    if (firstFrameOnly) {
+        std::printf("first frame %.1f ms\n", firstFrameMs);
+        std::fflush(stdout);
+        return 0;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%-8s %6.1f fps  CPU/frame %6.2f ms (main thread %5.2f)  %5.1f draw calls  %6.1f quads  "
@@ -127,8 +141,9 @@ int runScenario(const Scenario& s) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const std::string play = "level 9\nwait 60\n";
+    if (argc > 1 && std::string(argv[1]) == "--first-frame") return runScenario({"first", "game", play, false}, true);
     // A player with progress opens on the menus after the splash scene.
     const std::string menu = "setting oeerf003 int 35\nwait 60\n";
     const std::vector<Scenario> scenarios = {

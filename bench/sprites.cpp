@@ -385,6 +385,17 @@ int main(int argc, char** argv) {
     const int floorHeld = heldAtSixty("floor", [&](int n) { return measureRaw(w.window, raw, n); });
     std::printf("floor: sprites held at 60 fps: %d\n", floorHeld);
     if (floorHeld > 0) std::printf("engine / floor: %.2f\n", static_cast<double>(held) / floorHeld);
+    // The two searches run one after the other, so a change of the machine's load between them
+    // moves the ratio; the same count measured in turn, best of three each, does not.
+    if (held > 0) {
+        double engineMs = 1e9, floorMs = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            engineMs = std::min(engineMs, measure(w, held, frame).msPerFrame);
+            floorMs = std::min(floorMs, measureRaw(w.window, raw, held));
+        }
+        std::printf("at %d sprites, in turn, best of 3: engine %.2f ms/frame, floor %.2f ms/frame, engine / floor %.2f\n",
+                    held, engineMs, floorMs, engineMs / floorMs);
+    }
 
     if (!quick) {
         for (int n : {10000, 20000, 50000}) {

@@ -3,7 +3,8 @@
 // buffered, resizable), cleared and swapped every frame and nothing else: start to the first
 // frame, frames a second, CPU per frame and peak resident memory, printed as bench_desktop_scenes
 // prints the game's, once uncapped and once with vsync and a 60 Hz cap ("@60"), each in a
-// process of its own.
+// process of its own. With --first-frame it only opens the window, draws one frame and prints
+// "first frame N ms" (scripts/bench runs it in turn with the game's own --first-frame run).
 //
 // Run it on a real display, or under a virtual one: xvfb-run -a build/release/bench/bench_window_empty
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "engine/backends/sdl/GlWindow.h"
 
@@ -32,7 +34,7 @@ using GlClearColor = void (*)(float, float, float, float);
 using GlClear = void (*)(unsigned);
 constexpr unsigned kColorBufferBit = 0x00004000;
 
-int run(const char* name, bool capped) {
+int run(const char* name, bool capped, bool firstFrameOnly) {
     const auto processStart = std::chrono::steady_clock::now();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "bench_window_empty: no video: %s\n", SDL_GetError());
@@ -66,6 +68,11 @@ int run(const char* name, bool capped) {
         ++frames;
         const double now = seconds();
         if (firstFrameMs < 0) firstFrameMs = now * 1000.0;
+        if (firstFrameOnly) {
+            std::printf("first frame %.1f ms\n", firstFrameMs);
+            std::fflush(stdout);
+            return 0;
+        }
         if (!measuring && now >= kSettleSeconds) {
             measuring = true;
             startWall = now;
@@ -101,7 +108,8 @@ int run(const char* name, bool capped) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--first-frame") return run("first", false, true);
     struct Run {
         const char* name;
         bool capped;
@@ -110,7 +118,7 @@ int main() {
     for (const Run& r : {Run{"empty", false}, Run{"empty@60", true}}) {
         std::fflush(stdout);
         const pid_t child = fork();
-        if (child == 0) _exit(run(r.name, r.capped));
+        if (child == 0) _exit(run(r.name, r.capped, false));
         int status = 0;
         waitpid(child, &status, 0);
         failures += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
