@@ -6,6 +6,7 @@
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
 #include "menus/SceneHandOver.h"
+#include "resume/GameResume.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool SplashScene::init() {
 
 void SplashScene::changeSceneGame(float) {
     if (app && app->crossPlat) app->crossPlat->getLevelPathInt();
+    // A game that was in progress when the process ended comes back instead.
+    if (resume::splashHandOver()) return;
     int playerLevel = app ? app->getSaveFileLevel() : 0;
     if (playerLevel != 0) {
         menus::startTitleScene();
