@@ -222,7 +222,7 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
     if (!toInt(w[1], -1, 10000, s.levelIndex) || !toInt(w[2], -1, 10000, s.goalType) ||
         !toInt(w[3], kIntMin, kIntMax, s.goalTime) || !toInt(w[4], kIntMin, kIntMax, s.goalValue) ||
         !toInt(w[5], kIntMin, kIntMax, s.levelPathCode) || !toFlag(w[6], s.endless) ||
-        !toInt(w[7], 0, 10000, s.endlessGoalType) || !toFlag(w[8], s.daily) || !toInt(w[9], 0, 2, s.dailySlot))
+        !toInt(w[7], 0, 10000, s.endlessGoalType) || !toFlag(w[8], s.daily) || !toInt(w[9], kIntMin, kIntMax, s.dailySlot))
         return fail("a selection number is out of range");
     if (!header("daily", w) || w.size() != 7) return fail("expected \"daily\" and six numbers");
     for (int i = 0; i < 3; ++i) {

@@ -43,6 +43,7 @@ struct State {
     int ignoredTouch = -1; // the touch that released a hold is no input of the game
     std::optional<ResumeData> pending;
     bool restoreRequested = false;
+    void (*usualHandOver)() = nullptr;
     bool writeFailureLogged = false;
 };
 
@@ -384,7 +385,12 @@ void restore() {
         s.held = false;
         setAside(why);
         engine::Director::get().startAnimation();
-        menus::startTitleScene();
+        engine::AudioEngine::resumeAll();
+        if (s.usualHandOver) {
+            s.usualHandOver();
+        } else {
+            menus::startTitleScene();
+        }
         return;
     }
     engine::log("resume: the game in progress is back, paused");
@@ -472,10 +478,11 @@ void atLaunch(const std::string& dataFolder) {
     s.pending = std::move(data);
 }
 
-bool splashHandOver() {
+bool splashHandOver(void (*usual)()) {
     State& s = state();
     if (!s.pending) return false;
     s.restoreRequested = true;
+    s.usualHandOver = usual;
     return true;
 }
 
@@ -502,7 +509,9 @@ void gameSceneStarting() {
 }
 
 void titleSceneStarting() {
-    finishGame();
+    // The game is over for the resume file; its record goes on until the next game, so a
+    // replay ends where the player left off.
+    removeResumeFile();
     state().held = false;
 }
 

@@ -21,8 +21,9 @@ namespace resume {
 /// one is set aside with one log line) and, for a good one, puts back the settings the saved
 /// game started with, so the launch reads them.
 void atLaunch(const std::string& dataFolder);
-/// The splash is about to hand over: true when a saved game takes over instead.
-bool splashHandOver();
+/// The splash is about to hand over: true when a saved game takes over instead. Should that
+/// game not play back to its saved state, it is set aside and usual() runs after all.
+bool splashHandOver(void (*usual)());
 /// A play scene is about to be made (a new game), or the title scene (no game).
 void gameSceneStarting();
 void titleSceneStarting();

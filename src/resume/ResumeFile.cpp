@@ -59,7 +59,7 @@ bool headerNumber(const std::string& bytes, size_t& pos, const std::string& name
 
 } // namespace
 
-uint32_t crc32(const std::string& bytes) {
+uint32_t crc32(std::string_view bytes) {
     static const std::array<uint32_t, 256> table = makeCrcTable();
     uint32_t c = 0xFFFFFFFFu;
     for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
@@ -97,11 +97,11 @@ std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& wh
         why = bytes.size() - pos < length ? "truncated" : "longer than its header says";
         return std::nullopt;
     }
-    std::string body = bytes.substr(pos);
-    if (crc32(body) != checksum) {
+    if (crc32(std::string_view(bytes).substr(pos)) != checksum) {
         why = "checksum mismatch";
         return std::nullopt;
     }
+    const std::string body = bytes.substr(pos);
     ResumeData data;
     size_t at = 0;
     while (body.compare(at, std::string(kModelPrefix).size(), kModelPrefix) == 0) {

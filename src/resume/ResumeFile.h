@@ -4,7 +4,9 @@
 // the small file helpers the resume file and the replays folder share.
 
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "resume/GameRecord.h"
 
@@ -29,7 +31,7 @@ std::string encodeResume(const ResumeData& data);
 /// or not one at all.
 std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& why);
 
-uint32_t crc32(const std::string& bytes);
+uint32_t crc32(std::string_view bytes);
 
 /// Writes a temporary file of a unique name beside path, syncs it, renames it over path and
 /// syncs the folder: path then holds the old bytes or the new, never a mix. False on failure
