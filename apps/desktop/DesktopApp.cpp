@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 
 #include "DataPaths.h"
@@ -27,6 +28,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "menus/SceneHandOver.h"
+#include "resume/GameResume.h"
 
 namespace desktop {
 namespace {
@@ -76,6 +78,36 @@ bool DesktopApp::loadScript() {
     return true;
 }
 
+bool DesktopApp::loadReplay() {
+    if (options_.replayPath.empty()) return true;
+    std::optional<std::string> text = engine::readFile(options_.replayPath);
+    if (!text) {
+        std::cerr << "numbrel: cannot read the record " << options_.replayPath << "\n";
+        return false;
+    }
+    resume::ParseError error;
+    std::optional<resume::GameRecord> record = resume::parseRecord(*text, error);
+    if (!record) {
+        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message << "\n";
+        return false;
+    }
+    // The game lays itself out for its window: the record's screen, unless asked otherwise.
+    if (!options_.windowSizeGiven) options_.windowSize = engine::Size(record->width, record->height);
+    // A replay plays with the record's settings and may win levels: never on the player's own.
+    if (options_.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "numbrel-replay-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data())) {
+            std::cerr << "numbrel: no scratch folder for the replay\n";
+            return false;
+        }
+        scratchDataDir_ = options_.dataDir = buffer.data();
+    }
+    replay_ = std::make_unique<resume::GameRecord>(std::move(*record));
+    return true;
+}
+
 void DesktopApp::prepareFolders() {
     bool found = false;
     const std::string root =
@@ -115,6 +147,20 @@ void DesktopApp::prepareFolders() {
             store.setString(s[0], s[2]);
     }
     if (!scriptSetup_.settings.empty()) store.flush();
+    if (replay_) {
+        std::map<std::string, engine::SettingsValue> values;
+        const char* reason = nullptr;
+        if (!replay_->settings.empty() && engine::SettingsStore::decode(replay_->settings, values, reason)) {
+            for (const auto& [key, value] : values) {
+                if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
+                else if (const int32_t* i = std::get_if<int32_t>(&value)) store.setInt(key, *i);
+                else store.setString(key, std::get<std::string>(value));
+            }
+            store.flush();
+        }
+    }
+    // The last games' records, for --replay; a replay's own record is not kept.
+    resume::setReplayFolder(folder.empty() || replay_ ? std::string() : folder + "/replays");
 
     std::weak_ptr<SdlDialogs> dialogs = dialogs_;
     installLocalGamesServices(folder, [dialogs](engine::LocalGamesServices::Screen, const std::string& title,
@@ -162,7 +208,7 @@ void DesktopApp::installAudio() {
 }
 
 int DesktopApp::run() {
-    if (!loadScript()) return 2;
+    if (!loadScript() || !loadReplay()) return 2;
     automated_ = script_ || options_.exitAfter || options_.screenshotAfter;
 
     uint32_t seed = options_.seed ? *options_.seed : std::random_device{}();
@@ -195,6 +241,8 @@ int DesktopApp::run() {
         menus::installMenuScenes();
         app_ = createGameApp();
         status = backend_->run(*app_);
+        // The window closed: a game in progress is kept for the next launch.
+        resume::appClosing();
     }
 
     engine::settingsStore().flush();
@@ -209,6 +257,10 @@ int DesktopApp::run() {
     host_.reset();
     engine::replaceGamesServices(nullptr);
     backend_.reset();
+    if (!scratchDataDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchDataDir_, ignored);
+    }
     return exitStatus_ != 0 ? exitStatus_ : status;
 }
 
@@ -235,6 +287,16 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     lastWall_ = info.wallSeconds;
     gameSeconds_ = info.gameSeconds;
 
+    if (replay_ && !replayStarted_) {
+        // Between frames, before the first one: the record's game starts here.
+        replayStarted_ = true;
+        std::string why;
+        if (!resume::startPlayingInWindow(*replay_, why)) {
+            std::cerr << "numbrel: " << options_.replayPath << ": " << why << "\n";
+            exitStatus_ = 2;
+            finish();
+        }
+    }
     dialogs_->showPending(backend_->window(), backend_->gameSize());
     // Only a script reads the call records.
     if (!script_) clearCallRecords();

@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "ScriptPlayer.h"
 #include "engine/backends/sdl/SdlBackend.h"
+#include "resume/GameRecord.h"
 
 class DesktopHost;
 class GameApp;
@@ -40,6 +41,8 @@ public:
 
 private:
     bool loadScript();
+    /// Reads --replay's record; false (and a message naming the line) when it does not parse.
+    bool loadReplay();
     void prepareFolders();
     void startHost();
     void installAudio();
@@ -65,6 +68,9 @@ private:
     DesktopOptions options_;
     ScriptSetup scriptSetup_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<resume::GameRecord> replay_;
+    bool replayStarted_ = false;
+    std::string scratchDataDir_; ///< made for a replay, removed at the end
     bool automated_ = false;
     int exitStatus_ = 0;
     std::unique_ptr<engine::SdlBackend> backend_;

@@ -32,6 +32,7 @@ void Director::reset() {
     d.totalTime_ = 0.0;
     d.frames_ = 0;
     d.tickDepth_ = 0;
+    d.clock_ = nullptr;
     d.animationInterval_ = 1.0 / 60.0;
     d.displayStats_ = false;
     d.animating_ = true;
@@ -85,6 +86,7 @@ void Director::removeFrameHook(int id) {
 }
 
 void Director::tick(float dt) {
+    if (clock_) dt = clock_(dt);
     if (dt < 0.0f) dt = 0.0f;
     ++tickDepth_;
     tasks_.runPending();

@@ -310,7 +310,9 @@ void installHooks() {
     director.getEventDispatcher().setObserver(onInput);
 }
 
-bool playEvents(const GameRecord& r, std::string& why) {
+void apply(const InputEvent& e, GameApp& app);
+
+bool startGame(const GameRecord& r, std::string& why) {
     State& s = state();
     GameApp* app = GameApp::get();
     if (!app) {
@@ -320,21 +322,41 @@ bool playEvents(const GameRecord& r, std::string& why) {
     applySelection(*app, r.selection);
     engine::sharedRandom().importState(r.randomState);
     s.replaying = true;
-    if (!menus::startGameScene()) {
-        s.replaying = false;
+    const bool started = menus::startGameScene();
+    s.replaying = false;
+    if (!started) {
         why = "the play scene could not be made";
         return false;
     }
     s.record.startedInFrame = r.startedInFrame;
-    engine::Director& director = engine::Director::get();
     // Made during a frame, the scene came on screen at that frame's end, before the next one.
-    if (r.startedInFrame) director.finishFrame();
-    engine::EventDispatcher& events = director.getEventDispatcher();
+    if (r.startedInFrame) engine::Director::get().finishFrame();
+    return true;
+}
+
+bool playEvents(const GameRecord& r, std::string& why) {
+    State& s = state();
+    if (!startGame(r, why)) return false;
+    GameApp* app = GameApp::get();
+    engine::Director& director = engine::Director::get();
+    s.replaying = true;
     for (const InputEvent& e : r.events) {
-        const engine::Vec2 at(e.x, e.y);
+        if (e.kind == InputEvent::Kind::Tick) {
+            for (int32_t i = 0; i < e.count; ++i) director.tick(e.dt);
+        } else {
+            apply(e, *app);
+        }
+    }
+    s.replaying = false;
+    return true;
+}
+
+void apply(const InputEvent& e, GameApp& app) {
+    engine::EventDispatcher& events = engine::Director::get().getEventDispatcher();
+    const engine::Vec2 at(e.x, e.y);
+    {
         switch (e.kind) {
         case InputEvent::Kind::Tick:
-            for (int32_t i = 0; i < e.count; ++i) director.tick(e.dt);
             break;
         case InputEvent::Kind::TouchBegan: events.touchBegan(e.id, at); break;
         case InputEvent::Kind::TouchMoved: events.touchMoved(e.id, at); break;
@@ -342,8 +364,8 @@ bool playEvents(const GameRecord& r, std::string& why) {
         case InputEvent::Kind::TouchCancelled: events.touchCancelled(e.id, at); break;
         case InputEvent::Kind::KeyPressed: events.keyPressed(static_cast<engine::KeyCode>(e.key)); break;
         case InputEvent::Kind::KeyReleased: events.keyReleased(static_cast<engine::KeyCode>(e.key)); break;
-        case InputEvent::Kind::Background: app->applicationDidEnterBackground(); break;
-        case InputEvent::Kind::Foreground: app->applicationWillEnterForeground(); break;
+        case InputEvent::Kind::Background: app.applicationDidEnterBackground(); break;
+        case InputEvent::Kind::Foreground: app.applicationWillEnterForeground(); break;
         case InputEvent::Kind::Date:
             Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, e.values[0], e.values[1],
                                                                            e.values[2]);
@@ -360,8 +382,46 @@ bool playEvents(const GameRecord& r, std::string& why) {
             break;
         }
     }
+}
+
+// The record a window plays at its own pace: the next event and the ticks of it already run.
+struct WindowPlayback {
+    GameRecord record;
+    size_t next = 0;
+    int32_t ticksDone = 0;
+    bool playing = false;
+};
+
+WindowPlayback& windowPlayback() {
+    static WindowPlayback p;
+    return p;
+}
+
+float windowClock(float dt) {
+    WindowPlayback& p = windowPlayback();
+    if (!p.playing) return dt;
+    GameApp* app = GameApp::get();
+    State& s = state();
+    s.replaying = true;
+    while (p.next < p.record.events.size()) {
+        const InputEvent& e = p.record.events[p.next];
+        if (e.kind == InputEvent::Kind::Tick) {
+            if (++p.ticksDone >= e.count) {
+                p.ticksDone = 0;
+                ++p.next;
+            }
+            s.replaying = false;
+            return e.dt;
+        }
+        if (app) apply(e, *app);
+        ++p.next;
+    }
+    // Played through: from here on the game is the player's.
+    p.playing = false;
     s.replaying = false;
-    return true;
+    engine::Director::get().startAnimation();
+    engine::log("replay: the record is played through; the game goes on live");
+    return dt;
 }
 
 void restore() {
@@ -565,6 +625,16 @@ const GameRecord* currentRecord() {
 
 bool playRecord(const GameRecord& record, std::string& why) {
     return playEvents(record, why);
+}
+
+bool startPlayingInWindow(const GameRecord& record, std::string& why) {
+    WindowPlayback& p = windowPlayback();
+    p = WindowPlayback{};
+    if (!startGame(record, why)) return false;
+    p.record = record;
+    p.playing = true;
+    engine::Director::get().setClock(windowClock);
+    return true;
 }
 
 void reset() {

@@ -47,6 +47,10 @@ const GameRecord* currentRecord();
 /// front-end has launched the game on a screen of the record's size with its settings. False,
 /// with why, when the play scene cannot be made.
 bool playRecord(const GameRecord& record, std::string& why);
+/// The same, played at the pace it was recorded: from the next frame on, each frame plays the
+/// record's inputs up to its next recorded frame and advances by that frame's length. When
+/// the record runs out, the game goes on live.
+bool startPlayingInWindow(const GameRecord& record, std::string& why);
 /// The model's state of a play scene, as the resume file keeps it (lines of text).
 std::string describeModel(const GameScene& scene);
 /// Drops everything kept (a new launch in the same process, tests).
