@@ -430,7 +430,17 @@ void restore() {
     ResumeData data = std::move(*s.pending);
     s.pending.reset();
     std::string why;
+    // What is played back was heard before: its sounds start silent, and the volumes come back
+    // from the switches afterwards (music at its level again).
+    GameApp* app = GameApp::get();
+    if (app) app->sfxVolume = app->musicVolume = 0.0f;
     bool ok = playEvents(data.record, why);
+    if (app) {
+        if (app->sfxOn) app->turnSfxOn(false);
+        else app->turnSfxOff(false);
+        if (app->musicOn) app->turnMusicOn(false);
+        else app->turnMusicOff(false);
+    }
     GameScene* scene = ok ? runningPlayScene() : nullptr;
     if (ok && !scene) {
         ok = false;

@@ -141,6 +141,26 @@ TEST(ResumeAfterKill, ThePanicCountdownComesBackToTheTenth) {
     EXPECT_EQ(simrun::gameField(runs.resumed.dumps().front(), "timeLeft"), left);
 }
 
+// The stretch played back at launch was heard before: none of its sounds is heard again (the
+// launch's own music, the first sound, plays as on any launch).
+TEST(ResumeAfterKill, ThePlaybackIsSilent) {
+    simrun::Folder folder;
+    const Runs runs = interrupt(folder, Interruption{"", "001-play-type00-level03-phone-s100.sim", 5, "0.75", {}});
+    const std::string shown = runs.resumed.dumps().front();
+    const std::string sounds = shown.substr(shown.find("\"sounds\":"), shown.find("\"buttons\":") - shown.find("\"sounds\":"));
+    int played = 0;
+    const size_t launchMusic = sounds.find("\"file\":");
+    ASSERT_NE(launchMusic, std::string::npos);
+    for (size_t at = sounds.find("\"file\":", launchMusic + 1); at != std::string::npos;
+         at = sounds.find("\"file\":", at + 1)) {
+        const size_t volume = sounds.find("\"volume\":", at);
+        ASSERT_NE(volume, std::string::npos);
+        EXPECT_EQ(std::stod(sounds.substr(volume + 9)), 0.0) << sounds.substr(at, volume - at);
+        ++played;
+    }
+    EXPECT_GT(played, 3) << "the playback started the game's sounds (silently): " << sounds;
+}
+
 TEST(ResumeAfterKill, TheScriptedTutorialLevelsAreNotKept) {
     simrun::Folder folder;
     const Cut cut = cutScript(goldenScript("104-tutorial-level0-phone-s11.sim"), 2, "0.5");
