@@ -66,6 +66,8 @@ std::string usageText() {
            "  --mute                     no sound\n"
            "  --screenshot-after S PATH  write the frame drawn after S seconds of play to PATH (PNG)\n"
            "  --script FILE              replay a numbrel-sim script in the window; the run ends with it\n"
+           "  --replay FILE              play a game record (one of replays/ in the data folder) in\n"
+           "                             the window, on a scratch data folder unless --data-dir is given\n"
            "  --exit-after S             end the run after S seconds\n"
            "  --help                     this text\n"
            "Keys: arrows, WASD or hjkl swipe on the board; Escape or Backspace is the Back key.\n"
@@ -123,6 +125,9 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, DesktopOptio
             options.screenshotAfter = seconds;
             options.screenshotPath = args[i + 2];
             i += 2;
+        } else if (arg == "--replay") {
+            if (!hasNext || args[i + 1].empty()) return missing(arg, "a file");
+            options.replayPath = args[++i];
         } else if (arg == "--script") {
             if (!hasNext || args[i + 1].empty()) return missing(arg, "a file");
             options.scriptPath = args[++i];

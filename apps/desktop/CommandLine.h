@@ -22,6 +22,7 @@ struct DesktopOptions {
     std::optional<double> screenshotAfter; ///< game seconds
     std::string screenshotPath;
     std::string scriptPath;
+    std::string replayPath; ///< a game record to play in the window
     std::optional<double> exitAfter; ///< seconds of running
     // Not on the command line: benchmarks run the game as fast as it goes.
     bool vsync = true;

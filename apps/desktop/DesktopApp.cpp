@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 
 #include "DataPaths.h"
@@ -29,6 +30,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "menus/SceneHandOver.h"
+#include "resume/GameResume.h"
 
 namespace desktop {
 namespace {
@@ -100,6 +102,37 @@ bool DesktopApp::claimDataFolder() {
     return false;
 }
 
+bool DesktopApp::loadReplay() {
+    if (options_.replayPath.empty()) return true;
+    // Records are small; the same limit as scripts keeps a wrong file from filling memory.
+    std::string text, readError;
+    if (!sim::readLimitedFile(options_.replayPath, sim::kMaxScriptBytes, text, readError)) {
+        std::cerr << "numbrel: " << readError << "\n";
+        return false;
+    }
+    resume::ParseError error;
+    std::optional<resume::GameRecord> record = resume::parseRecord(text, error);
+    if (!record) {
+        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message << "\n";
+        return false;
+    }
+    // The game lays itself out for its window: the record's screen, unless asked otherwise.
+    if (!options_.windowSizeGiven) options_.windowSize = engine::Size(record->width, record->height);
+    // A replay plays with the record's settings and may win levels: never on the player's own.
+    if (options_.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "numbrel-replay-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data())) {
+            std::cerr << "numbrel: no scratch folder for the replay\n";
+            return false;
+        }
+        scratchDataDir_ = options_.dataDir = buffer.data();
+    }
+    replay_ = std::make_unique<resume::GameRecord>(std::move(*record));
+    return true;
+}
+
 void DesktopApp::prepareFolders() {
     bool found = false;
     const std::string root =
@@ -133,6 +166,20 @@ void DesktopApp::prepareFolders() {
             store.setString(s[0], s[2]);
     }
     if (!scriptSetup_.settings.empty()) store.flush();
+    if (replay_) {
+        std::map<std::string, engine::SettingsValue> values;
+        const char* reason = nullptr;
+        if (!replay_->settings.empty() && engine::SettingsStore::decode(replay_->settings, values, reason)) {
+            for (const auto& [key, value] : values) {
+                if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
+                else if (const int32_t* i = std::get_if<int32_t>(&value)) store.setInt(key, *i);
+                else store.setString(key, std::get<std::string>(value));
+            }
+            store.flush();
+        }
+    }
+    // The last games' records, for --replay; a replay's own record is not kept.
+    resume::setReplayFolder(folder.empty() || replay_ ? std::string() : folder + "/replays");
 
     std::weak_ptr<SdlDialogs> dialogs = dialogs_;
     installLocalGamesServices(folder, [dialogs](engine::LocalGamesServices::Screen, const std::string& title,
@@ -180,7 +227,7 @@ void DesktopApp::installAudio() {
 }
 
 int DesktopApp::run() {
-    if (!loadScript()) return kScriptFailed;
+    if (!loadScript() || !loadReplay()) return kScriptFailed;
     if (!claimDataFolder()) return kFolderInUse;
     automated_ = script_ || options_.exitAfter || options_.screenshotAfter;
 
@@ -218,6 +265,8 @@ int DesktopApp::run() {
         menus::installMenuScenes();
         app_ = createGameApp();
         status = backend_->run(*app_);
+        // The window closed: a game in progress is kept for the next launch.
+        resume::appClosing();
     }
 
     flushStores();
@@ -235,6 +284,10 @@ int DesktopApp::run() {
     host_.reset();
     engine::replaceGamesServices(nullptr);
     backend_.reset();
+    if (!scratchDataDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchDataDir_, ignored);
+    }
     return exitStatus_ != 0 ? exitStatus_ : status;
 }
 
@@ -310,6 +363,16 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     lastWall_ = info.wallSeconds;
     gameSeconds_ = info.gameSeconds;
 
+    if (replay_ && !replayStarted_) {
+        // Between frames, before the first one: the record's game starts here.
+        replayStarted_ = true;
+        std::string why;
+        if (!resume::startPlayingInWindow(*replay_, why)) {
+            std::cerr << "numbrel: " << options_.replayPath << ": " << why << "\n";
+            exitStatus_ = 2;
+            finish();
+        }
+    }
     dialogs_->showPending(backend_->window(), backend_->gameSize());
     playWaitingSwipe();
     // A second start on our data folder asked for this window.

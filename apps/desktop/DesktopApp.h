@@ -14,6 +14,7 @@
 #include "KeyboardSwipe.h"
 #include "ScriptPlayer.h"
 #include "engine/backends/sdl/SdlBackend.h"
+#include "resume/GameRecord.h"
 
 class DesktopHost;
 class GameApp;
@@ -50,6 +51,8 @@ private:
     /// Chooses and makes the data folder and becomes its one instance; false when another
     /// numbrel has it (said on standard error).
     bool claimDataFolder();
+    /// Reads --replay's record; false (and a message naming the line) when it does not parse.
+    bool loadReplay();
     void prepareFolders();
     void screenshotWritten(bool written);
     void startHost();
@@ -86,6 +89,9 @@ private:
     InstanceLock instanceLock_;
     ScriptSetup scriptSetup_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<resume::GameRecord> replay_;
+    bool replayStarted_ = false;
+    std::string scratchDataDir_; ///< made for a replay, removed at the end
     bool automated_ = false;
     int exitStatus_ = 0;
     std::unique_ptr<engine::SdlBackend> backend_;

@@ -173,6 +173,13 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
         } else if (verb == "dump") {
             c.kind = CommandKind::Dump;
             ok = args.empty();
+        } else if (verb == "kill") {
+            c.kind = CommandKind::Kill;
+            ok = args.empty();
+        } else if (verb == "save-record") {
+            c.kind = CommandKind::SaveRecord;
+            ok = args.size() == 1;
+            c.words = args;
         } else {
             return fail("unknown command '" + verb.substr(0, 40) + "'");
         }

@@ -16,7 +16,9 @@ enum class CommandKind {
     Level, Endless, Daily,                            // start games as the menus do
     Tap, Drag, Swipe, Back, Wait,                     // input and time
     Date, DateFail, Background, Foreground,           // host answers and life cycle
-    Dump
+    Dump,
+    Kill,                                             // the process ends at once, as the system ends it
+    SaveRecord,                                       // the current game's record to a file
 };
 
 struct Command {

@@ -1,6 +1,8 @@
 #include "Simulator.h"
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <iostream>
 
@@ -21,6 +23,9 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
 #include "hosts/desktop/DesktopHost.h"
+#include "resume/GameRecord.h"
+#include "resume/GameResume.h"
+#include "resume/ResumeFile.h"
 
 namespace sim {
 
@@ -98,6 +103,37 @@ void Simulator::swipe(int direction) {
     backend_->drag(from, to, 0.1);
 }
 
+int Simulator::replay(const std::string& text, const std::string& name, std::ostream& out) {
+    resume::ParseError error;
+    std::optional<resume::GameRecord> record = resume::parseRecord(text, error);
+    if (!record) {
+        std::cerr << "numbrel-sim: " << name << ": line " << error.line << ": " << error.message << "\n";
+        return 2;
+    }
+    size_ = engine::Size(record->width, record->height);
+    std::map<std::string, engine::SettingsValue> values;
+    const char* reason = nullptr;
+    if (!record->settings.empty() && engine::SettingsStore::decode(record->settings, values, reason)) {
+        for (const auto& [key, value] : values) {
+            if (const bool* b = std::get_if<bool>(&value)) settings_.push_back({key, "bool", *b ? "true" : "false"});
+            else if (const int32_t* i = std::get_if<int32_t>(&value)) settings_.push_back({key, "int", std::to_string(*i)});
+            else settings_.push_back({key, "text", std::get<std::string>(value)});
+        }
+    }
+    if (!start()) {
+        std::cerr << "numbrel-sim: " << name << ": the game did not launch\n";
+        return 2;
+    }
+    std::string why;
+    if (!resume::playRecord(*record, why)) {
+        std::cerr << "numbrel-sim: " << name << ": " << why << "\n";
+        return 2;
+    }
+    out << dump() << "\n";
+    out.flush();
+    return 0;
+}
+
 int Simulator::run(const std::vector<Command>& commands, std::ostream& out) {
     for (const Command& c : commands) {
         if (!execute(c, out)) return 2;
@@ -155,6 +191,20 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
     case CommandKind::Background: backend_->enterBackground(); break;
     case CommandKind::Foreground: backend_->enterForeground(); break;
     case CommandKind::Dump: out << dump() << "\n"; out.flush(); break;
+    case CommandKind::Kill:
+        // As the system ends a process: no destructors, no flush of the game's own; only what
+        // this driver printed so far goes out.
+        out.flush();
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(0);
+    case CommandKind::SaveRecord: {
+        const resume::GameRecord* record = resume::currentRecord();
+        if (!record) return refuse("no game has started, so there is no record");
+        if (!resume::writeFileAtomically(c.words[0], resume::writeRecord(*record)))
+            return refuse("the record could not be written");
+        break;
+    }
     }
     return true;
 }

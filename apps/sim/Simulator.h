@@ -26,6 +26,10 @@ public:
     /// Runs the commands; dumps go to out. Returns the exit status (0, or 2 for a command that
     /// cannot run where it stands, such as set-up after start; the message goes to stderr).
     int run(const std::vector<Command>& commands, std::ostream& out);
+    /// Plays a game record (its text; name for messages) on a fresh launch of its screen size
+    /// and settings, and writes the final dump. 2, with a message naming the line, for a record
+    /// that does not parse.
+    int replay(const std::string& text, const std::string& name, std::ostream& out);
 
     /// Set-up and start without a script (the bot, tests).
     void setSeed(uint32_t seed) { seed_ = seed; }

@@ -1,4 +1,4 @@
-// numbrel-sim [--bot N | --soak N [--seed S]] [SCRIPT | -]: the game on the headless backend,
+// numbrel-sim [--bot N | --soak N [--seed S] | --replay RECORD] [SCRIPT | -]: the game on the headless backend,
 // driven by a script. Dumps go to standard output, one JSON object a line; logs go to standard
 // error.
 #include <cerrno>
@@ -17,11 +17,12 @@
 
 namespace {
 int usage() {
-    std::cerr << "usage: numbrel-sim [--bot N | --soak N [--seed S]] [SCRIPT | -]\n"
+    std::cerr << "usage: numbrel-sim [--bot N | --soak N [--seed S] | --replay RECORD] [SCRIPT | -]\n"
                  "  SCRIPT    a file of commands, '-' or nothing for standard input\n"
                  "  --bot N   play N games with a greedy player and print statistics\n"
                  "  --soak N  play N games of random input, checking the game after every frame\n"
-                 "  --seed S  the soak's seed (default 1)\n";
+                 "  --seed S  the soak's seed (default 1)\n"
+                 "  --replay RECORD  play a game record and print its final dump\n";
     return 2;
 }
 } // namespace
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     long long botGames = -1;
     long long soakGames = -1;
     long long soakSeed = 1;
+    std::string replayPath;
     // A whole decimal number within [lo, hi], or false.
     auto number = [](const char* text, long long lo, long long hi, long long& out) {
         char* end = nullptr;
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
             if (!number(argv[++i], 0, 10000000, soakGames)) return usage();
         } else if (arg == "--seed" && i + 1 < argc) {
             if (!number(argv[++i], 0, 4294967295LL, soakSeed)) return usage();
+        } else if (arg == "--replay" && i + 1 < argc) {
+            replayPath = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
@@ -61,6 +65,16 @@ int main(int argc, char** argv) {
         options.games = static_cast<int>(soakGames);
         options.seed = static_cast<uint32_t>(soakSeed);
         return sim::runSoak(options, std::cout, std::cerr);
+    }
+
+    if (!replayPath.empty()) {
+        std::string record, readError;
+        if (!sim::readLimitedFile(replayPath, sim::kMaxScriptBytes, record, readError)) {
+            std::cerr << "numbrel-sim: " << readError << "\n";
+            return 2;
+        }
+        sim::Simulator simulator;
+        return simulator.replay(record, replayPath, std::cout);
     }
 
     std::string text, readError;

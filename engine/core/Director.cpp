@@ -31,6 +31,8 @@ void Director::reset() {
     d.drawList_ = nullptr;
     d.totalTime_ = 0.0;
     d.frames_ = 0;
+    d.tickDepth_ = 0;
+    d.clock_ = nullptr;
     d.animationInterval_ = 1.0 / 60.0;
     d.displayStats_ = false;
     d.animating_ = true;
@@ -84,7 +86,9 @@ void Director::removeFrameHook(int id) {
 }
 
 void Director::tick(float dt) {
+    if (clock_) dt = clock_(dt);
     if (dt < 0.0f) dt = 0.0f;
+    ++tickDepth_;
     tasks_.runPending();
     totalTime_ += dt;
     ++frames_;
@@ -93,6 +97,7 @@ void Director::tick(float dt) {
     for (size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i].second(dt);
     if (drawList_) buildDrawList(*drawList_);
     finishFrame();
+    --tickDepth_;
 }
 
 void Director::buildDrawList(DrawList& list) {

@@ -64,6 +64,11 @@ public:
     /// Total virtual seconds ticked so far.
     double getTotalTime() const { return totalTime_; }
     uint64_t getFrameCount() const { return frames_; }
+    /// When set, each tick asks it for the seconds to advance, given the backend's (a record
+    /// played back in a window keeps the recorded frames). Null: the backend's seconds.
+    void setClock(float (*clock)(float dt)) { clock_ = clock; }
+    /// Inside tick(): its updates, hooks and scene swap are under way.
+    bool isTicking() const { return tickDepth_ > 0; }
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     void setDisplayStats(bool on) { displayStats_ = on; }
@@ -131,6 +136,8 @@ private:
     DrawList* drawList_ = nullptr;
     double totalTime_ = 0.0;
     uint64_t frames_ = 0;
+    int tickDepth_ = 0;
+    float (*clock_)(float) = nullptr;
     double animationInterval_ = 1.0 / 60.0;
     bool displayStats_ = false;
     bool animating_ = true;

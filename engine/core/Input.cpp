@@ -124,6 +124,7 @@ EventDispatcher::ActiveTouch* EventDispatcher::findActive(int id) {
 }
 
 void EventDispatcher::touchBegan(int id, Vec2 location) {
+    observe(ObservedInput::Kind::TouchBegan, id, location, KeyCode::Unknown);
     if (findActive(id)) finishTouch(id, location, true); // a lost end: cancel the old touch
     ++dispatching_;
     ActiveTouch active;
@@ -144,6 +145,7 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
 }
 
 void EventDispatcher::touchMoved(int id, Vec2 location) {
+    observe(ObservedInput::Kind::TouchMoved, id, location, KeyCode::Unknown);
     ActiveTouch* active = findActive(id);
     if (!active) return;
     ++dispatching_;
@@ -179,10 +181,17 @@ void EventDispatcher::finishTouch(int id, Vec2 location, bool cancelled) {
     purgeDead();
 }
 
-void EventDispatcher::touchEnded(int id, Vec2 location) { finishTouch(id, location, false); }
-void EventDispatcher::touchCancelled(int id, Vec2 location) { finishTouch(id, location, true); }
+void EventDispatcher::touchEnded(int id, Vec2 location) {
+    observe(ObservedInput::Kind::TouchEnded, id, location, KeyCode::Unknown);
+    finishTouch(id, location, false);
+}
+void EventDispatcher::touchCancelled(int id, Vec2 location) {
+    observe(ObservedInput::Kind::TouchCancelled, id, location, KeyCode::Unknown);
+    finishTouch(id, location, true);
+}
 
 void EventDispatcher::keyPressed(KeyCode key) {
+    observe(ObservedInput::Kind::KeyPressed, 0, Vec2(), key);
     ++dispatching_;
     for (size_t i = 0; i < keyListeners_.size(); ++i) {
         if (!keyListeners_[i].owner || !ownerEligible(keyListeners_[i].owner)) continue;
@@ -194,6 +203,7 @@ void EventDispatcher::keyPressed(KeyCode key) {
 }
 
 void EventDispatcher::keyReleased(KeyCode key) {
+    observe(ObservedInput::Kind::KeyReleased, 0, Vec2(), key);
     ++dispatching_;
     // Index loop: a handler may add listeners (a new scene's), which only hear the next key.
     const size_t count = keyListeners_.size();

@@ -40,8 +40,21 @@ struct KeyListener {
     std::function<void(KeyCode)> onKeyReleased;
 };
 
+/// One input as a backend handed it in (what a game's record of its input keeps).
+struct ObservedInput {
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyPressed, KeyReleased };
+    Kind kind = Kind::TouchBegan;
+    int id = 0;
+    Vec2 location;
+    KeyCode key = KeyCode::Unknown;
+};
+
 class EventDispatcher {
 public:
+    /// Sees every input at an entry point below before any listener does. One observer; an
+    /// empty function removes it. Survives clear().
+    void setObserver(std::function<void(const ObservedInput&)> observer) { observer_ = std::move(observer); }
+
     /// The listener lives as long as owner (removed with it). Returns a handle for removal.
     TouchListener* addTouchListener(Node* owner, TouchListener listener);
     KeyListener* addKeyListener(Node* owner, KeyListener listener);
@@ -60,7 +73,11 @@ public:
     void clear();
 
 private:
+    void observe(ObservedInput::Kind kind, int id, Vec2 location, KeyCode key) {
+        if (observer_) observer_(ObservedInput{kind, id, location, key});
+    }
     void purgeDead();
+    std::function<void(const ObservedInput&)> observer_;
     int dispatching_ = 0;
     struct TouchEntry {
         Node* owner;

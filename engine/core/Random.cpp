@@ -1,5 +1,6 @@
 #include "engine/core/Random.h"
 
+#include <sstream>
 #include <utility>
 
 namespace engine {
@@ -16,6 +17,24 @@ int Random::uniformInt(int lo, int hi) {
         draw = next();
     } while (limit != 0 && draw >= limit);
     return static_cast<int>(static_cast<int64_t>(lo) + (draw % range));
+}
+
+std::string Random::exportState() const {
+    std::ostringstream out;
+    out << generator_;
+    return out.str();
+}
+
+bool Random::importState(const std::string& text) {
+    std::istringstream in(text);
+    std::mt19937 restored;
+    in >> restored;
+    if (in.fail()) return false;
+    // Nothing but spaces may follow: a longer text is not a state we wrote.
+    in >> std::ws;
+    if (!in.eof()) return false;
+    generator_ = restored;
+    return true;
 }
 
 Random& sharedRandom() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace engine {
 
@@ -22,6 +23,12 @@ public:
     float uniformUnit() { return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f); }
 
     std::mt19937& generator() { return generator_; }
+
+    /// The whole generator state as text (the standard's own textual form, the same with every
+    /// standard library), so a saved game draws on exactly where it stopped.
+    std::string exportState() const;
+    /// Takes a state exportState() wrote. False, with the state unchanged, for anything else.
+    bool importState(const std::string& text);
 
 private:
     std::mt19937 generator_;

@@ -15,6 +15,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
+#include "resume/GameResume.h"
 #include "tile/GameTile.h"
 
 std::function<std::unique_ptr<engine::Scene>()> GameApp::firstSceneFactory;
@@ -75,6 +76,8 @@ bool GameApp::applicationDidFinishLaunching() {
     engine::SettingsStore& store = engine::settingsStore();
     const std::string& dataFolder = engine::FileUtils::get().getWritablePath();
     if (store.path().empty() && !dataFolder.empty()) store.openInFolder(dataFolder);
+    // A game in progress is kept beside the store; its settings go back before they are read.
+    resume::atLaunch(store.path().empty() ? dataFolder : store.path().substr(0, store.path().find_last_of('/')));
 
     playLogin();
     engine::Analytics::init();
@@ -145,9 +148,13 @@ bool GameApp::applicationDidFinishLaunching() {
 void GameApp::applicationDidEnterBackground() {
     engine::Director::get().stopAnimation();
     engine::AudioEngine::pauseAll();
+    resume::enteredBackground();
 }
 
 void GameApp::applicationWillEnterForeground() {
+    resume::willEnterForeground();
+    // A game brought back from its file waits behind the pause panel for the player.
+    if (resume::isHolding()) return;
     engine::Director::get().startAnimation();
     engine::AudioEngine::resumeAll();
 }

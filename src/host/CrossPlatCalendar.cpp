@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "host/CrossPlat.h"
 #include "host/HostCall.h"
+#include "resume/GameResume.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void*, void*
     engine::Director::get().getTaskQueue().post([year, month, day] {
         GameApp* app = GameApp::get();
         if (!app) return;
+        resume::dateAnswered(year, month, day);
         app->calendarYear = year;
         app->calendarMonth = month;
         app->calendarDay = day;
@@ -60,6 +62,7 @@ void Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(void*,
     engine::Director::get().getTaskQueue().post([] {
         GameApp* app = GameApp::get();
         if (!app) return;
+        resume::dateFailed();
         if (dateHandlers().onFailure) {
             dateHandlers().onFailure();
         } else {

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "menus/SplashScene.h"
 #include "menus/TitleScene.h"
+#include "resume/GameResume.h"
 
 namespace menus {
 
@@ -27,6 +28,7 @@ bool hasGameSceneFactory() {
 }
 
 bool startGameScene() {
+    resume::gameSceneStarting();
     std::unique_ptr<engine::Scene> scene = gameSceneFactory() ? gameSceneFactory()() : GameScene::create();
     if (!scene) {
         engine::log("no play scene could be made; staying on the current scene");
@@ -37,6 +39,7 @@ bool startGameScene() {
 }
 
 bool startTitleScene() {
+    resume::titleSceneStarting();
     std::unique_ptr<TitleScene> scene = engine::Node::create<TitleScene>();
     if (!scene) {
         engine::log("the title scene could not be made; staying on the current scene");

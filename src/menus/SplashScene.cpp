@@ -6,6 +6,7 @@
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
 #include "menus/SceneHandOver.h"
+#include "resume/GameResume.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ bool SplashScene::init() {
 
 void SplashScene::changeSceneGame(float) {
     if (app && app->crossPlat) app->crossPlat->getLevelPathInt();
+    // A game that was in progress when the process ended comes back instead (and, should it
+    // not play back, the hand-over below happens after all).
+    if (resume::splashHandOver(&SplashScene::handOverAsUsual)) return;
+    handOverAsUsual();
+}
+
+void SplashScene::handOverAsUsual() {
+    GameApp* app = GameApp::get();
     int playerLevel = app ? app->getSaveFileLevel() : 0;
     if (playerLevel != 0) {
         menus::startTitleScene();

@@ -21,6 +21,8 @@ public:
     /// The hand-over: asks the host for its level path, then opens the menus when the player
     /// has completed a level, else level 1. Runs once, handOverDelay after set-up.
     void changeSceneGame(float dt);
+    /// The title, or the first tutorial level on a fresh install.
+    static void handOverAsUsual();
 
     GameApp* app = nullptr;
     engine::Size winSize;

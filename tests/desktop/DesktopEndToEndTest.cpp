@@ -466,6 +466,34 @@ TEST(DesktopProgram, StopsWithAClearStatusWhenItCannotRun) {
     EXPECT_NE(text.str().find("SDL video does not start"), std::string::npos) << text.str();
 }
 
+TEST_F(DesktopWindow, AGameInProgressComesBackPausedAfterTheWindowCloses) {
+    // A player past level 3 starts it, places two tiles and the run ends with the window.
+    writeFile("play.txt", "setting oeerf003 int 40\nwait 2.5\nlevel 3\nwait 1\ntap 270 246.45\nwait 1\n"
+                          "swipe right\nwait 0.5\nswipe down\nwait 0.6\ndump\n");
+    ASSERT_TRUE(startGame({"--script", file("play.txt"), "--exit-after", "25"}));
+    Value played;
+    ASSERT_TRUE(readDump(played, 20)) << log();
+    ASSERT_EQ(played["game"]["levelIndex"].number, 3) << log();
+    ASSERT_EQ(game.wait(10), 0) << log();
+    ASSERT_TRUE(std::filesystem::exists(file("data/game.resume"))) << log();
+
+    writeFile("again.txt", "wait 3\ndump\nback\nwait 1\ndump\n");
+    ASSERT_TRUE(startGame({"--script", file("again.txt"), "--exit-after", "25"}));
+    Value shown, released;
+    ASSERT_TRUE(readDump(shown, 20)) << log();
+    ASSERT_TRUE(readDump(released, 20)) << log();
+    EXPECT_EQ(game.wait(10), 0) << log();
+    EXPECT_EQ(shown["scene"].text, "game");
+    EXPECT_EQ(shown["game"]["levelIndex"].number, 3);
+    EXPECT_EQ(shown["buttons"]["panelQuitButton"].items.size(), 4u) << "behind the pause panel";
+    for (const char* direction : {"up", "right", "down", "left"})
+        EXPECT_EQ(occupied(shown["game"]["rows"][direction]), occupied(played["game"]["rows"][direction]))
+            << direction;
+    EXPECT_EQ(released["buttons"]["panelQuitButton"].items.size(), 0u) << "Back closed the panel";
+    EXPECT_TRUE(released["game"]["inputEnabled"].flag);
+    EXPECT_NE(log().find("the game in progress is back"), std::string::npos) << log();
+}
+
 } // namespace
 
 #endif

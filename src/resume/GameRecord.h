@@ -1,0 +1,95 @@
+#pragma once
+// The record of one game: how it started (the screen, the random stream, the settings and the
+// selection the menus made) and every input after that with its place on the game clock (the
+// frame ticks between inputs). Played back on the same build it gives the same game, frame for
+// frame; the resume file and the replays are this record in text.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace resume {
+
+struct InputEvent {
+    enum class Kind {
+        Tick,           // `count` frames of `dt` seconds each
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCancelled,
+        KeyPressed,
+        KeyReleased,
+        Background,
+        Foreground,
+        Date,           // the host's answer to a date request: year, month, day in `values`
+        DateFailed,
+        Hold,           // a resumed game waits behind the pause panel
+        Release,        // ... until the player closes the panel
+        ReleaseTap,     // ... or taps one of its buttons at x, y
+    };
+    Kind kind = Kind::Tick;
+    float dt = 0.0f;
+    int32_t count = 1;
+    int32_t id = 0;      // touch id
+    float x = 0.0f, y = 0.0f;
+    int32_t key = 0;     // engine::KeyCode as a number
+    std::array<int32_t, 3> values{};
+
+    friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+/// What the menus had chosen when the play scene was made (GameApp's selection).
+struct Selection {
+    int32_t levelIndex = 0;
+    int32_t goalType = 0;
+    int32_t goalTime = 0;
+    int32_t goalValue = 0;
+    int32_t levelPathCode = 1;
+    bool endless = false;
+    int32_t endlessGoalType = 0;
+    bool daily = false;
+    int32_t dailySlot = 0;
+    std::array<int32_t, 3> dailyLevels{-1, -1, -1};
+    std::array<bool, 3> dailyCompleted{};
+    std::array<int32_t, 3> calendar{-1, -1, -1};
+    bool calendarReady = false;
+    std::vector<int32_t> monthProgress;
+
+    friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+struct GameRecord {
+    static constexpr int kVersion = 1;
+    float width = 0.0f, height = 0.0f;
+    /// The play scene was made during a frame (a button's effect, a timer), so it came on
+    /// screen at that frame's end; otherwise at the end of the first frame recorded.
+    bool startedInFrame = false;
+    /// engine::Random::exportState() when the play scene was made.
+    std::string randomState;
+    /// engine::SettingsStore::encode() of the store's values then.
+    std::string settings;
+    Selection selection;
+    std::vector<InputEvent> events;
+
+    /// Appends, folding a tick of the same length into the last one (a record stays small).
+    void add(const InputEvent& event);
+    void addTick(float dt);
+
+    friend bool operator==(const GameRecord&, const GameRecord&) = default;
+};
+
+/// The record as text (README: "Game records").
+std::string writeRecord(const GameRecord& record);
+
+struct ParseError {
+    int line = 0;
+    std::string message;
+};
+
+/// The reverse of writeRecord(); nothing, with the line and what is wrong there, for any text
+/// writeRecord() could not have written (the numbers are range-checked, floats exact).
+std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error);
+
+} // namespace resume

@@ -1,0 +1,47 @@
+#pragma once
+// The file a game in progress is kept in, beside the settings store: a version, the body's
+// length and its CRC-32, then the model's state as it was saved and the game's record. Also
+// the small file helpers the resume file and the replays folder share.
+
+#include <optional>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "resume/GameRecord.h"
+
+namespace resume {
+
+inline constexpr int kResumeVersion = 1;
+/// The resume file's name in the data folder, and the name a bad one is set aside under.
+inline constexpr const char* kResumeFileName = "game.resume";
+inline constexpr const char* kSetAsideSuffix = ".damaged";
+/// The replays folder in the data folder, and how many records it keeps.
+inline constexpr const char* kReplayFolderName = "replays";
+inline constexpr int kReplaysKept = 20;
+
+struct ResumeData {
+    /// The model's state when the file was written (lines of describeModel()).
+    std::string model;
+    GameRecord record;
+};
+
+std::string encodeResume(const ResumeData& data);
+/// Nothing, with why in a few words, for a file that is truncated, damaged, of another version
+/// or not one at all.
+std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& why);
+
+uint32_t crc32(std::string_view bytes);
+
+/// Writes a temporary file of a unique name beside path, syncs it, renames it over path and
+/// syncs the folder: path then holds the old bytes or the new, never a mix. False on failure
+/// (the temporary file is removed).
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+/// False when the file cannot be opened or read (a missing file among them).
+bool readWholeFile(const std::string& path, std::string& bytes);
+
+/// Adds a record to the folder as the next "game-NNNNNN.record" and removes the oldest while
+/// more than keep are there. False when the record could not be written.
+bool archiveRecord(const std::string& folder, const std::string& text, int keep = kReplaysKept);
+
+} // namespace resume
