@@ -28,6 +28,7 @@
 #include "menus/AnimatedBackground.h"
 #include "rules/BoardState.h"
 #include "rules/Notification.h"
+#include "rules/Placement.h"
 
 namespace engine {
 class Label;
@@ -426,8 +427,10 @@ private:
 
     /// Where the centre tile heads for when it slides or bounces towards a row.
     engine::Vec2 slideTarget(int direction);
-    void lockOutRow(Row& row, engine::Label* label, int direction, bool allLocked, bool lost,
-                    const rules::Notifications& notes);
+    void lockOutRow(Row& row, engine::Label* label, const rules::Evaluation& e);
+    /// What follows a lock-out on screen: the lost game, the notes, the tutorial's explanation.
+    /// True when the tutorial took over (control stays with its panel).
+    bool showLockOutOutcome(Row& row, engine::Label* label, const rules::Evaluation& e);
     /// The lock effect and sound of a row that refuses a tile or locks out.
     void playRowLockEffect(Row& row, engine::Label* label, double animationDelay);
     /// Runs fn after seconds on the scene (at once, in this call, when seconds is 0).

@@ -116,8 +116,11 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
 
     const int slot = rules::firstFreeSlot(board.row(direction));
     if (slot < 0) {
-        // Only a locked row can be full: show the lock again and keep control.
+        // A locked row shows its lock again and the player keeps control. An open row that is
+        // full (an unlock that found only stuck tiles) locks out now.
+        const rules::Evaluation refused = rules::refuseFullRow(board, direction);
         playRowLockEffect(row, label, 0.0);
+        if (refused.outcome == rules::RowOutcome::LockOut) showLockOutOutcome(row, label, refused);
         return false;
     }
 
@@ -206,22 +209,29 @@ void GameScene::continueTileChange(int /*slot*/, Row& row, engine::Label* label)
         reenableTouch();
         return;
     case rules::RowOutcome::LockOut:
-        lockOutRow(row, label, direction, e.allLocked, e.lost, e.notes);
+        lockOutRow(row, label, e);
         return;
     }
 }
 
-void GameScene::lockOutRow(Row& row, engine::Label* label, int /*direction*/, bool allLocked, bool lost,
-                           const rules::Notifications& notes) {
+void GameScene::lockOutRow(Row& row, engine::Label* label, const rules::Evaluation& e) {
     playRowLockEffect(row, label, kLockAnimation);
+    if (showLockOutOutcome(row, label, e)) return;
+    // Also after a lost game: the results own the screen and gameEnded keeps swipes out.
+    reenableTouch();
+}
 
+bool GameScene::showLockOutOutcome(Row& row, engine::Label* label, const rules::Evaluation& e) {
+    const bool allLocked = e.allLocked;
+    const bool lost = e.lost;
+    const rules::Notifications& notes = e.notes;
     if (allLocked && !lost) {
         // The tutorial explains a locked-up board instead of ending the game.
         tutorialStep = 19;
         checkTuteStatus(false);
         initialTutePanelShow();
         if (tutorialOverlay) tutorialOverlay->setVisible(true);
-        return;
+        return true;
     }
     if (lost) gameover(false);
     if (!notes.empty()) {
@@ -237,10 +247,9 @@ void GameScene::lockOutRow(Row& row, engine::Label* label, int /*direction*/, bo
         if (tutorialOverlay) tutorialOverlay->setVisible(true);
         for (GameTile* tile : row)
             tile->startPulse();
-        return;
+        return true;
     }
-    // Also after a lost game: the results own the screen and gameEnded keeps swipes out.
-    reenableTouch();
+    return false;
 }
 
 void GameScene::processStarChange(Row& row, engine::Label* label) {
