@@ -16,7 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/host/HostChannel.h"
 #include "hosts/desktop/DesktopHost.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 
 namespace bench {
@@ -70,7 +70,7 @@ inline void startOnTitle(sim::Simulator& simulator) {
     GameApp::get()->incrementSaveFileLevel();
     simulator.startLevel(20);
     simulator.wait(0.2);
-    menus::startTitleScene();
+    handover::startTitleScene();
     simulator.wait(2.0);
 }
 

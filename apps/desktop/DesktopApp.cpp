@@ -26,7 +26,7 @@
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "hosts/desktop/DesktopHost.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 
 namespace desktop {
 namespace {
@@ -339,7 +339,7 @@ std::pair<engine::Vec2, engine::Vec2> DesktopApp::swipePath(int direction) {
 bool DesktopApp::startLevel(int index) {
     if (!app_ || !app_->selectCampaignLevel(index)) return false;
     app_->isDailyMode = false;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool DesktopApp::startEndless(int goalType) {
@@ -347,7 +347,7 @@ bool DesktopApp::startEndless(int goalType) {
     app_->isEndlessMode = true;
     app_->isDailyMode = false;
     app_->endlessGoalType = goalType;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool DesktopApp::startDaily(int slot) {
@@ -356,7 +356,7 @@ bool DesktopApp::startDaily(int slot) {
     if (level < 1 || !app_->selectCampaignLevel(level - 1)) return false;
     app_->currentDailySlot = slot;
     app_->isDailyMode = true;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 void DesktopApp::answerDate(int year, int month, int day) {

@@ -9,7 +9,7 @@
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"
@@ -250,7 +250,7 @@ bool Simulator::startLevel(int index) {
     }
     if (!app_->selectCampaignLevel(index)) return false;
     app_->isDailyMode = false;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool Simulator::startEndless(int goalType) {
@@ -258,12 +258,12 @@ bool Simulator::startEndless(int goalType) {
     app_->isEndlessMode = true;
     app_->isDailyMode = false;
     app_->endlessGoalType = goalType;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool Simulator::startDaily(int slot) {
     if (!app_ || !daily::selectDailySlot(*app_, slot)) return false;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 } // namespace sim

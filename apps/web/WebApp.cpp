@@ -22,7 +22,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "hosts/web/BrowserPage.h"
 #include "hosts/web/WebHost.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 
 namespace web {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "menus/AnimatedBackground.h"
+#include "scenery/AnimatedBackground.h"
 #include "model/GoalTypes.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"
@@ -157,7 +157,7 @@ bool GameScene::init() {
 
     // 9-11. Background, board, and the background's motion.
     background.createBG11s(this, winSize,
-                           menus::AnimatedBackground::backgroundImageFor(levelIndex, goalType));
+                           scenery::AnimatedBackground::backgroundImageFor(levelIndex, goalType));
     buildBoard();
     background.scheduleBgUpdate(this);
 
@@ -175,7 +175,7 @@ bool GameScene::init() {
     // 16-17. Settings button, toggles, and the squares of tall screens.
     buildSettingsButton();
     if (!app->isiPadAspect()) buildInGameToggles();
-    if (app->isXAspect()) background.createFrameOfSquares(this, menus::FrameStyle::Play);
+    if (app->isXAspect()) background.createFrameOfSquares(this, scenery::FrameStyle::Play);
 
     // 18-19. The pre-game panel over the board; the tutorial levels start at once.
     createInstructionalPanels();
@@ -269,7 +269,7 @@ void GameScene::buildBoard() {
             auto made = GameTile::create();
             if (!made) continue;
             GameTile* tile = addChild(std::move(made), kRowTileZ);
-            tile->scene = this;
+            tile->boardGoalType = goalType;
             tile->setSkinPrefix(theme.skinPrefix);
             tile->setTileColor(theme.colour);
             tile->setAllTilesPos(slotPosition(direction, i));

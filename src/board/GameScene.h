@@ -25,7 +25,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
-#include "menus/AnimatedBackground.h"
+#include "scenery/AnimatedBackground.h"
 #include "rules/BoardState.h"
 #include "rules/Notification.h"
 #include "rules/Placement.h"
@@ -77,7 +77,7 @@ public:
     // ==== Scene assembly and HUD (GameScene.cpp) =================================================
     /// The drifting tiles behind everything. Its per-frame update captures its address, so it
     /// stays a member of the scene.
-    menus::AnimatedBackground background;
+    scenery::AnimatedBackground background;
     /// Top right: opens and closes the pause panel ("settings.skel").
     engine::SkeletonAnimation* settingsButton = nullptr;
     /// In-game toggles along the bottom ("pauseButtons.skel"); null on iPad-like screens.

@@ -9,7 +9,7 @@
 #include "engine/core/Input.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "menus/SceneHandOver.h"
+#include "handover/SceneHandOver.h"
 
 namespace {
 
@@ -179,13 +179,13 @@ void GameScene::restartScene() {
     // A countdown sound paused with the panel would otherwise come back with the next resume-all.
     app->stopSfx(panicSfxId);
     panicSfxId = -1;
-    menus::startGameScene();
+    handover::startGameScene();
 }
 
 void GameScene::quitScene() {
     app->stopSfx(panicSfxId);
     panicSfxId = -1;
-    menus::startTitleScene();
+    handover::startTitleScene();
 }
 
 void GameScene::musicPressed() {

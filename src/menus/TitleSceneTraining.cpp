@@ -10,7 +10,7 @@
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
 #include "menus/MenuLayout.h"
-#include "menus/SceneHandOver.h"
+#include "handover/SceneHandOver.h"
 #include "menus/TitleScene.h"
 
 using menus::contentCentre;
@@ -257,7 +257,7 @@ void TitleScene::hideCalendar() {
 void TitleScene::dailyLevelPressed(int slot) {
     if (!daily::selectDailySlot(*app, slot)) return;
     // Staying here with the daily flag set would make the next campaign level count as a daily.
-    if (!menus::startGameScene()) app->isDailyMode = false;
+    if (!handover::startGameScene()) app->isDailyMode = false;
 }
 
 void TitleScene::tapTrainingPage(engine::Vec2 p) {

@@ -12,7 +12,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
@@ -90,7 +90,7 @@ protected:
         if (!app->selectCampaignLevel(index)) return nullptr;
         app->currentGoalValue = 1;
         app->isDailyMode = false;
-        if (!menus::startGameScene()) return nullptr;
+        if (!handover::startGameScene()) return nullptr;
         tick();
         GameScene* scene = play();
         if (!scene) return nullptr;

@@ -52,7 +52,7 @@ TEST_F(MissingHost, GameStartsPlaysAndQuitsWithoutAnyHostMethod) {
     // Endless and daily games too.
     app->isEndlessMode = true;
     app->endlessGoalType = 5;
-    ASSERT_TRUE(menus::startGameScene());
+    ASSERT_TRUE(handover::startGameScene());
     advance(1.0);
     ASSERT_NE(play(), nullptr);
     tapControl("startButton", 1.5);

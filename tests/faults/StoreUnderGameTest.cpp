@@ -72,7 +72,7 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesItOnceThereIsRoom) {
 
     app->isEndlessMode = true;
     app->endlessGoalType = 0;
-    ASSERT_TRUE(menus::startGameScene());
+    ASSERT_TRUE(handover::startGameScene());
     advance(0.5);
     tapControl("startButton", 1.5);
     ASSERT_NE(play(), nullptr);

@@ -206,7 +206,7 @@ TEST_F(TitleSceneTest, ComingBackFromADailyLevelShowsTheTrainingPage) {
     start(5);
     app->isDailyMode = true;
     app->calendarDateReady = true;
-    menus::startTitleScene();
+    handover::startTitleScene();
     tick();
     TitleScene* menu = title();
     ASSERT_NE(menu, nullptr);

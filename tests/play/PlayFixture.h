@@ -14,7 +14,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/services/LocalGamesServices.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "model/GoalTypes.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
@@ -47,7 +47,7 @@ protected:
         return startScene();
     }
     GameScene* startScene() {
-        EXPECT_TRUE(menus::startGameScene());
+        EXPECT_TRUE(handover::startGameScene());
         tick();
         return game();
     }

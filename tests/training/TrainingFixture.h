@@ -50,7 +50,7 @@ protected:
     TitleScene* winDailyAndLeave(int slot) {
         EXPECT_TRUE(daily::selectDailySlot(*app, slot)) << slot;
         daily::completeDailyLevel(*app, app->currentLevelIndex);
-        menus::startTitleScene();
+        handover::startTitleScene();
         tick();
         return title();
     }

@@ -147,7 +147,7 @@ TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
         EXPECT_EQ(app->currentDailySlot, k);
 
         // Leaving the daily game comes straight back to the page.
-        menus::startTitleScene();
+        handover::startTitleScene();
         tick();
         menu = title();
         EXPECT_FALSE(app->isDailyMode);
@@ -157,7 +157,7 @@ TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
 
 TEST_F(TrainingPageTest, ADailyLevelThatCannotStartLeavesNoDailyFlagBehind) {
     TitleScene* menu = openTraining(2026, 4, 10);
-    menus::setGameSceneFactory([]() -> std::unique_ptr<engine::Scene> { return nullptr; });
+    handover::setGameSceneFactory([]() -> std::unique_ptr<engine::Scene> { return nullptr; });
     tapNode(menu->dailyLevelButtons[0]);
     EXPECT_EQ(title(), menu);
     EXPECT_EQ(menu->visiblePageName(), "training");
