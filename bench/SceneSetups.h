@@ -113,12 +113,12 @@ constexpr int kWarmUpMoves = 56;
 /// too). False when there is no live game or it never takes input again.
 inline bool playOneMove(sim::Simulator& simulator, int move) {
     GameScene* s = playScene();
-    if (!s || s->gameEnded) return false;
+    if (!s || s->gameEnded()) return false;
     for (int guard = 0; !s->inputEnabled && guard < 600; ++guard) {
         simulator.backend()->tick(kFrame);
         if ((s = playScene()) == nullptr) return false;
     }
-    if (!s->inputEnabled || s->gameEnded) return false;
+    if (!s->inputEnabled || s->gameEnded()) return false;
     presetMove(*s, move);
     simulator.swipe(move % 4);
     return true;
@@ -184,7 +184,7 @@ inline bool reachState(sim::Simulator& simulator, SceneState state) {
                 simulator.backend()->tick(kFrame);
                 if ((s = playScene()) == nullptr) return false;
             }
-            return s->inputEnabled && !s->gameEnded;
+            return s->inputEnabled && !s->gameEnded();
         };
         for (int clear = 0; clear < 2; ++clear) {
             if (!waitForInput()) return false;

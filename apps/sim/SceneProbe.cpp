@@ -65,7 +65,7 @@ void writeGameState(Json& json) {
     json.key("levelIndex").value(s->levelIndex);
     json.key("endless").value(s->isEndlessMode);
     json.key("daily").value(s->isDailyMode);
-    json.key("ended").value(s->gameEnded);
+    json.key("ended").value(s->gameEnded());
     json.key("won").value(s->gameWon);
     json.key("inputEnabled").value(s->inputEnabled);
     json.key("tutorialStep").value(s->tutorialStep);

@@ -147,7 +147,6 @@ bool GameScene::init() {
     panicSfxId = -1;
     inputEnabled = true;
     showGoalInProgress = true;
-    gameEnded = false;
     gameWon = false;
     tutorialStep = -1;
     firstLockoutExplained = false;
@@ -181,6 +180,7 @@ bool GameScene::init() {
     createInstructionalPanels();
     showInstructionsOrSettings(true);
     if (!isEndlessMode && levelIndex >= 0 && levelIndex <= 2) {
+        setPhase(PlayPhase::Tutorial);
         startTutorialLevelAtOnce();
     } else {
         greyOutBoardUntilStart();
@@ -685,15 +685,13 @@ void GameScene::presetQueueTile(int index, const rules::Tile& content) {
 void GameScene::startPlayAtOnce() {
     // Nothing has been started yet but the pre-game panel (or a tutorial level's intro).
     timerNode->stopAllActions();
-    if (pausePanel && pausePanel->isVisible()) showInstructionsOrSettings(false);
+    if (panelShown_) showInstructionsOrSettings(false);
     for (engine::Node* node : instructionItems)
         node->setVisible(false);
     for (engine::Node* node : settingsItems)
         node->setVisible(true);
-    if (startButton) {
-        startButton->setTag(kStartPressed);
-        startButton->setVisible(false);
-    }
+    setPhase(PlayPhase::Playing);
+    if (startButton) startButton->setVisible(false);
     for (GameTile* tile : allRowTiles)
         tile->setSkinPrefix(tile->skinPrefix);
     const std::pair<GameTile*, std::pair<engine::Vec2, float>> rest[3] = {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/InspectableScene.h"
+#include "board/PlayPhase.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
@@ -52,6 +53,16 @@ public:
     /// A play scene built from GameApp's current selection; null when it cannot be built.
     static std::unique_ptr<GameScene> create();
     bool init() override;
+
+    // ==== Phase ==================================================================================
+    PlayPhase phase() const { return phase_; }
+    /// START has not been pressed: the instructions panel, or a tutorial level (which keeps that
+    /// meaning for the settings button after its end).
+    bool awaitingStart() const {
+        return phase_ == PlayPhase::PreGame || phase_ == PlayPhase::Tutorial ||
+               (phase_ == PlayPhase::Ended && endedBeforeStart_);
+    }
+    bool gameEnded() const { return phase_ == PlayPhase::Ended; }
 
     // ==== Rules ==================================================================================
     /// The board, the queue, the streaks, the goal and the timers as the rules keep them. Every
@@ -250,7 +261,6 @@ public:
     void reenableSelectorTimer();
 
     // ==== Game end (GameSceneEnd.cpp) ============================================================
-    bool gameEnded = false;
     bool gameWon = false;
     int sweepIndex = 0;
     engine::SkeletonAnimation* resultsQuitButton = nullptr;
@@ -290,8 +300,7 @@ public:
     engine::Node* pausePanel = nullptr;
     /// One card per mode of the goal type (one or two), children of pausePanel.
     std::vector<engine::Sprite*> modeCards;
-    /// START: tag kStartWaiting until pressed, kStartPressed after. The rest of the scene
-    /// tells the pre-game phase from play by this tag.
+    /// START, shown in the instructions view until pressed.
     engine::Sprite* startButton = nullptr;
     engine::Sprite* startButtonShadow = nullptr;
     /// Shown only in the instructions view: the START shadow, the level tab, its number square.
@@ -310,8 +319,6 @@ public:
     engine::Vec2 iconRowOrigin;
     /// The tutorial overlay was up when the panel last opened.
     bool overlayWasVisible = false;
-    static constexpr int kStartWaiting = 1;
-    static constexpr int kStartPressed = 2;
     static constexpr int kIconTag = 2;
     /// The board reveal's repeating action on timerNode.
     static constexpr int kIntroActionTag = 1337;
@@ -365,9 +372,6 @@ public:
     void tuteLevel1Populate2();
     void tuteLevel1Populate3();
     void placeTuteNumbers();
-    /// Tap routing for the panel: true when the tap belongs to the tutorial (it is consumed,
-    /// and advances the script when the panel rests).
-    bool tutorialTapped();
     /// Shows text in tutorialLabel from its standard scale, shrunk in 5% steps while it takes
     /// five lines or more (a bounded number of steps: some texts never fit).
     void setTutorialText(const std::string& text);
@@ -400,6 +404,48 @@ public:
     GameApp* app = nullptr;
 
 private:
+    /// The one place the phase changes.
+    void setPhase(PlayPhase next);
+    PlayPhase phase_ = PlayPhase::PreGame;
+    bool endedBeforeStart_ = false;
+    /// The panel over the board is up (the instructions, their settings view or the pause panel).
+    bool panelShown_ = false;
+    /// The panel shows its settings view instead of the instructions (before START only).
+    bool pregameSettingsShown_ = false;
+
+    /// One row of the tap routing table: a control (none: anywhere), the phases it answers in,
+    /// before or after START, an extra condition, and what a tap there does.
+    enum class TapStart : uint8_t { Either, Before, After };
+    struct TapRoute {
+        const engine::Node* (*control)(const GameScene&);
+        PhaseSet phases;
+        /// Before or after START (or either).
+        TapStart start;
+        bool (GameScene::*when)() const;
+        void (GameScene::*action)();
+    };
+    static const TapRoute kTapRoutes[];
+    // Conditions and actions of the tap routes (GameSceneInput.cpp).
+    bool always() const { return true; }
+    bool panelUp() const { return panelShown_; }
+    bool instructionsUp() const { return panelShown_ && !pregameSettingsShown_; }
+    bool pregameSettingsUp() const { return panelShown_ && pregameSettingsShown_; }
+    bool tutorialTakesTaps() const;
+    void settingsTapped();
+    void musicTapped();
+    void sfxTapped();
+    void vibrateTapped();
+    void tutorialTap();
+    void panelQuitTapped();
+    void panelRestartTapped();
+    void panelMusicTapped();
+    void panelSfxTapped();
+    void swallowTap();
+    void closePregameSettings();
+    void closePausePanel();
+    void resultsNextTapped();
+    void resultsQuitTapped();
+
     void readSelection();
     void chooseSpecialChances();
     void buildBoard();

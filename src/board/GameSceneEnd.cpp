@@ -78,8 +78,8 @@ GameTile* GameScene::sweepTile(int index) const {
 }
 
 void GameScene::gameover(bool success) {
-    if (gameEnded) return;
-    gameEnded = true;
+    if (gameEnded()) return;
+    setPhase(PlayPhase::Ended);
     gameWon = success;
     board.ended = true;
     board.won = success;

@@ -182,7 +182,7 @@ bool GameScene::isNotificationMoving() const {
 
 void GameScene::checkNotifications() {
     // The first and third tutorial levels keep their notifications queued for good.
-    if (gameEnded || levelIndex == 0 || levelIndex == 2) return;
+    if (gameEnded() || levelIndex == 0 || levelIndex == 2) return;
     if (notificationQueue.empty() || !notificationLabel || isNotificationMoving()) return;
 
     const auto [text, quick] = notificationQueue.front();

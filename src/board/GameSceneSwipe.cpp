@@ -39,7 +39,7 @@ bool isTutorialSwipeStep(int step) {
 } // namespace
 
 void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
-    if (gameEnded || touchConsumed) return;
+    if (gameEnded() || touchConsumed) return;
     int direction = -1;
     const float dx = current.x - start.x;
     const float dy = current.y - start.y;
@@ -217,7 +217,7 @@ void GameScene::continueTileChange(int /*slot*/, Row& row, engine::Label* label)
 void GameScene::lockOutRow(Row& row, engine::Label* label, const rules::Evaluation& e) {
     playRowLockEffect(row, label, kLockAnimation);
     if (showLockOutOutcome(row, label, e)) return;
-    // Also after a lost game: the results own the screen and gameEnded keeps swipes out.
+    // Also after a lost game: the results own the screen and gameEnded() keeps swipes out.
     reenableTouch();
 }
 

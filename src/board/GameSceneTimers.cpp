@@ -76,11 +76,11 @@ void GameScene::createTimerDisplays() {
 }
 
 void GameScene::startTimer() {
-    if (gameEnded || !timerNode) return;
+    if (gameEnded() || !timerNode) return;
     // Started once per game; a second call replaces the countdown rather than doubling it.
     timerNode->stopActionByTag(kPanicTickTag);
     timerUpdate();
-    if (gameEnded) return;
+    if (gameEnded()) return;
     if (isPanicType()) {
         if (timerLabel) timerLabel->setVisible(true);
         timerNode->stopActionByTag(kCountdownSoundTag);
@@ -127,7 +127,7 @@ void GameScene::playPanicCountdownSfx() {
 }
 
 void GameScene::startDetonatorTimer() {
-    if (gameEnded || !timerNode) return;
+    if (gameEnded() || !timerNode) return;
     // A running fuse is replaced, never stacked.
     timerNode->stopActionByTag(kMoveTimerTag);
     if (!isTimedMoveType()) return;

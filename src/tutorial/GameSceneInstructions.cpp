@@ -295,7 +295,7 @@ void GameScene::createInstructionalPanels() {
     start->setScale(startScale);
     const float startY = l0->getPositionY() + 0.3f * l0->getBoundingBox().size.height - 0.225f * tileH;
     start->setPosition(0.5f * w, startY);
-    startButton = pausePanel->addChild(std::move(start), kStartButtonZ, kStartWaiting);
+    startButton = pausePanel->addChild(std::move(start), kStartButtonZ);
     startButtonShadow = addShadowToButton(startButton, pausePanel, "tabRectangleShadow.png");
     instructionItems.push_back(startButtonShadow);
     {
@@ -449,6 +449,9 @@ void GameScene::showInstructionsOrSettings(bool show) {
     }
 
     if (pausePanel) pausePanel->setVisible(show);
+    panelShown_ = show;
+    if (show && phase_ == PlayPhase::Playing) setPhase(PlayPhase::Paused);
+    if (!show && phase_ == PlayPhase::Paused) setPhase(PlayPhase::Playing);
     if (centreOutline && !isDetonatorType()) centreOutline->setVisible(!show);
 
     for (GameTile* tile : allRowTiles) {
@@ -473,6 +476,7 @@ void GameScene::showInstructionsOrSettings(bool show) {
 }
 
 void GameScene::settingsTogglePregame(bool settings) {
+    pregameSettingsShown_ = settings;
     setAllVisible(instructionItems, !settings);
     setAllVisible(settingsItems, settings);
     for (engine::SkeletonAnimation* toggle : inGameToggles)
@@ -504,8 +508,8 @@ void GameScene::buttonPressSpine(engine::SkeletonAnimation* button, std::functio
 }
 
 void GameScene::startButtonPressed() {
-    if (!startButton || startButton->getTag() != kStartWaiting) return;
-    startButton->setTag(kStartPressed);
+    if (!startButton || !awaitingStart()) return;
+    setPhase(PlayPhase::Playing);
     app->playButtonPressSfx();
     // No second tap while the button dips; play starts with input held back anyway.
     inputEnabled = false;

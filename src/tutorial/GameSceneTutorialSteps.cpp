@@ -101,15 +101,16 @@ void GameScene::restartTapIconTimer() {
                                             engine::callFunc([this] { checkIfShowTuteTapIcon(); }))));
 }
 
-bool GameScene::tutorialTapped() {
-    if (!tutorialOverlay || !tutorialOverlay->isVisible() || !tutorialTapEnabled) return false;
+bool GameScene::tutorialTakesTaps() const {
+    return tutorialOverlay && tutorialOverlay->isVisible() && tutorialTapEnabled;
+}
+
+void GameScene::tutorialTap() {
     // A tap while the panel slides is swallowed, so one tap never skips two steps.
     if (tutorialPanel && tutorialPanel->getTag() == kPanelRestingTag) {
         app->playButtonPressSfx();
         tutePanelChange();
     }
-    touchConsumed = true;
-    return true;
 }
 
 void GameScene::endTutorial() {
@@ -133,10 +134,8 @@ void GameScene::checkTuteStatus(bool advance) {
             inputEnabled = true;
             stopTutorialIconPulse();
             // The pre-game panel becomes the pause panel from here on.
-            if (startButton) {
-                startButton->setTag(kStartPressed);
-                startButton->setVisible(false);
-            }
+            setPhase(PlayPhase::Playing);
+            if (startButton) startButton->setVisible(false);
             for (engine::Node* item : instructionItems)
                 if (item) item->setVisible(false);
             for (engine::Node* item : settingsItems)

@@ -29,7 +29,7 @@ protected:
     /// Steps finely until the game ends (at most `limit` seconds); the time it did.
     double timeGameEnds(double limit) {
         const double end = now() + limit;
-        while (!scene->gameEnded && now() < end)
+        while (!scene->gameEnded() && now() < end)
             advance(kFine, kFine);
         return now();
     }
@@ -93,7 +93,7 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     EXPECT_EQ(scene->panicSfxId, -1);
     EXPECT_EQ(audioCalls(Call::Stop, soundId), 1);
     settle();
-    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->gameWon);
     advanceTo(start + 12.0);
     EXPECT_EQ(scene->board.timeLeft, frozen);
@@ -111,7 +111,7 @@ TEST_F(TimersTest, CountdownStopsWhenEveryRowIsLocked) {
     EXPECT_EQ(scene->timerNode->getActionByTag(GameScene::kPanicTickTag), nullptr);
     EXPECT_FALSE(scene->timerLabel->isVisible());
     // The lock-out that locked the last row ends the game, not the countdown.
-    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_FALSE(scene->gameEnded());
 }
 
 TEST_F(TimersTest, DetonatorGameIsLostWhenTheFuseBurnsDown) {
@@ -225,7 +225,7 @@ TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     EXPECT_FALSE(scene->inputEnabled);
     settle();
     EXPECT_EQ(openTiles(), 2);
-    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_FALSE(scene->gameEnded());
 }
 
 TEST_F(TimersTest, SelectorPlacementTakesOverTheTouchInProgress) {
@@ -278,7 +278,7 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         EXPECT_EQ(scene->modeTimer && scene->modeTimer->isPaused(), scene->isTimedMoveType());
         advance(5.0);
         EXPECT_EQ(scene->board.timeLeft, left);
-        EXPECT_FALSE(scene->gameEnded);
+        EXPECT_FALSE(scene->gameEnded());
 
         const double closedAt = now();
         tapSettings();

@@ -26,7 +26,7 @@ protected:
     void playerStep(std::mt19937& random) {
         const int roll = static_cast<int>(random() % 100);
         if (GameScene* scene = play()) {
-            if (scene->gameEnded) {
+            if (scene->gameEnded()) {
                 tapControl(roll < 50 ? "resultsQuitButton" : "resultsNextButton", 0.2);
             } else if (roll < 10) {
                 tapControl("startButton", 0.2);

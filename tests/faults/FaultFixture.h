@@ -67,7 +67,7 @@ protected:
         for (double waited = 0.0; waited < 240.0; waited += 0.1) {
             GameScene* scene = play();
             if (!scene) return false;
-            if (scene->gameEnded) return scene->gameWon && scene->levelIndex == 0;
+            if (scene->gameEnded()) return scene->gameWon && scene->levelIndex == 0;
             if (scene->inputEnabled) {
                 const int step = scene->tutorialStep;
                 const int direction = step == 4    ? GameScene::Up
@@ -96,7 +96,7 @@ protected:
         if (!scene) return nullptr;
         advance(0.5);
         tapControl("startButton", 1.5);
-        for (int attempt = 0; attempt < 5 && !scene->gameEnded; ++attempt) {
+        for (int attempt = 0; attempt < 5 && !scene->gameEnded(); ++attempt) {
             const int direction = attempt % 4;
             scene->presetRow(direction, {5, 5});
             scene->presetCentreTile(GameScene::PresetTile::Number, 1);

@@ -62,7 +62,7 @@ TEST_P(HostileHost, TutorialTitlePagesAndACampaignLevelPlayThrough) {
 
     GameScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->gameEnded);
+    ASSERT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->gameWon);
     EXPECT_LE(scene->resultsTitle.size(), localisedTextMaxBytes);
     tapControl("resultsNextButton", 1.0);

@@ -57,7 +57,7 @@ TEST_F(MissingHost, GameStartsPlaysAndQuitsWithoutAnyHostMethod) {
     ASSERT_NE(play(), nullptr);
     tapControl("startButton", 1.5);
     advance(10.0); // the detonator's fuse burns down
-    EXPECT_TRUE(play()->gameEnded);
+    EXPECT_TRUE(play()->gameEnded());
     tapControl("resultsQuitButton", 1.0);
     ASSERT_NE(title(), nullptr);
 

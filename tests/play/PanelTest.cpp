@@ -38,7 +38,7 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     // A second tap on START while it dips does nothing more.
     tapNode(s->startButton);
     tapNode(s->startButton);
-    EXPECT_EQ(s->startButton->getTag(), GameScene::kStartPressed);
+    EXPECT_EQ(s->phase(), PlayPhase::Playing);
     advance(0.25);
     EXPECT_FALSE(s->pausePanel->isVisible());
     EXPECT_FALSE(s->inputEnabled);
@@ -75,7 +75,7 @@ TEST_F(PanelTest, SettingsBeforePlaySwitchesThePanelsView) {
     EXPECT_FALSE(s->panelQuitButton->isVisible());
     EXPECT_TRUE(s->musicToggle->isVisible());
     EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_EQ(s->startButton->getTag(), GameScene::kStartWaiting);
+    EXPECT_EQ(s->phase(), PlayPhase::PreGame);
 }
 
 TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
@@ -95,7 +95,7 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     EXPECT_EQ(stateOf(sound), engine::AudioState::Paused);
     EXPECT_FALSE(s->centreTile->isVisible());
     advance(10.0);
-    EXPECT_FALSE(s->gameEnded);
+    EXPECT_FALSE(s->gameEnded());
     EXPECT_NEAR(s->board.timeLeft, shown, 0.25f);
 
     // A tap anywhere off the panel's buttons closes it and the clock runs on.
@@ -104,7 +104,7 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     EXPECT_FALSE(s->timerNode->isPaused());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     advance(s->board.timeLeft + 0.3);
-    EXPECT_TRUE(s->gameEnded);
+    EXPECT_TRUE(s->gameEnded());
     EXPECT_FALSE(s->gameWon);
     EXPECT_EQ(missingAssets(), 0);
 }
@@ -116,6 +116,7 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     advance(0.25);
     EXPECT_TRUE(s->pausePanel->isVisible());
     EXPECT_TRUE(s->panelRestartButton->isVisible());
+    EXPECT_EQ(s->phase(), PlayPhase::Paused);
     // Held back while the press effect finishes.
     pressBack();
     EXPECT_TRUE(s->pausePanel->isVisible());
@@ -124,6 +125,7 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     advance(0.25);
     EXPECT_FALSE(s->pausePanel->isVisible());
     EXPECT_TRUE(s->centreTile->isVisible());
+    EXPECT_EQ(s->phase(), PlayPhase::Playing);
 
     // With the hourglass up the key does nothing.
     advance(0.3);
@@ -136,6 +138,7 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
 
     // After the game the key is the results' quit button.
     s->gameover(false);
+    EXPECT_EQ(s->phase(), PlayPhase::Ended);
     advance(1.0);
     pressBack();
     advance(0.25);
@@ -428,7 +431,7 @@ TEST_F(PanelTest, SettingsOverTheTutorialHideItAndBringItBack) {
     tap({540.0f, 900.0f});
     EXPECT_FALSE(s->pausePanel->isVisible());
     EXPECT_TRUE(s->tutorialOverlay->isVisible());
-    EXPECT_EQ(s->startButton->getTag(), GameScene::kStartWaiting);
+    EXPECT_EQ(s->phase(), PlayPhase::Tutorial);
     EXPECT_TRUE(s->centreTile->isVisible());
 }
 

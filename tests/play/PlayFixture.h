@@ -112,7 +112,7 @@ protected:
         s->board.score.goalProgress = std::max(0, s->board.setup.goalValue - 1);
         swipe(GameScene::Up);
         settle();
-        ASSERT_TRUE(s->gameEnded);
+        ASSERT_TRUE(s->gameEnded());
     }
     /// Loses the running game by locking its last open row.
     void loseByLockOut() {
@@ -126,7 +126,7 @@ protected:
         s->presetCentreTile(GameScene::PresetTile::Number, 1);
         swipe(GameScene::Up);
         advance(1.0);
-        ASSERT_TRUE(s->gameEnded);
+        ASSERT_TRUE(s->gameEnded());
     }
 
     /// The text and number arguments of the last host call to `method`.

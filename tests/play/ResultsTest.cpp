@@ -48,7 +48,7 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     EXPECT_EQ(next->goalType, app->levels[4].goalType);
     EXPECT_EQ(next->board.setup.goalValue, app->levels[4].goalValue);
     EXPECT_FLOAT_EQ(next->board.setup.goalTime, static_cast<float>(app->levels[4].goalTime));
-    EXPECT_EQ(next->startButton->getTag(), GameScene::kStartWaiting);
+    EXPECT_EQ(next->phase(), PlayPhase::PreGame);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ResultsTest, DetonatorLossDetonatesTheBoardTileByTile) {
     pressStart();
     s->presetRow(GameScene::Down, {1, 2, 3});
     advance(3.2);
-    ASSERT_TRUE(s->gameEnded);
+    ASSERT_TRUE(s->gameEnded());
     EXPECT_FALSE(s->gameWon);
     EXPECT_EQ(countSounds("detonate.mp3"), 1);
     EXPECT_EQ(app->bgmAudioId, -1);

@@ -103,12 +103,12 @@ TEST_F(LevelOneTest, ScriptedTapsAndThreeSwipesWinTheLevel) {
     swipe(GameScene::Left);
     waitForStep(14);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowLeft), 0);
-    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_FALSE(scene->gameEnded());
 
     tapPanel();
     advance(0.5);
     EXPECT_EQ(scene->tutorialStep, -1);
-    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->gameWon);
     EXPECT_FALSE(scene->tutorialOverlay->isVisible());
     EXPECT_TRUE(scene->inputEnabled);

@@ -67,7 +67,7 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
     lockOutBySwipe(GameScene::Down);
     lockOutBySwipe(GameScene::Left);
     EXPECT_EQ(scene->tutorialStep, 19);
-    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_FALSE(scene->gameEnded());
     EXPECT_TRUE(scene->tutorialOverlay->isVisible());
     EXPECT_FALSE(rowPulsing(scene->rowLeft));
     waitForRestingPanel();

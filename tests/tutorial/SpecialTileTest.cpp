@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(scene->startButton && scene->startButton->isVisible());
         tap(scene->startButton->getParent()->convertToWorldSpace(scene->startButton->getPosition()));
         advance(1.5);
-        ASSERT_EQ(scene->startButton->getTag(), GameScene::kStartPressed);
+        ASSERT_FALSE(scene->awaitingStart());
         ASSERT_TRUE(scene->inputEnabled);
     }
 };
