@@ -92,7 +92,7 @@ void writeGameState(Json& json) {
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
     json.key("notifications").beginArray();
-    for (const std::string& text : s->notificationsShown) json.value(text);
+    for (const std::string& text : s->notifications.shown) json.value(text);
     json.endArray();
     json.key("results").value(s->resultsTitle);
     json.endObject();

@@ -169,14 +169,14 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // One notification label; a new text starts only after the last one has crossed the screen.
-    if (s.notificationsShown.size() > notificationsSeen_) {
-        if (s.notificationsShown.size() > notificationsSeen_ + 1)
-            return std::to_string(s.notificationsShown.size() - notificationsSeen_) +
+    if (s.notifications.shown.size() > notificationsSeen_) {
+        if (s.notifications.shown.size() > notificationsSeen_ + 1)
+            return std::to_string(s.notifications.shown.size() - notificationsSeen_) +
                    " notifications started in one frame";
         if (lastNotificationAt_ >= 0.0 && now - lastNotificationAt_ < notificationSeconds - 0.05)
-            return "notification \"" + s.notificationsShown.back() + "\" started " +
+            return "notification \"" + s.notifications.shown.back() + "\" started " +
                    std::to_string(now - lastNotificationAt_) + " s after the previous one, over it";
-        notificationsSeen_ = s.notificationsShown.size();
+        notificationsSeen_ = s.notifications.shown.size();
         lastNotificationAt_ = now;
     }
 

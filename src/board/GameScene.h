@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/InspectableScene.h"
+#include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
@@ -178,7 +179,6 @@ public:
     /// a button's press) must not reopen input in the middle of it.
     int placementsStarted = 0;
     float swipeThreshold = 0.0f; ///< points
-    engine::Color3B lockoutColour;
     void touchMoved(engine::Vec2 start, engine::Vec2 current);
     /// True when a placement started.
     bool assignTile(Row& row, engine::Label* label, int direction);
@@ -212,13 +212,7 @@ public:
 
     // ==== Scoring and notifications (GameSceneScoring.cpp) =======================================
     bool showGoalInProgress = true;
-    // A few at most wait at once; a vector keeps its room where a deque takes and frees blocks.
-    std::vector<std::pair<std::string, bool>> notificationQueue; ///< (text, quick)
-    engine::Label* notificationLabel = nullptr;
-    /// Every notification text put on screen so far, in order.
-    std::vector<std::string> notificationsShown;
-    /// The notification label's standard scale (its height is one tile's).
-    float notificationScale = 1.0f;
+    NotificationQueue notifications{*this};
     engine::Label* progressLabel = nullptr;
     /// The progress label's standard scale; long texts shrink below it to fit the screen.
     float progressScale = 1.0f;
@@ -227,16 +221,6 @@ public:
     const char* goalCaptionKey() const;
     void updateProgressLabel();
     void createScoreDisplays();
-    /// The text of a notification the rules queued, in the player's language.
-    std::string notificationText(const rules::Notification& note) const;
-    /// Queues the rules' notifications in their order.
-    void addNotifications(const rules::Notifications& notes);
-    void addNotification(const std::string& text, bool quick);
-    /// Shows the first queued notification if the label is free.
-    void checkNotifications();
-    void finishNotificationMove();
-    /// The notification label is on its way across the screen (its actions hold it).
-    bool isNotificationMoving() const;
 
     // ==== Mode timers (GameSceneTimers.cpp) ======================================================
     engine::Node* timerNode = nullptr;

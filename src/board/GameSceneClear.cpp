@@ -78,7 +78,7 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
             engine::delayTime(kLabelHoldSeconds), engine::callFunc([label] { label->setString("0/11"); })));
     }
 
-    addNotifications(out.notes);
+    notifications.addAll(out.notes);
     if (out.unlockDirection < 0) {
         after(out.endAfter, [this] {
             reenableTouch();
@@ -125,7 +125,7 @@ void GameScene::clearRow(Row& row, engine::Label* label) {
     };
 
     if (isSurvivalType()) {
-        addNotifications(out.notes);
+        notifications.addAll(out.notes);
         updateProgressLabel();
         if (out.goalReached) {
             stopTimer();
@@ -136,5 +136,5 @@ void GameScene::clearRow(Row& row, engine::Label* label) {
         return;
     }
     reenableWhenEmptied();
-    addNotifications(out.notes);
+    notifications.addAll(out.notes);
 }

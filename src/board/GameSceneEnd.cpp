@@ -89,9 +89,9 @@ void GameScene::gameover(bool success) {
     if (isTimedMoveType()) stopDetonatorTimer();
     if (isDetonatorType() || isPanicType()) app->stopBGM();
     timerNode->stopActionByTag(kCountdownSoundTag);
-    if (notificationLabel) {
-        notificationLabel->stopAllActions();
-        notificationLabel->setVisible(false);
+    if (notifications.label) {
+        notifications.label->stopAllActions();
+        notifications.label->setVisible(false);
     }
 
     fadePlayingHud();

@@ -235,8 +235,8 @@ bool GameScene::showLockOutOutcome(Row& row, engine::Label* label, const rules::
     }
     if (lost) gameover(false);
     if (!notes.empty()) {
-        lockoutColour = label ? label->getColor() : engine::Color3B::white();
-        addNotifications(notes);
+        notifications.lockoutColour = label ? label->getColor() : engine::Color3B::white();
+        notifications.addAll(notes);
     }
 
     if (levelIndex == 1 && !firstLockoutExplained) {

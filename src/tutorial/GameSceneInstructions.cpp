@@ -460,7 +460,7 @@ void GameScene::showInstructionsOrSettings(bool show) {
         tile->hideWithBlank(show);
     }
 
-    engine::Node* paused[3] = {notificationLabel, timerNode, isTimedMoveType() ? modeTimer : nullptr};
+    engine::Node* paused[3] = {notifications.label, timerNode, isTimedMoveType() ? modeTimer : nullptr};
     for (engine::Node* node : paused) {
         if (!node) continue;
         if (show) {
@@ -471,7 +471,7 @@ void GameScene::showInstructionsOrSettings(bool show) {
     }
     if (!show) app->resumeSfx(panicSfxId);
 
-    if (notificationLabel) notificationLabel->setVisible(!show);
+    if (notifications.label) notifications.label->setVisible(!show);
     timerNode->setVisible(!show);
 }
 

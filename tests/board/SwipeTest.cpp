@@ -230,9 +230,9 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
     EXPECT_FALSE(scene->labelUp->isVisible());
     EXPECT_TRUE(scene->lockIconUp->isVisible());
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
-    EXPECT_EQ(scene->lockoutColour, scene->labelUp->getColor());
-    EXPECT_EQ(scene->notificationLabel->getString(), "LOCKOUT");
-    EXPECT_EQ(scene->notificationLabel->getColor(), scene->lockoutColour);
+    EXPECT_EQ(scene->notifications.lockoutColour, scene->labelUp->getColor());
+    EXPECT_EQ(scene->notifications.label->getString(), "LOCKOUT");
+    EXPECT_EQ(scene->notifications.label->getColor(), scene->notifications.lockoutColour);
     EXPECT_FALSE(scene->gameEnded());
     EXPECT_TRUE(scene->inputEnabled);
     advance(0.6);
