@@ -141,10 +141,10 @@ bool GameScene::init() {
 
     // 2. The white ground and the parent of every timer.
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), kGroundZ);
-    timerNode = addChild(engine::Node::create<engine::Node>());
+    timers.makeNode();
 
     // 3. A fresh game (the rules' board is made from the selection below).
-    panicSfxId = -1;
+    timers.panicSfxId = -1;
     inputEnabled = true;
     showGoalInProgress = true;
     gameWon = false;
@@ -167,7 +167,7 @@ bool GameScene::init() {
     buildRowLabels();
     createScoreDisplays();
     buildProgressTab();
-    createTimerDisplays();
+    timers.build();
     buildLevelTab();
     getIconsForGoal(goalType);
 
@@ -684,7 +684,7 @@ void GameScene::presetQueueTile(int index, const rules::Tile& content) {
 
 void GameScene::startPlayAtOnce() {
     // Nothing has been started yet but the pre-game panel (or a tutorial level's intro).
-    timerNode->stopAllActions();
+    timers.node->stopAllActions();
     if (panelShown_) showInstructionsOrSettings(false);
     for (engine::Node* node : instructionItems)
         node->setVisible(false);

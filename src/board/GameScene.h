@@ -24,6 +24,7 @@
 #include "app/InspectableScene.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
+#include "board/TimerDisplay.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
@@ -222,27 +223,11 @@ public:
     void updateProgressLabel();
     void createScoreDisplays();
 
-    // ==== Mode timers (GameSceneTimers.cpp) ======================================================
-    engine::Node* timerNode = nullptr;
-    engine::Label* timerLabel = nullptr;
-    engine::SkeletonAnimation* modeTimer = nullptr;
-    /// The small looping stopwatch beside timerLabel (its child).
-    engine::SkeletonAnimation* panicStopwatch = nullptr;
-    int panicSfxId = -1;
-    /// Action tags on timerNode.
-    static constexpr int kMoveTimerTag = 1;
-    static constexpr int kPanicTickTag = 2;
-    static constexpr int kCountdownSoundTag = 3;
-    void createTimerDisplays();
-    void startTimer();
-    void timerUpdate();
-    void stopTimer();
-    void playPanicCountdownSfx();
-    void startDetonatorTimer();
-    void stopDetonatorTimer();
+    // ==== Mode timers (TimerDisplay) ============================================================
+    TimerDisplay timers{*this};
+    /// What a move timer running out does: a detonator loses, a selector places the tile itself.
     void detonatorFinished();
     void selectorFinished();
-    void reenableSelectorTimer();
 
     // ==== Game end (GameSceneEnd.cpp) ============================================================
     bool gameWon = false;
@@ -304,7 +289,7 @@ public:
     /// The tutorial overlay was up when the panel last opened.
     bool overlayWasVisible = false;
     static constexpr int kIconTag = 2;
-    /// The board reveal's repeating action on timerNode.
+    /// The board reveal's repeating action on timers.node.
     static constexpr int kIntroActionTag = 1337;
     /// The single modes (0..8) a goal type combines, first and second; -1 for none.
     static std::pair<int, int> modesForGoalType(int goalType);

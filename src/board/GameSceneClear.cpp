@@ -68,7 +68,7 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
     if (out.stuckRemoved) app->playSfx("unlocked.mp3", false, 1.0f);
 
     updateProgressLabel();
-    if (out.goalReached) stopTimer();
+    if (out.goalReached) timers.stopPanic();
 
     if (label) {
         label->setString("11!");
@@ -82,7 +82,7 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
     if (out.unlockDirection < 0) {
         after(out.endAfter, [this] {
             reenableTouch();
-            reenableSelectorTimer();
+            timers.restartMoveTimer();
         });
         return;
     }
@@ -128,7 +128,7 @@ void GameScene::clearRow(Row& row, engine::Label* label) {
         notifications.addAll(out.notes);
         updateProgressLabel();
         if (out.goalReached) {
-            stopTimer();
+            timers.stopPanic();
             after(out.endAfter, [this] { reenableTouch(); });
         } else {
             reenableWhenEmptied();

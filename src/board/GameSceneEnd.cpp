@@ -85,10 +85,10 @@ void GameScene::gameover(bool success) {
     board.won = success;
 
     // Freeze the board: no timer may fire after this and nothing more is announced.
-    stopTimer();
-    if (isTimedMoveType()) stopDetonatorTimer();
+    timers.stopPanic();
+    if (isTimedMoveType()) timers.stopMoveTimer();
     if (isDetonatorType() || isPanicType()) app->stopBGM();
-    timerNode->stopActionByTag(kCountdownSoundTag);
+    timers.node->stopActionByTag(TimerDisplay::kCountdownSoundTag);
     if (notifications.label) {
         notifications.label->stopAllActions();
         notifications.label->setVisible(false);

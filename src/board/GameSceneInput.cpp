@@ -122,9 +122,9 @@ void GameScene::settingsTapped() {
     const bool showing = panelShown_;
     if (!showing) {
         // Stop the clocks now, before the press effect has run its course.
-        timerNode->pause();
-        timerNode->setVisible(false);
-        app->pauseSfx(panicSfxId);
+        timers.node->pause();
+        timers.node->setVisible(false);
+        app->pauseSfx(timers.panicSfxId);
     }
     buttonPressSpine(
         settingsButton,
@@ -218,14 +218,14 @@ void GameScene::backKeyReleased() {
 
 void GameScene::restartScene() {
     // A countdown sound paused with the panel would otherwise come back with the next resume-all.
-    app->stopSfx(panicSfxId);
-    panicSfxId = -1;
+    app->stopSfx(timers.panicSfxId);
+    timers.panicSfxId = -1;
     handover::startGameScene();
 }
 
 void GameScene::quitScene() {
-    app->stopSfx(panicSfxId);
-    panicSfxId = -1;
+    app->stopSfx(timers.panicSfxId);
+    timers.panicSfxId = -1;
     handover::startTitleScene();
 }
 

@@ -130,7 +130,7 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
     const engine::Vec2 target = slideTarget(direction);
     moving->moveAndScaleAllTiles(target.x, target.y, 0.0f, static_cast<float>(kSlide));
     app->playSfx("tileSlide.mp3", false, 0.25f);
-    if (isTimedMoveType()) stopDetonatorTimer();
+    if (isTimedMoveType()) timers.stopMoveTimer();
 
     runAction(engine::sequence(
         engine::delayTime(kSlide), engine::callFunc([this, moving] {
@@ -271,7 +271,7 @@ void GameScene::reenableTouch() {
         gameover(true);
         return;
     }
-    if (end.restartMoveTimer) startDetonatorTimer();
+    if (end.restartMoveTimer) timers.startMoveTimer();
     reboundMoveMade();
     if (isTutorialSwipeStep(tutorialStep)) {
         tutorialTapEnabled = true;
@@ -293,4 +293,14 @@ void GameScene::reboundMoveMade() {
 void GameScene::setRebound(Row& row, bool on) {
     for (GameTile* tile : row)
         tile->setRebound(on);
+}
+
+void GameScene::detonatorFinished() {
+    gameover(false);
+}
+
+void GameScene::selectorFinished() {
+    // The finger that is down now must not add a second placement to this one.
+    touchConsumed = true;
+    assignRandomTile();
 }

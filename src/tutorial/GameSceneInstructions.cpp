@@ -460,7 +460,7 @@ void GameScene::showInstructionsOrSettings(bool show) {
         tile->hideWithBlank(show);
     }
 
-    engine::Node* paused[3] = {notifications.label, timerNode, isTimedMoveType() ? modeTimer : nullptr};
+    engine::Node* paused[3] = {notifications.label, timers.node, isTimedMoveType() ? timers.modeTimer : nullptr};
     for (engine::Node* node : paused) {
         if (!node) continue;
         if (show) {
@@ -469,10 +469,10 @@ void GameScene::showInstructionsOrSettings(bool show) {
             node->resume();
         }
     }
-    if (!show) app->resumeSfx(panicSfxId);
+    if (!show) app->resumeSfx(timers.panicSfxId);
 
     if (notifications.label) notifications.label->setVisible(!show);
-    timerNode->setVisible(!show);
+    timers.node->setVisible(!show);
 }
 
 void GameScene::settingsTogglePregame(bool settings) {
@@ -528,7 +528,7 @@ void GameScene::pressedStart() {
     setAllVisible(settingsItems, true);
 
     sweepIndex = 0;
-    timerNode->runAction(engine::tagged(
+    timers.node->runAction(engine::tagged(
         kIntroActionTag, engine::repeatForever(engine::sequence(engine::callFunc([this] { introBlanks(); }),
                                                                 engine::delayTime(kIntroStepSeconds)))));
 
@@ -543,7 +543,7 @@ void GameScene::pressedStart() {
     inputEnabled = false;
 
     const float move = 0.15f;
-    timerNode->runAction(
+    timers.node->runAction(
         engine::sequence(engine::delayTime(0.1), engine::callFunc([this, move] {
                              if (!centreTile || !nextTile) return;
                              centreTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
@@ -565,10 +565,10 @@ void GameScene::pressedStartPhase2() {
     inputEnabled = true;
     if (isPanicType()) {
         board.timeLeft = board.setup.goalTime;
-        startTimer();
+        timers.startPanic();
         app->playBGM(5);
     }
-    if (isTimedMoveType()) startDetonatorTimer();
+    if (isTimedMoveType()) timers.startMoveTimer();
     if (isDetonatorType()) app->playBGM(6);
     if (tutorialStep >= 0) showTutorialPanel();
 }
@@ -577,7 +577,7 @@ void GameScene::introBlanks() {
     GameTile* tile = sweepTile(sweepIndex);
     if (!tile) {
         sweepIndex = 0;
-        timerNode->stopActionByTag(kIntroActionTag);
+        timers.node->stopActionByTag(kIntroActionTag);
         return;
     }
     // Back to the row's colours, with a small hop.

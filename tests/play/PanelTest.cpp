@@ -28,7 +28,7 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     EXPECT_FALSE(s->labelUp->isVisible());
     EXPECT_TRUE(s->rowUp[0]->blankOverlay->isVisible());
     EXPECT_EQ(s->rowUp[0]->blankSkeleton->getSkinName(), "grey");
-    EXPECT_TRUE(s->timerNode->isPaused());
+    EXPECT_TRUE(s->timers.node->isPaused());
 
     // The panel takes the touch: no swipe under it.
     swipe(GameScene::Up);
@@ -52,7 +52,7 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->sweepTile(i)->blankSkeleton->getSkinName(), s->sweepTile(i)->skinPrefix);
     }
-    EXPECT_EQ(s->timerNode->getActionByTag(GameScene::kIntroActionTag), nullptr);
+    EXPECT_EQ(s->timers.node->getActionByTag(GameScene::kIntroActionTag), nullptr);
     EXPECT_EQ(s->centreTile->numberSkeleton->getPosition(), s->centrePos);
     EXPECT_EQ(host.count("levelStart"), 1);
 
@@ -83,15 +83,15 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     pressStart();
     // The countdown sound starts three seconds before the end.
     advance(2.1);
-    ASSERT_NE(s->panicSfxId, -1);
-    const int sound = s->panicSfxId;
+    ASSERT_NE(s->timers.panicSfxId, -1);
+    const int sound = s->timers.panicSfxId;
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     const float shown = s->board.timeLeft;
 
     pressButton(s->settingsButton);
     EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_TRUE(s->timerNode->isPaused());
-    EXPECT_FALSE(s->timerNode->isVisible());
+    EXPECT_TRUE(s->timers.node->isPaused());
+    EXPECT_FALSE(s->timers.node->isVisible());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Paused);
     EXPECT_FALSE(s->centreTile->isVisible());
     advance(10.0);
@@ -101,7 +101,7 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     // A tap anywhere off the panel's buttons closes it and the clock runs on.
     tap({540.0f, 900.0f});
     EXPECT_FALSE(s->pausePanel->isVisible());
-    EXPECT_FALSE(s->timerNode->isPaused());
+    EXPECT_FALSE(s->timers.node->isPaused());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     advance(s->board.timeLeft + 0.3);
     EXPECT_TRUE(s->gameEnded());
