@@ -93,10 +93,15 @@ void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fi
 } // namespace
 
 GameScene::GameScene() = default;
+GameScene::GameScene(const PlaySelection& selection) : givenSelection_(selection) {}
 GameScene::~GameScene() = default;
 
 std::unique_ptr<GameScene> GameScene::create() {
     return engine::Node::create<GameScene>();
+}
+
+std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
+    return engine::Node::create<GameScene>(selection);
 }
 
 bool GameScene::isPanicType() const {
@@ -130,8 +135,11 @@ bool GameScene::isTimedMoveType() const {
 bool GameScene::init() {
     app = GameApp::get();
     if (!app) {
-        engine::log("play scene: no application object, scene not built");
-        return false;
+        // The rules need no application: their board, dealt, for tools and tests; nothing drawn.
+        engine::log("play scene: no application object; only the board model is built");
+        applySelection(givenSelection_ ? *givenSelection_ : PlaySelection{});
+        rules::dealStartingQueue(board, engine::sharedRandom());
+        return true;
     }
     // 1. Who we are, the screen, the back key.
     setSceneTag(SceneTags::game);
@@ -193,21 +201,39 @@ bool GameScene::init() {
 }
 
 void GameScene::readSelection() {
-    levelIndex = app->currentLevelIndex;
-    isEndlessMode = app->isEndlessMode;
-    isDailyMode = app->isDailyMode;
-
+    if (givenSelection_) {
+        applySelection(*givenSelection_);
+        return;
+    }
     // A level that leaves its goal type unset still gets a playable one.
     if (app->currentGoalType < 0) app->currentGoalType = engine::sharedRandom().uniformInt(0, 20);
-    goalType = app->currentGoalType;
+    PlaySelection selection;
+    selection.goalType = app->currentGoalType;
+    selection.goalValue = app->currentGoalValue;
+    selection.goalTime = app->currentGoalTime;
+    selection.levelIndex = app->currentLevelIndex;
+    selection.endless = app->isEndlessMode;
+    selection.endlessGoalType = app->endlessGoalType;
+    selection.daily = app->isDailyMode;
+    // Endless play is no campaign level, and its goal type is the endless mode's.
+    if (selection.endless) {
+        app->currentLevelIndex = -1;
+        app->currentGoalType = app->endlessGoalType;
+    }
+    applySelection(selection);
+}
+
+void GameScene::applySelection(const PlaySelection& selection) {
+    levelIndex = selection.levelIndex;
+    isEndlessMode = selection.endless;
+    isDailyMode = selection.daily;
+    goalType = selection.goalType >= 0 ? selection.goalType : engine::sharedRandom().uniformInt(0, 20);
     int goalValue = GoalTypes::getDefaultGoalValue(goalType);
-    if (app->currentGoalValue >= 1) goalValue = app->currentGoalValue;
+    if (selection.goalValue >= 1) goalValue = selection.goalValue;
 
     if (isEndlessMode) {
-        app->currentLevelIndex = -1;
         levelIndex = -1;
-        goalType = app->endlessGoalType;
-        app->currentGoalType = goalType;
+        goalType = selection.endlessGoalType;
         goalValue = GoalTypes::endlessGoalValue;
         showGoalInProgress = false;
     } else if (levelIndex >= 0 && levelIndex <= 2) {
@@ -221,7 +247,7 @@ void GameScene::readSelection() {
     setup.goalValue = goalValue;
     setup.levelIndex = levelIndex;
     setup.endless = isEndlessMode;
-    setup.goalTime = rules::panicSecondsFor(app->currentGoalTime);
+    setup.goalTime = rules::panicSecondsFor(selection.goalTime);
     board = rules::makeBoard(setup);
 }
 

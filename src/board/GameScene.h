@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "app/InspectableScene.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
+#include "board/PlaySelection.h"
 #include "board/TimerDisplay.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
@@ -50,10 +52,14 @@ public:
     using Row = std::vector<GameTile*>;
 
     GameScene();
+    explicit GameScene(const PlaySelection& selection);
     ~GameScene() override;
 
     /// A play scene built from GameApp's current selection; null when it cannot be built.
     static std::unique_ptr<GameScene> create();
+    /// A play scene for this selection instead of GameApp's. Without an application only the
+    /// rules' board is built (dealt, nothing drawn), so tools and tests can play it by the rules.
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection);
     bool init() override;
 
     // ==== Phase ==================================================================================
@@ -416,7 +422,8 @@ private:
     void resultsQuitTapped();
 
     void readSelection();
-    void chooseSpecialChances();
+    void applySelection(const PlaySelection& selection);
+    std::optional<PlaySelection> givenSelection_;
     void buildBoard();
     void buildQueue(GameTile* measuringTile);
     void buildStartingQueue();
