@@ -43,12 +43,29 @@ void destroyGameApp() {
     appInstance().reset();
 }
 
-GameApp::GameApp() = default;
+GameApp::GameApp() {
+    HostClient::setCurrent(this);
+}
 
 GameApp::~GameApp() {
+    if (HostClient::current() == this) HostClient::setCurrent(nullptr);
     engine::gamesServices().setListener(nullptr);
     engine::AudioEngine::end();
     crossPlat.reset();
+}
+
+void GameApp::dateCheckStarted(bool hostAsked) {
+    if (hostAsked) {
+        addHourglass();
+    } else {
+        calendarDateReady = false;
+    }
+}
+
+void GameApp::storeDate(int year, int month, int day) {
+    calendarYear = year;
+    calendarMonth = month;
+    calendarDay = day;
 }
 
 GameApp* GameApp::get() {

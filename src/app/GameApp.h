@@ -17,6 +17,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/services/GamesServices.h"
+#include "host/HostClient.h"
 #include "model/LevelCatalogue.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ inline constexpr int game = 2;
 inline constexpr int splash = 3;
 } // namespace SceneTags
 
-class GameApp : public engine::Application, public engine::GamesServicesListener {
+class GameApp : public engine::Application, public engine::GamesServicesListener, public HostClient {
 public:
     GameApp();
     ~GameApp() override;
@@ -169,6 +170,15 @@ public:
 
 private:
     void loadSettings();
+
+    // What the host bridge asks (HostClient).
+    bool dropsLevelAnalytics() const override { return isDailyMode; }
+    void levelPathAnswered(int value) override { chooseABLevelPath(value); }
+    std::string levelPathSuffix() const override { return getLevelPathSuffixCode(); }
+    void dateCheckStarted(bool hostAsked) override;
+    void storeDate(int year, int month, int day) override;
+    void processDate() override { processFetchedCalendarDate(); }
+    void dateFailed() override { calendarDateReady = false; }
     /// Keys whose over-long host text has been logged already.
     std::set<std::string> cutTextKeys_;
     // The host's texts by key, asked once a launch: a notification shown mid-move needs no
