@@ -68,7 +68,7 @@ void writeGameState(Json& json) {
     json.key("ended").value(s->gameEnded());
     json.key("won").value(s->gameWon);
     json.key("inputEnabled").value(s->inputEnabled);
-    json.key("tutorialStep").value(s->tutorialStep);
+    json.key("tutorialStep").value(s->tutorial.tutorialStep);
     json.key("rows").beginObject();
     for (int d = 0; d < 4; ++d) {
         json.key(kDirections[d]).beginArray();

@@ -156,8 +156,8 @@ bool GameScene::init() {
     inputEnabled = true;
     showGoalInProgress = true;
     gameWon = false;
-    tutorialStep = -1;
-    firstLockoutExplained = false;
+    tutorial.tutorialStep = -1;
+    tutorial.firstLockoutExplained = false;
 
     // 4-8. Number supply, timer lengths, goal, endless and tutorial settings.
     readSelection();
@@ -238,7 +238,7 @@ void GameScene::applySelection(const PlaySelection& selection) {
         showGoalInProgress = false;
     } else if (levelIndex >= 0 && levelIndex <= 2) {
         static constexpr int kFirstTutorialStep[3] = {0, 15, 20};
-        tutorialStep = kFirstTutorialStep[levelIndex];
+        tutorial.tutorialStep = kFirstTutorialStep[levelIndex];
         showGoalInProgress = false;
     }
 

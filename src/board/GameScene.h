@@ -27,6 +27,7 @@
 #include "board/PlayPhase.h"
 #include "board/PlaySelection.h"
 #include "board/TimerDisplay.h"
+#include "board/TutorialScript.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
@@ -45,6 +46,9 @@ class GameApp;
 class GameTile;
 
 class GameScene : public engine::Scene, public InspectableScene {
+    // The tutorial plays on the scene's board and panels as the scene does.
+    friend class TutorialScript;
+
 public:
     /// The four swipe directions; each owns one row of seven slots.
     enum GameDirections : int32_t { Up = 0, Right = 1, Down = 2, Left = 3 };
@@ -321,45 +325,8 @@ public:
     /// One step of the board reveal at the start of play.
     void introBlanks();
 
-    // ==== Tutorial hooks (src/tutorial/GameSceneTutorial*.cpp) ===================================
-    /// Current step of the script; -1 = no tutorial.
-    int tutorialStep = -1;
-    bool firstLockoutExplained = false;
-    /// A tap advances the tutorial; false at the swipe steps.
-    bool tutorialTapEnabled = true;
-    /// Parent of the panel and the swipe hint (scene child, z 100); null until first shown.
-    engine::Node* tutorialOverlay = nullptr;
-    /// The text panel; its tag is 1 while it slides and 0 when it can be tapped.
-    engine::Sprite* tutorialPanel = nullptr;
-    engine::Label* tutorialLabel = nullptr;
-    float tutorialLabelScale = 1.0f;
-    float tutorialPanelY = 0.0f; ///< the panel's resting y
-    engine::SkeletonAnimation* swipeHint = nullptr;
-    engine::SkeletonAnimation* tapIcon = nullptr;
-    float savedIconScale = 1.0f; ///< the first HUD mode-icon square's scale before it pulsed
-    void showTutorialPanel();
-    void checkTuteStatus(bool advance);
-    void initialTutePanelShow();
-    void tutePanelChange();
-    void checkIfShowTuteTapIcon();
-    void addTuteSwipe(int direction);
-    void tuteLevel1Populate1();
-    void tuteLevel1Populate2();
-    void tuteLevel1Populate3();
-    void placeTuteNumbers();
-    /// Shows text in tutorialLabel from its standard scale, shrunk in 5% steps while it takes
-    /// five lines or more (a bounded number of steps: some texts never fit).
-    void setTutorialText(const std::string& text);
-    /// The localisation key of a step's text; null for a step without one.
-    static const char* tutorialKeyForStep(int step);
-    // Pieces of the steps above.
-    void doTutorialStepWork(int step);
-    void endTutorial();
-    void restartTapIconTimer();
-    /// The first HUD mode-icon square pulses while the tile range is explained.
-    void startTutorialIconPulse();
-    void stopTutorialIconPulse();
-    void fillTutorialRow(int direction, const std::vector<int>& numbers, const std::string& labelText);
+    // ==== Tutorial (TutorialScript) ==============================================================
+    TutorialScript tutorial{*this};
 
     // ==== Test set-up ===========================================================================
     /// What presetCentreTile puts in the centre.
@@ -405,12 +372,12 @@ private:
     bool panelUp() const { return panelShown_; }
     bool instructionsUp() const { return panelShown_ && !pregameSettingsShown_; }
     bool pregameSettingsUp() const { return panelShown_ && pregameSettingsShown_; }
-    bool tutorialTakesTaps() const;
+    bool tutorialWantsTap() const { return tutorial.tutorialTakesTaps(); }
+    void passTapToTutorial() { tutorial.tutorialTap(); }
     void settingsTapped();
     void musicTapped();
     void sfxTapped();
     void vibrateTapped();
-    void tutorialTap();
     void panelQuitTapped();
     void panelRestartTapped();
     void panelMusicTapped();

@@ -63,7 +63,7 @@ const GameScene::TapRoute GameScene::kTapRoutes[] = {
     {NUMBREL_CONTROL(vibrateToggle),        kAll,   TapStart::Either,   &GameScene::always, &GameScene::vibrateTapped},
     // The tutorial panel takes every tap while it accepts them (also after START: the second
     // level explains its first lock-out, a level may introduce a tile kind).
-    {nullptr,                               kAll,   TapStart::Either,   &GameScene::tutorialTakesTaps, &GameScene::tutorialTap},
+    {nullptr,                               kAll,   TapStart::Either,   &GameScene::tutorialWantsTap, &GameScene::passTapToTutorial},
     // The panel over the board takes every tap while it is up: before START it is the
     // instructions panel (a tutorial level that ended never had START), after it the pause panel.
     {NUMBREL_CONTROL(panelQuitButton),      kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelQuitTapped},
@@ -106,7 +106,7 @@ void GameScene::setPhase(PlayPhase next) {
 void GameScene::settingsTapped() {
     // Before START: the instructions' settings view, or the panel over the tutorial.
     if (awaitingStart()) {
-        const bool fromTutorial = tutorialOverlay && (tutorialOverlay->isVisible() || overlayWasVisible);
+        const bool fromTutorial = tutorial.tutorialOverlay && (tutorial.tutorialOverlay->isVisible() || overlayWasVisible);
         if (fromTutorial) {
             const bool open = !overlayWasVisible;
             buttonPressSpine(

@@ -109,9 +109,9 @@ void GameScene::playRowLockEffect(Row& row, engine::Label* label, double animati
 }
 
 bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
-    if (isTutorialSwipeStep(tutorialStep)) {
-        if (direction != tutorialDirectionFor(tutorialStep)) return false;
-        if (swipeHint) swipeHint->setVisible(false);
+    if (isTutorialSwipeStep(tutorial.tutorialStep)) {
+        if (direction != tutorialDirectionFor(tutorial.tutorialStep)) return false;
+        if (tutorial.swipeHint) tutorial.swipeHint->setVisible(false);
     }
 
     const int slot = rules::firstFreeSlot(board.row(direction));
@@ -227,10 +227,10 @@ bool GameScene::showLockOutOutcome(Row& row, engine::Label* label, const rules::
     const rules::Notifications& notes = e.notes;
     if (allLocked && !lost) {
         // The tutorial explains a locked-up board instead of ending the game.
-        tutorialStep = 19;
-        checkTuteStatus(false);
-        initialTutePanelShow();
-        if (tutorialOverlay) tutorialOverlay->setVisible(true);
+        tutorial.tutorialStep = 19;
+        tutorial.checkTuteStatus(false);
+        tutorial.initialTutePanelShow();
+        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
         return true;
     }
     if (lost) gameover(false);
@@ -239,12 +239,12 @@ bool GameScene::showLockOutOutcome(Row& row, engine::Label* label, const rules::
         notifications.addAll(notes);
     }
 
-    if (levelIndex == 1 && !firstLockoutExplained) {
-        tutorialStep = 17;
-        firstLockoutExplained = true;
-        checkTuteStatus(false);
-        initialTutePanelShow();
-        if (tutorialOverlay) tutorialOverlay->setVisible(true);
+    if (levelIndex == 1 && !tutorial.firstLockoutExplained) {
+        tutorial.tutorialStep = 17;
+        tutorial.firstLockoutExplained = true;
+        tutorial.checkTuteStatus(false);
+        tutorial.initialTutePanelShow();
+        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
         for (GameTile* tile : row)
             tile->startPulse();
         return true;
@@ -273,9 +273,9 @@ void GameScene::reenableTouch() {
     }
     if (end.restartMoveTimer) timers.startMoveTimer();
     reboundMoveMade();
-    if (isTutorialSwipeStep(tutorialStep)) {
-        tutorialTapEnabled = true;
-        tutePanelChange();
+    if (isTutorialSwipeStep(tutorial.tutorialStep)) {
+        tutorial.tutorialTapEnabled = true;
+        tutorial.tutePanelChange();
     }
 }
 

@@ -425,12 +425,12 @@ engine::Sprite* GameScene::addShadowToButton(engine::Node* button, engine::Node*
 // --- Opening, closing and switching the panel ----------------------------------------------------
 
 void GameScene::showInstructionsOrSettings(bool show) {
-    if (tutorialOverlay) {
+    if (tutorial.tutorialOverlay) {
         if (show) {
-            overlayWasVisible = tutorialOverlay->isVisible();
-            tutorialOverlay->setVisible(false);
+            overlayWasVisible = tutorial.tutorialOverlay->isVisible();
+            tutorial.tutorialOverlay->setVisible(false);
         } else if (overlayWasVisible) {
-            tutorialOverlay->setVisible(true);
+            tutorial.tutorialOverlay->setVisible(true);
         }
     }
     if (!show) overlayWasVisible = false;
@@ -570,7 +570,7 @@ void GameScene::pressedStartPhase2() {
     }
     if (isTimedMoveType()) timers.startMoveTimer();
     if (isDetonatorType()) app->playBGM(6);
-    if (tutorialStep >= 0) showTutorialPanel();
+    if (tutorial.tutorialStep >= 0) tutorial.showTutorialPanel();
 }
 
 void GameScene::introBlanks() {

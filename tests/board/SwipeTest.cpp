@@ -294,7 +294,7 @@ TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
     swipe(GameScene::Up);
     advance(1.0);
     EXPECT_FALSE(scene->gameEnded());
-    EXPECT_EQ(scene->tutorialStep, 19);
+    EXPECT_EQ(scene->tutorial.tutorialStep, 19);
 }
 
 TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {

@@ -69,15 +69,15 @@ protected:
             if (!scene) return false;
             if (scene->gameEnded()) return scene->gameWon && scene->levelIndex == 0;
             if (scene->inputEnabled) {
-                const int step = scene->tutorialStep;
+                const int step = scene->tutorial.tutorialStep;
                 const int direction = step == 4    ? GameScene::Up
                                       : step == 8  ? GameScene::Right
                                       : step == 13 ? GameScene::Left
                                                    : -1;
-                if (direction >= 0 && !scene->tutorialTapEnabled) {
+                if (direction >= 0 && !scene->tutorial.tutorialTapEnabled) {
                     swipe(direction);
-                } else if (scene->tutorialPanel && scene->tutorialPanel->getTag() == 0) {
-                    tap(scene->tutorialPanel->getPosition());
+                } else if (scene->tutorial.tutorialPanel && scene->tutorial.tutorialPanel->getTag() == 0) {
+                    tap(scene->tutorial.tutorialPanel->getPosition());
                 }
             }
             advance(0.1);

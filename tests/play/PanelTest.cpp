@@ -419,18 +419,18 @@ TEST_F(ForeignPanelTest, CaptionsShrinkToTheirTabs) {
 TEST_F(PanelTest, SettingsOverTheTutorialHideItAndBringItBack) {
     GameScene* s = startLevel(0);
     advance(1.5);
-    ASSERT_NE(s->tutorialOverlay, nullptr);
-    ASSERT_TRUE(s->tutorialOverlay->isVisible());
+    ASSERT_NE(s->tutorial.tutorialOverlay, nullptr);
+    ASSERT_TRUE(s->tutorial.tutorialOverlay->isVisible());
     pressButton(s->settingsButton);
     EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_FALSE(s->tutorialOverlay->isVisible());
+    EXPECT_FALSE(s->tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(s->panelRestartButton->isVisible());
     EXPECT_FALSE(s->startButton->isVisible());
     advance(0.3);
     // Closing goes back to the tutorial, never to START.
     tap({540.0f, 900.0f});
     EXPECT_FALSE(s->pausePanel->isVisible());
-    EXPECT_TRUE(s->tutorialOverlay->isVisible());
+    EXPECT_TRUE(s->tutorial.tutorialOverlay->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::Tutorial);
     EXPECT_TRUE(s->centreTile->isVisible());
 }

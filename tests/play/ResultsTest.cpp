@@ -234,7 +234,7 @@ TEST_F(EndlessResultsTest, ClassicSetsUpAsEndless) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->levelIndex, -1);
     EXPECT_EQ(s->board.setup.goalValue, 999999999);
-    EXPECT_EQ(s->tutorialStep, -1);
+    EXPECT_EQ(s->tutorial.tutorialStep, -1);
     EXPECT_EQ(s->progressLabel->getString(), "0");
     EXPECT_EQ(s->levelCaption->getString(), "CLASSIC");
     EXPECT_EQ(s->levelTab->getColor(), GoalTypes::getAssetColour(0));
