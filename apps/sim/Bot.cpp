@@ -44,7 +44,7 @@ int runBot(int games, std::ostream& out) {
         int type = s->goalType;
         // Start play past the instruction panel, then swipe until the game ends.
         for (int step = 0; step < 600 && (s = playScene()) && !s->gameEnded(); ++step) {
-            if (s->startButton && s->awaitingStart() && s->inputEnabled) {
+            if (s->panel.startButton && s->awaitingStart() && s->inputEnabled) {
                 // The pre-game panel takes every touch until START is pressed.
                 s->startButtonPressed();
                 simulator.wait(1.0);

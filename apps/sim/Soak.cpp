@@ -153,7 +153,7 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // While the board shows (no panel over it, the game not over) locks and labels agree.
-    const bool boardShown = !s.gameEnded() && !(s.pausePanel && s.pausePanel->isVisible());
+    const bool boardShown = !s.gameEnded() && !(s.panel.pausePanel && s.panel.pausePanel->isVisible());
     if (boardShown) {
         for (int d = 0; d < 4; ++d) {
             const bool locked = s.isDirectionLocked(d);
@@ -704,9 +704,9 @@ void SoakRun::playStep(GameScene& scene) {
         return;
     }
     // Before play: usually START, sometimes the panel's other buttons.
-    const bool waitingToStart = scene.startButton &&
+    const bool waitingToStart = scene.panel.startButton &&
                                 scene.awaitingStart() &&
-                                shownOnScreen(scene.startButton) && scene.startButton->getOpacity() == 255;
+                                shownOnScreen(scene.panel.startButton) && scene.panel.startButton->getOpacity() == 255;
     if (waitingToStart && percent(60)) {
         tapControl("startButton");
         return;
@@ -783,7 +783,7 @@ void SoakRun::leaveGame() {
         pressBack();
         frames(chance(10, 40));
         const GameScene* scene = runningPlay();
-        if (scene && scene->pausePanel && scene->pausePanel->isVisible()) tapControl("panelQuitButton");
+        if (scene && scene->panel.pausePanel && scene->panel.pausePanel->isVisible()) tapControl("panelQuitButton");
     } else {
         ++stats_.replacedMidGame;
         startGameDirectly();

@@ -185,8 +185,8 @@ bool GameScene::init() {
     if (app->isXAspect()) background.createFrameOfSquares(this, scenery::FrameStyle::Play);
 
     // 18-19. The pre-game panel over the board; the tutorial levels start at once.
-    createInstructionalPanels();
-    showInstructionsOrSettings(true);
+    panel.createInstructionalPanels();
+    panel.showInstructionsOrSettings(true);
     if (!isEndlessMode && levelIndex >= 0 && levelIndex <= 2) {
         setPhase(PlayPhase::Tutorial);
         startTutorialLevelAtOnce();
@@ -617,11 +617,11 @@ std::vector<std::pair<std::string, const engine::Node*>> GameScene::tappableCont
     add("musicToggle", musicToggle);
     add("sfxToggle", sfxToggle);
     add("vibrateToggle", vibrateToggle);
-    add("startButton", startButton);
-    add("panelRestartButton", panelRestartButton);
-    add("panelQuitButton", panelQuitButton);
-    add("panelSfxToggle", panelSfxToggle);
-    add("panelMusicToggle", panelMusicToggle);
+    add("startButton", panel.startButton);
+    add("panelRestartButton", panel.panelRestartButton);
+    add("panelQuitButton", panel.panelQuitButton);
+    add("panelSfxToggle", panel.panelSfxToggle);
+    add("panelMusicToggle", panel.panelMusicToggle);
     add("resultsQuitButton", resultsQuitButton);
     add("resultsNextButton", resultsNextButton);
     return controls;
@@ -711,13 +711,13 @@ void GameScene::presetQueueTile(int index, const rules::Tile& content) {
 void GameScene::startPlayAtOnce() {
     // Nothing has been started yet but the pre-game panel (or a tutorial level's intro).
     timers.node->stopAllActions();
-    if (panelShown_) showInstructionsOrSettings(false);
-    for (engine::Node* node : instructionItems)
+    if (panel.shown) panel.showInstructionsOrSettings(false);
+    for (engine::Node* node : panel.instructionItems)
         node->setVisible(false);
-    for (engine::Node* node : settingsItems)
+    for (engine::Node* node : panel.settingsItems)
         node->setVisible(true);
     setPhase(PlayPhase::Playing);
-    if (startButton) startButton->setVisible(false);
+    if (panel.startButton) panel.startButton->setVisible(false);
     for (GameTile* tile : allRowTiles)
         tile->setSkinPrefix(tile->skinPrefix);
     const std::pair<GameTile*, std::pair<engine::Vec2, float>> rest[3] = {

@@ -1,17 +1,19 @@
 #pragma once
 // The play scene: a square frame of four rows of seven slots around the centre tile, the
-// three-tile queue, and the rules that turn a swipe into a placement, a clear or a lock-out.
+// three-tile queue, and the HUD around them. It presents the rules (src/rules): at a swipe it
+// asks them for the outcome and plays it at its times with actions that only change what is
+// drawn.
 //
-// Every rule step is a timed action on this scene or on its tiles, so the whole game runs on
-// the engine's clock. The members are public because the scene's subsystems (board, swipe,
-// clear, scoring, timers, game end, tutorial, panels) live in separate files and read each
-// other's state; the tests read it too.
+// Collaborators it owns, each in its own files here: the notification queue
+// (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
+// (InstructionPanel) and the tutorial script (TutorialScript). Its phase (PlayPhase) changes in
+// setPhase only, and taps route through one table (GameSceneInput.cpp).
 //
 // Files: GameScene.cpp (set-up and HUD), GameSceneBoard.cpp (board and tile supply),
 // GameSceneSwipe.cpp (swipes and placement), GameSceneClear.cpp (clears and unlocks),
-// GameSceneInput.cpp (touch and key routing), GameSceneScoring.cpp, GameSceneTimers.cpp,
-// GameSceneEnd.cpp (game end and results), src/tutorial/GameSceneInstructions.cpp (the pre-game and
-// pause panel), src/tutorial/GameSceneTutorial*.cpp (the scripted tutorial).
+// GameSceneInput.cpp (tap routing and keys), GameSceneScoring.cpp (goal progress),
+// GameSceneEnd.cpp (game end and results), GameSceneStart.cpp (HUD squares, buttons, the start
+// of play). Members stay public where tests and the simulator's probe read them.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "app/InspectableScene.h"
+#include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
 #include "board/PlaySelection.h"
@@ -48,6 +51,7 @@ class GameTile;
 class GameScene : public engine::Scene, public InspectableScene {
     // The tutorial plays on the scene's board and panels as the scene does.
     friend class TutorialScript;
+    friend class InstructionPanel;
 
 public:
     /// The four swipe directions; each owns one row of seven slots.
@@ -273,31 +277,16 @@ public:
     void playUnlockSound(float dt);
     void playFullPerfectSound();
 
-    // ==== Instructions and pre-game panel (src/tutorial/GameSceneInstructions.cpp) ==============
-    /// The panel over the board: the instructions before play, the pause panel during it. A
-    /// child of the scene at z 100.
-    engine::Node* pausePanel = nullptr;
-    /// One card per mode of the goal type (one or two), children of pausePanel.
-    std::vector<engine::Sprite*> modeCards;
-    /// START, shown in the instructions view until pressed.
-    engine::Sprite* startButton = nullptr;
-    engine::Sprite* startButtonShadow = nullptr;
-    /// Shown only in the instructions view: the START shadow, the level tab, its number square.
-    std::vector<engine::Node*> instructionItems;
-    /// Shown only in the settings view: the four buttons, the range tiles and their labels.
-    std::vector<engine::Node*> settingsItems;
-    engine::SkeletonAnimation* panelRestartButton = nullptr;
-    engine::SkeletonAnimation* panelQuitButton = nullptr;
-    engine::SkeletonAnimation* panelSfxToggle = nullptr;
-    engine::SkeletonAnimation* panelMusicToggle = nullptr;
+    // ==== The panel over the board (InstructionPanel) ===========================================
+    InstructionPanel panel{*this};
+
+    // ==== HUD squares, buttons and the start of play (GameSceneStart.cpp) ========================
     /// The HUD's mode-icon squares in creation order; each holds its icon as child kIconTag.
     std::vector<engine::Sprite*> modeIconSquares;
     /// Every number square createNumberSquare made (HUD and panel).
     std::vector<engine::Sprite*> numberSquares;
     /// Where the first HUD mode-icon square goes.
     engine::Vec2 iconRowOrigin;
-    /// The tutorial overlay was up when the panel last opened.
-    bool overlayWasVisible = false;
     static constexpr int kIconTag = 2;
     /// The board reveal's repeating action on timers.node.
     static constexpr int kIntroActionTag = 1337;
@@ -305,23 +294,19 @@ public:
     static std::pair<int, int> modesForGoalType(int goalType);
     static std::string getModeIconTextureForMode(int mode);
     static std::string getHudIconTextureForMode(int mode);
-    std::string getInstructionsTextForMode(int mode);
+    /// The localisation key of a mode's instruction text; empty outside 0..8.
+    static const char* instructionKeyForMode(int mode);
     void getIconsForGoal(int goalType);
     engine::Sprite* createIconSquare(const std::string& frame, engine::Color3B colour);
     engine::Sprite* createNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
                                        const engine::Node* reference, engine::Node* parent);
-    void createInstructionalPanels();
-    void showInstructionsOrSettings(bool show);
-    void settingsTogglePregame(bool settings);
-    void settingsToggleTutorial(bool settings);
-    /// The START button's own press (tag, sound, dip), then pressedStart.
+    /// The START button's own press (sound, dip), then pressedStart.
     void startButtonPressed();
     void pressedStart();
     void pressedStartPhase2();
     /// The press effect of a skeletal button; action runs as the effect ends, and input comes
     /// back a moment later.
     void buttonPressSpine(engine::SkeletonAnimation* button, std::function<void()> action, bool withSound);
-    engine::Sprite* addShadowToButton(engine::Node* button, engine::Node* parent, const std::string& frame);
     /// One step of the board reveal at the start of play.
     void introBlanks();
 
@@ -350,10 +335,6 @@ private:
     void setPhase(PlayPhase next);
     PlayPhase phase_ = PlayPhase::PreGame;
     bool endedBeforeStart_ = false;
-    /// The panel over the board is up (the instructions, their settings view or the pause panel).
-    bool panelShown_ = false;
-    /// The panel shows its settings view instead of the instructions (before START only).
-    bool pregameSettingsShown_ = false;
 
     /// One row of the tap routing table: a control (none: anywhere), the phases it answers in,
     /// before or after START, an extra condition, and what a tap there does.
@@ -369,9 +350,9 @@ private:
     static const TapRoute kTapRoutes[];
     // Conditions and actions of the tap routes (GameSceneInput.cpp).
     bool always() const { return true; }
-    bool panelUp() const { return panelShown_; }
-    bool instructionsUp() const { return panelShown_ && !pregameSettingsShown_; }
-    bool pregameSettingsUp() const { return panelShown_ && pregameSettingsShown_; }
+    bool panelUp() const { return panel.shown; }
+    bool instructionsUp() const { return panel.shown && !panel.settingsShown; }
+    bool pregameSettingsUp() const { return panel.shown && panel.settingsShown; }
     bool tutorialWantsTap() const { return tutorial.tutorialTakesTaps(); }
     void passTapToTutorial() { tutorial.tutorialTap(); }
     void settingsTapped();

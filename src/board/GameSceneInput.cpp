@@ -66,11 +66,11 @@ const GameScene::TapRoute GameScene::kTapRoutes[] = {
     {nullptr,                               kAll,   TapStart::Either,   &GameScene::tutorialWantsTap, &GameScene::passTapToTutorial},
     // The panel over the board takes every tap while it is up: before START it is the
     // instructions panel (a tutorial level that ended never had START), after it the pause panel.
-    {NUMBREL_CONTROL(panelQuitButton),      kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelQuitTapped},
-    {NUMBREL_CONTROL(panelRestartButton),   kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelRestartTapped},
-    {NUMBREL_CONTROL(panelMusicToggle),     kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelMusicTapped},
-    {NUMBREL_CONTROL(panelSfxToggle),       kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelSfxTapped},
-    {NUMBREL_CONTROL(startButton),          kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::startButtonPressed},
+    {NUMBREL_CONTROL(panel.panelQuitButton),      kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelQuitTapped},
+    {NUMBREL_CONTROL(panel.panelRestartButton),   kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelRestartTapped},
+    {NUMBREL_CONTROL(panel.panelMusicToggle),     kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelMusicTapped},
+    {NUMBREL_CONTROL(panel.panelSfxToggle),       kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelSfxTapped},
+    {NUMBREL_CONTROL(panel.startButton),          kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::startButtonPressed},
     {nullptr,                               kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::swallowTap},
     {nullptr,                               kAll,   TapStart::Before,   &GameScene::pregameSettingsUp, &GameScene::closePregameSettings},
     {nullptr,                               kAll,   TapStart::After,    &GameScene::panelUp, &GameScene::closePausePanel},
@@ -106,20 +106,20 @@ void GameScene::setPhase(PlayPhase next) {
 void GameScene::settingsTapped() {
     // Before START: the instructions' settings view, or the panel over the tutorial.
     if (awaitingStart()) {
-        const bool fromTutorial = tutorial.tutorialOverlay && (tutorial.tutorialOverlay->isVisible() || overlayWasVisible);
+        const bool fromTutorial = tutorial.tutorialOverlay && (tutorial.tutorialOverlay->isVisible() || panel.overlayWasVisible);
         if (fromTutorial) {
-            const bool open = !overlayWasVisible;
+            const bool open = !panel.overlayWasVisible;
             buttonPressSpine(
-                settingsButton, [this, open] { settingsToggleTutorial(open); }, true);
+                settingsButton, [this, open] { panel.settingsToggleTutorial(open); }, true);
         } else {
-            const bool toSettings = !pregameSettingsShown_;
+            const bool toSettings = !panel.settingsShown;
             buttonPressSpine(
-                settingsButton, [this, toSettings] { settingsTogglePregame(toSettings); }, true);
+                settingsButton, [this, toSettings] { panel.settingsTogglePregame(toSettings); }, true);
         }
         return;
     }
     // During play: the pause panel.
-    const bool showing = panelShown_;
+    const bool showing = panel.shown;
     if (!showing) {
         // Stop the clocks now, before the press effect has run its course.
         timers.node->pause();
@@ -131,7 +131,7 @@ void GameScene::settingsTapped() {
         [this, showing] {
             // A game that ended meanwhile keeps its results on screen.
             if (gameEnded()) return;
-            showInstructionsOrSettings(!showing);
+            panel.showInstructionsOrSettings(!showing);
         },
         true);
 }
@@ -154,22 +154,22 @@ void GameScene::vibrateTapped() {
 
 void GameScene::panelQuitTapped() {
     buttonPressSpine(
-        panelQuitButton, [this] { quitScene(); }, true);
+        panel.panelQuitButton, [this] { quitScene(); }, true);
 }
 
 void GameScene::panelRestartTapped() {
     buttonPressSpine(
-        panelRestartButton, [this] { restartScene(); }, true);
+        panel.panelRestartButton, [this] { restartScene(); }, true);
 }
 
 void GameScene::panelMusicTapped() {
     buttonPressSpine(
-        panelMusicToggle, [this] { musicPressed(); }, true);
+        panel.panelMusicToggle, [this] { musicPressed(); }, true);
 }
 
 void GameScene::panelSfxTapped() {
     buttonPressSpine(
-        panelSfxToggle, [this] { sfxPressed(); }, false);
+        panel.panelSfxToggle, [this] { sfxPressed(); }, false);
 }
 
 void GameScene::swallowTap() {}
@@ -177,16 +177,16 @@ void GameScene::swallowTap() {}
 void GameScene::closePregameSettings() {
     app->playButtonPressSfx();
     // Settings opened over the tutorial close back to the tutorial, never to START.
-    if (overlayWasVisible) {
-        settingsToggleTutorial(false);
+    if (panel.overlayWasVisible) {
+        panel.settingsToggleTutorial(false);
     } else {
-        settingsTogglePregame(false);
+        panel.settingsTogglePregame(false);
     }
 }
 
 void GameScene::closePausePanel() {
     app->playButtonPressSfx();
-    showInstructionsOrSettings(false);
+    panel.showInstructionsOrSettings(false);
 }
 
 void GameScene::resultsNextTapped() {
@@ -231,13 +231,13 @@ void GameScene::quitScene() {
 
 void GameScene::musicPressed() {
     const bool on = app->toggleMusic();
-    setSkinIfThere(panelMusicToggle, skinFor("music", on));
+    setSkinIfThere(panel.panelMusicToggle, skinFor("music", on));
     setSkinIfThere(musicToggle, skinFor("music", on));
 }
 
 void GameScene::sfxPressed() {
     const bool on = app->toggleSfx();
-    setSkinIfThere(panelSfxToggle, skinFor("sfx", on));
+    setSkinIfThere(panel.panelSfxToggle, skinFor("sfx", on));
     setSkinIfThere(sfxToggle, skinFor("sfx", on));
     app->playButtonPressSfx();
 }

@@ -399,10 +399,10 @@ void TutorialScript::checkTuteStatus(bool advance) {
             stopTutorialIconPulse();
             // The pre-game panel becomes the pause panel from here on.
             scene_.setPhase(PlayPhase::Playing);
-            if (scene_.startButton) scene_.startButton->setVisible(false);
-            for (engine::Node* item : scene_.instructionItems)
+            if (scene_.panel.startButton) scene_.panel.startButton->setVisible(false);
+            for (engine::Node* item : scene_.panel.instructionItems)
                 if (item) item->setVisible(false);
-            for (engine::Node* item : scene_.settingsItems)
+            for (engine::Node* item : scene_.panel.settingsItems)
                 if (item) item->setVisible(true);
             return;
         case 19: // the board locked up: the same level again

@@ -274,7 +274,7 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         EXPECT_FALSE(scene->timers.node->isVisible());
         EXPECT_EQ(audioCalls(Call::Pause, soundId), soundId != -1 ? 1 : 0);
         advance(0.5);
-        ASSERT_TRUE(scene->pausePanel->isVisible());
+        ASSERT_TRUE(scene->panel.pausePanel->isVisible());
         EXPECT_EQ(scene->timers.modeTimer && scene->timers.modeTimer->isPaused(), scene->isTimedMoveType());
         advance(5.0);
         EXPECT_EQ(scene->board.timeLeft, left);
@@ -283,7 +283,7 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         const double closedAt = now();
         tapSettings();
         advance(0.3, kFine);
-        ASSERT_FALSE(scene->pausePanel->isVisible());
+        ASSERT_FALSE(scene->panel.pausePanel->isVisible());
         EXPECT_TRUE(scene->timers.node->isVisible());
         EXPECT_FALSE(scene->timers.node->isPaused());
         EXPECT_EQ(audioCalls(Call::Resume, soundId), soundId != -1 ? 1 : 0);

@@ -23,7 +23,7 @@ protected:
 TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     GameScene* s = startLevel(3);
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     EXPECT_FALSE(s->centreTile->isVisible());
     EXPECT_FALSE(s->labelUp->isVisible());
     EXPECT_TRUE(s->rowUp[0]->blankOverlay->isVisible());
@@ -36,11 +36,11 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     EXPECT_EQ(GameScene::occupiedCount(s->rowUp), 0);
 
     // A second tap on START while it dips does nothing more.
-    tapNode(s->startButton);
-    tapNode(s->startButton);
+    tapNode(s->panel.startButton);
+    tapNode(s->panel.startButton);
     EXPECT_EQ(s->phase(), PlayPhase::Playing);
     advance(0.25);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_FALSE(s->inputEnabled);
     advance(0.65);
     EXPECT_TRUE(s->inputEnabled);
@@ -65,16 +65,16 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
 TEST_F(PanelTest, SettingsBeforePlaySwitchesThePanelsView) {
     GameScene* s = startLevel(3);
     pressButton(s->settingsButton);
-    EXPECT_FALSE(s->startButton->isVisible());
-    EXPECT_TRUE(s->panelQuitButton->isVisible());
+    EXPECT_FALSE(s->panel.startButton->isVisible());
+    EXPECT_TRUE(s->panel.panelQuitButton->isVisible());
     EXPECT_FALSE(s->musicToggle->isVisible());
     advance(0.3);
     // Any tap off the buttons goes back to the instructions.
     tap({540.0f, 900.0f});
-    EXPECT_TRUE(s->startButton->isVisible());
-    EXPECT_FALSE(s->panelQuitButton->isVisible());
+    EXPECT_TRUE(s->panel.startButton->isVisible());
+    EXPECT_FALSE(s->panel.panelQuitButton->isVisible());
     EXPECT_TRUE(s->musicToggle->isVisible());
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::PreGame);
 }
 
@@ -89,7 +89,7 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     const float shown = s->board.timeLeft;
 
     pressButton(s->settingsButton);
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->timers.node->isPaused());
     EXPECT_FALSE(s->timers.node->isVisible());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Paused);
@@ -100,7 +100,7 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
 
     // A tap anywhere off the panel's buttons closes it and the clock runs on.
     tap({540.0f, 900.0f});
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_FALSE(s->timers.node->isPaused());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     advance(s->board.timeLeft + 0.3);
@@ -114,16 +114,16 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     pressStart();
     pressBack();
     advance(0.25);
-    EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_TRUE(s->panelRestartButton->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.panelRestartButton->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::Paused);
     // Held back while the press effect finishes.
     pressBack();
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     advance(0.3);
     pressBack();
     advance(0.25);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->centreTile->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::Playing);
 
@@ -133,7 +133,7 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     app->hourglassOverlay = hourglass;
     pressBack();
     advance(0.25);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     app->hourglassOverlay = nullptr;
 
     // After the game the key is the results' quit button.
@@ -157,7 +157,7 @@ TEST_F(PanelTest, ClosingThePanelRestoresExactlyTheLockedRows) {
     EXPECT_FALSE(s->labelLeft->isVisible());
     advance(0.3);
     pressButton(s->settingsButton);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->lockIconLeft->isVisible());
     EXPECT_FALSE(s->labelLeft->isVisible());
     EXPECT_TRUE(s->labelUp->isVisible());
@@ -173,7 +173,7 @@ TEST_F(PanelTest, PanelRestartAndQuitLeaveTheScene) {
     pressStart();
     pressButton(s->settingsButton);
     advance(0.3);
-    pressButton(s->panelRestartButton);
+    pressButton(s->panel.panelRestartButton);
     GameScene* again = game();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, s);
@@ -181,7 +181,7 @@ TEST_F(PanelTest, PanelRestartAndQuitLeaveTheScene) {
     pressStart();
     pressButton(again->settingsButton);
     advance(0.3);
-    pressButton(again->panelQuitButton);
+    pressButton(again->panel.panelQuitButton);
     EXPECT_EQ(runningScene()->getSceneTag(), SceneTags::title);
 }
 
@@ -216,8 +216,8 @@ TEST_F(PanelTest, TogglesFlipTheirSettingAndNeverStartASwipe) {
         EXPECT_EQ(s->board.lastDirection, -1);
     }
     // The panel's own buttons follow the switches too.
-    EXPECT_EQ(skinOf(s->panelMusicToggle), "musicOff");
-    EXPECT_EQ(skinOf(s->panelSfxToggle), "sfxOff");
+    EXPECT_EQ(skinOf(s->panel.panelMusicToggle), "musicOff");
+    EXPECT_EQ(skinOf(s->panel.panelSfxToggle), "sfxOff");
     EXPECT_FALSE(SavedState::musicOn());
 
     // A touch on empty board space may still become a swipe.
@@ -242,15 +242,15 @@ TEST_F(TabletPanelTest, NoInGameTogglesButThePausePanelStillSwitches) {
     pressStart();
     pressButton(s->settingsButton);
     advance(0.3);
-    pressButton(s->panelMusicToggle);
+    pressButton(s->panel.panelMusicToggle);
     EXPECT_FALSE(app->musicOn);
-    EXPECT_EQ(skinOf(s->panelMusicToggle), "musicOff");
+    EXPECT_EQ(skinOf(s->panel.panelMusicToggle), "musicOff");
     advance(0.3);
-    pressButton(s->panelSfxToggle);
+    pressButton(s->panel.panelSfxToggle);
     EXPECT_FALSE(app->sfxOn);
-    EXPECT_EQ(skinOf(s->panelSfxToggle), "sfxOff");
+    EXPECT_EQ(skinOf(s->panel.panelSfxToggle), "sfxOff");
     // Still paused: the switches do not close the panel.
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -277,7 +277,7 @@ TEST_F(TallPanelTest, TallScreensGetTheSquaresAndWiderToggles) {
 TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     GameScene* s = startLevel(2);
     ASSERT_NE(s, nullptr);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->board.locked[1]);
     EXPECT_TRUE(s->lockIconRight->isVisible());
     EXPECT_FALSE(s->labelRight->isVisible());
@@ -292,7 +292,7 @@ TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     EXPECT_EQ(s->modeIconSquares[0]->getColor(), engine::Color3B::white());
     EXPECT_TRUE(s->modeIconSquares[0]->isVisible());
     advance(1.0);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -300,7 +300,7 @@ TEST_F(PanelTest, FirstTutorialLevelHidesItsFirstIcon) {
     GameScene* s = startLevel(0);
     ASSERT_FALSE(s->modeIconSquares.empty());
     EXPECT_FALSE(s->modeIconSquares[0]->isVisible());
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
 }
 
 TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
@@ -320,11 +320,11 @@ TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
         app->currentGoalTime = 0;
         app->currentLevelIndex = 30;
         GameScene* s = startScene();
-        ASSERT_EQ(s->modeCards.size(), c.texts.size());
+        ASSERT_EQ(s->panel.modeCards.size(), c.texts.size());
         ASSERT_EQ(s->modeIconSquares.size(), c.texts.size());
         const auto [first, second] = GameScene::modesForGoalType(c.goalType);
         for (size_t i = 0; i < c.texts.size(); ++i) {
-            auto* text = dynamic_cast<engine::Label*>(s->modeCards[i]->getChildByTag(3));
+            auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[i]->getChildByTag(3));
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->getString(), c.texts[i]);
             EXPECT_LE(text->getStringNumLines(), 3);
@@ -332,8 +332,8 @@ TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
                       GoalTypes::getColourForGoalType(i == 0 ? first : second));
         }
         // Two cards: the first above the second.
-        if (s->modeCards.size() == 2) {
-            EXPECT_GT(s->modeCards[0]->getPositionY(), s->modeCards[1]->getPositionY());
+        if (s->panel.modeCards.size() == 2) {
+            EXPECT_GT(s->panel.modeCards[0]->getPositionY(), s->panel.modeCards[1]->getPositionY());
         }
     }
     EXPECT_EQ(missingAssets(), 0);
@@ -344,18 +344,18 @@ TEST_F(PanelTest, LongInstructionTextsShrinkToThreeLinesAndForcedBreaksStop) {
                                      "POINTS BEFORE THE BOARD FILLS";
     host.texts["TUTE_SURVIVAL"] = "ONE\nTWO\nTHREE\nFOUR\nFIVE";
     GameScene* s = startLevel(3);
-    auto* text = dynamic_cast<engine::Label*>(s->modeCards[0]->getChildByTag(3));
+    auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getStringNumLines(), 3);
     // Smaller, with the wrap widened by as much, so the text still fits across the card.
-    const float cardScale = s->modeCards[0]->getScaleX();
+    const float cardScale = s->panel.modeCards[0]->getScaleX();
     EXPECT_LE(text->getBoundingBox().size.width * cardScale,
-              1.02f * s->modeCards[0]->getBoundingBox().size.width);
-    EXPECT_GT(text->getMaxLineWidth(), 1.5f * s->modeCards[0]->getBoundingBox().size.width);
+              1.02f * s->panel.modeCards[0]->getBoundingBox().size.width);
+    EXPECT_GT(text->getMaxLineWidth(), 1.5f * s->panel.modeCards[0]->getBoundingBox().size.width);
 
     // A text that can never fit stops shrinking at the smallest size instead of looping.
     GameScene* survival = startLevel(11);
-    auto* forced = dynamic_cast<engine::Label*>(survival->modeCards[0]->getChildByTag(3));
+    auto* forced = dynamic_cast<engine::Label*>(survival->panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(forced, nullptr);
     EXPECT_EQ(forced->getStringNumLines(), 5);
     EXPECT_GT(forced->getScaleX(), 0.0f);
@@ -422,14 +422,14 @@ TEST_F(PanelTest, SettingsOverTheTutorialHideItAndBringItBack) {
     ASSERT_NE(s->tutorial.tutorialOverlay, nullptr);
     ASSERT_TRUE(s->tutorial.tutorialOverlay->isVisible());
     pressButton(s->settingsButton);
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     EXPECT_FALSE(s->tutorial.tutorialOverlay->isVisible());
-    EXPECT_TRUE(s->panelRestartButton->isVisible());
-    EXPECT_FALSE(s->startButton->isVisible());
+    EXPECT_TRUE(s->panel.panelRestartButton->isVisible());
+    EXPECT_FALSE(s->panel.startButton->isVisible());
     advance(0.3);
     // Closing goes back to the tutorial, never to START.
     tap({540.0f, 900.0f});
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->tutorial.tutorialOverlay->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::Tutorial);
     EXPECT_TRUE(s->centreTile->isVisible());

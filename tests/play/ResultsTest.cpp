@@ -240,8 +240,8 @@ TEST_F(EndlessResultsTest, ClassicSetsUpAsEndless) {
     EXPECT_EQ(s->levelTab->getColor(), GoalTypes::getAssetColour(0));
     EXPECT_FALSE(s->levelNumberSquare->isVisible());
     // The panel explains the endless variant of score attack.
-    ASSERT_EQ(s->modeCards.size(), 1u);
-    auto* text = dynamic_cast<engine::Label*>(s->modeCards[0]->getChildByTag(3));
+    ASSERT_EQ(s->panel.modeCards.size(), 1u);
+    auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "TUTE_CLASSICENDLESS");
     pressStart();

@@ -176,17 +176,17 @@ TEST_F(LevelOneTest, TapsOnAMovingPanelAreSwallowed) {
 TEST_F(LevelOneTest, SettingsOpenOverThePanelAndCloseBackToIt) {
     startLevel(0);
     waitForRestingPanel();
-    ASSERT_TRUE(scene->settingsButton && scene->pausePanel);
+    ASSERT_TRUE(scene->settingsButton && scene->panel.pausePanel);
     const engine::Rect box = scene->settingsButton->getBoundingBox();
     tap(scene->settingsButton->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()}));
     advance(1.0);
-    EXPECT_TRUE(scene->pausePanel->isVisible());
+    EXPECT_TRUE(scene->panel.pausePanel->isVisible());
     EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
 
     // A tap on the settings closes them; it does not move the tutorial on.
     tap({540.0f, 1300.0f});
     advance(1.0);
-    EXPECT_FALSE(scene->pausePanel->isVisible());
+    EXPECT_FALSE(scene->panel.pausePanel->isVisible());
     EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
     EXPECT_EQ(scene->tutorial.tutorialStep, 0);
     nextStep();

@@ -41,8 +41,8 @@ protected:
         startLevel(levelIndex);
         advance(0.5);
         // The pre-game panel is up: START begins play.
-        ASSERT_TRUE(scene->startButton && scene->startButton->isVisible());
-        tap(scene->startButton->getParent()->convertToWorldSpace(scene->startButton->getPosition()));
+        ASSERT_TRUE(scene->panel.startButton && scene->panel.startButton->isVisible());
+        tap(scene->panel.startButton->getParent()->convertToWorldSpace(scene->panel.startButton->getPosition()));
         advance(1.5);
         ASSERT_FALSE(scene->awaitingStart());
         ASSERT_TRUE(scene->inputEnabled);
