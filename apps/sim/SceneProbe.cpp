@@ -94,7 +94,7 @@ void writeGameState(Json& json) {
     json.key("notifications").beginArray();
     for (const std::string& text : s->notifications.shown) json.value(text);
     json.endArray();
-    json.key("results").value(s->resultsTitle);
+    json.key("results").value(s->results.resultsTitle);
     json.endObject();
 }
 

@@ -622,8 +622,8 @@ std::vector<std::pair<std::string, const engine::Node*>> GameScene::tappableCont
     add("panelQuitButton", panel.panelQuitButton);
     add("panelSfxToggle", panel.panelSfxToggle);
     add("panelMusicToggle", panel.panelMusicToggle);
-    add("resultsQuitButton", resultsQuitButton);
-    add("resultsNextButton", resultsNextButton);
+    add("resultsQuitButton", results.resultsQuitButton);
+    add("resultsNextButton", results.resultsNextButton);
     return controls;
 }
 

@@ -6,7 +6,7 @@
 //
 // Collaborators it owns, each in its own files here: the notification queue
 // (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
-// (InstructionPanel) and the tutorial script (TutorialScript). Its phase (PlayPhase) changes in
+// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript). Its phase (PlayPhase) changes in
 // setPhase only, and taps route through one table (GameSceneInput.cpp).
 //
 // Files: GameScene.cpp (set-up and HUD), GameSceneBoard.cpp (board and tile supply),
@@ -28,6 +28,7 @@
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
+#include "board/ResultsPanel.h"
 #include "board/PlaySelection.h"
 #include "board/TimerDisplay.h"
 #include "board/TutorialScript.h"
@@ -52,6 +53,7 @@ class GameScene : public engine::Scene, public InspectableScene {
     // The tutorial plays on the scene's board and panels as the scene does.
     friend class TutorialScript;
     friend class InstructionPanel;
+    friend class ResultsPanel;
 
 public:
     /// The four swipe directions; each owns one row of seven slots.
@@ -246,22 +248,10 @@ public:
     // ==== Game end (GameSceneEnd.cpp) ============================================================
     bool gameWon = false;
     int sweepIndex = 0;
-    engine::SkeletonAnimation* resultsQuitButton = nullptr;
-    engine::SkeletonAnimation* resultsNextButton = nullptr;
-    /// The results title's text once the results panel shows; empty before.
-    std::string resultsTitle;
-    /// The rest of the results panel; null until the game ends (the best-score elements exist
-    /// in endless play only, the underline outside it).
-    engine::Label* resultsTitleLabel = nullptr;
-    engine::Sprite* resultsUnderline = nullptr;
-    engine::Label* bestCaption = nullptr;
-    engine::Sprite* bestTab = nullptr;
-    engine::Label* bestValueLabel = nullptr;
+    ResultsPanel results{*this};
     /// Highest note file there is ("1.mp3" .. "15.mp3").
     static constexpr int kHighestNote = 15;
     void gameover(bool success);
-    /// Slides one results element in from one screen width to the left.
-    void gameoverUIMovement(engine::Node* node);
     /// Per-frame steps of the closing sweeps.
     void completeAnim(float dt);
     void completeAnimDetonate(float dt);
@@ -390,9 +380,6 @@ private:
     void fitCaptionsForLanguage();
     // Results (GameSceneEnd.cpp).
     void fadePlayingHud();
-    void buildResultsPanel();
-    void showEndlessResults(engine::Label* title);
-    void showCampaignResults(engine::Label* title);
     void startClosingEffects();
 
     /// Where the centre tile heads for when it slides or bounces towards a row.

@@ -74,8 +74,8 @@ const GameScene::TapRoute GameScene::kTapRoutes[] = {
     {nullptr,                               kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::swallowTap},
     {nullptr,                               kAll,   TapStart::Before,   &GameScene::pregameSettingsUp, &GameScene::closePregameSettings},
     {nullptr,                               kAll,   TapStart::After,    &GameScene::panelUp, &GameScene::closePausePanel},
-    {NUMBREL_CONTROL(resultsNextButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsNextTapped},
-    {NUMBREL_CONTROL(resultsQuitButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsQuitTapped},
+    {NUMBREL_CONTROL(results.resultsNextButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsNextTapped},
+    {NUMBREL_CONTROL(results.resultsQuitButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsQuitTapped},
 };
 #undef NUMBREL_CONTROL
 
@@ -191,12 +191,12 @@ void GameScene::closePausePanel() {
 
 void GameScene::resultsNextTapped() {
     buttonPressSpine(
-        resultsNextButton, [this] { resultsNextPressed(); }, true);
+        results.resultsNextButton, [this] { resultsNextPressed(); }, true);
 }
 
 void GameScene::resultsQuitTapped() {
     buttonPressSpine(
-        resultsQuitButton, [this] { quitScene(); }, true);
+        results.resultsQuitButton, [this] { quitScene(); }, true);
 }
 
 void GameScene::installKeyListener() {
@@ -210,7 +210,7 @@ void GameScene::installKeyListener() {
 void GameScene::backKeyReleased() {
     if (app->hourglassOverlay || !inputEnabled) return;
     if (gameEnded()) {
-        if (resultsQuitButton) screenTapped(centreOf(resultsQuitButton));
+        if (results.resultsQuitButton) screenTapped(centreOf(results.resultsQuitButton));
         return;
     }
     if (settingsButton) screenTapped(centreOf(settingsButton));

@@ -89,9 +89,9 @@ TEST_F(ControlReturnTest, PanicCountdownEndingWhileARowWaitsToClearLeavesTheResu
         EXPECT_EQ(scene->board.score.goalProgress, 0) << "a clear after the end scores nothing";
         EXPECT_TRUE(scene->inputEnabled) << "the results take taps";
 
-        ASSERT_NE(scene->resultsQuitButton, nullptr);
+        ASSERT_NE(scene->results.resultsQuitButton, nullptr);
         if (leave == Leave::QuitButton) {
-            tapNode(scene->resultsQuitButton);
+            tapNode(scene->results.resultsQuitButton);
         } else {
             pressBack();
         }

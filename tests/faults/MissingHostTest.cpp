@@ -45,7 +45,7 @@ TEST_F(MissingHost, GameStartsPlaysAndQuitsWithoutAnyHostMethod) {
     GameScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->gameWon);
-    EXPECT_EQ(scene->resultsTitle, "21") << "the number alone when the host has no text";
+    EXPECT_EQ(scene->results.resultsTitle, "21") << "the number alone when the host has no text";
     tapControl("resultsQuitButton", 1.0);
     ASSERT_NE(title(), nullptr);
 
