@@ -352,9 +352,9 @@ bool DesktopApp::startEndless(int goalType) {
 
 bool DesktopApp::startDaily(int slot) {
     if (!app_ || slot < 1 || slot > 3) return false;
-    const int level = app_->dailyLevels[static_cast<size_t>(slot - 1)];
+    const int level = app_->dailyProgress.dailyLevels[static_cast<size_t>(slot - 1)];
     if (level < 1 || !app_->selectCampaignLevel(level - 1)) return false;
-    app_->currentDailySlot = slot;
+    app_->dailyProgress.currentDailySlot = slot;
     app_->isDailyMode = true;
     return handover::startGameScene();
 }

@@ -174,9 +174,9 @@ std::string WebApp::dump() const {
         json.key("hapticsOn").value(app_->hapticsOn);
         json.key("calendar")
             .beginArray()
-            .value(app_->calendarYear)
-            .value(app_->calendarMonth)
-            .value(app_->calendarDay)
+            .value(app_->dailyProgress.calendarYear)
+            .value(app_->dailyProgress.calendarMonth)
+            .value(app_->dailyProgress.calendarDay)
             .endArray();
     }
     json.endObject();

@@ -515,7 +515,7 @@ void GameScene::buildLevelTab() {
     fitCaptionToTab(levelCaption, levelTab, isEndlessMode ? kEndlessCaptionFitOfTab : kCaptionFitOfTab);
 
     // The number square stands right of the tab; endless games have no number.
-    const int number = isDailyMode ? app->currentDailySlot : levelIndex + 1;
+    const int number = isDailyMode ? app->dailyProgress.currentDailySlot : levelIndex + 1;
     levelNumberSquare =
         createNumberSquare(number, levelTabColour,
                            engine::Vec2(levelTab->getPositionX() + 0.5f * tabWidth, topY), levelTab, this);

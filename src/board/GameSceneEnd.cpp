@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
 #include "engine/core/Action.h"
@@ -93,7 +93,7 @@ void GameScene::startClosingEffects() {
         // Only winning the frontier level moves the player on; replays do not.
         if (!isEndlessMode && !isDailyMode && app->getSaveFileLevel() == levelIndex)
             app->incrementSaveFileLevel();
-        if (isDailyMode && daily::allDailyLevelsCompleted(*app)) {
+        if (isDailyMode && app->dailyProgress.allCompleted()) {
             // Nothing left today: only quit, centred.
             if (results.resultsNextButton) results.resultsNextButton->setVisible(false);
             if (results.resultsQuitButton) results.resultsQuitButton->setPositionX(-0.5f * winSize.width);
@@ -150,7 +150,7 @@ void GameScene::resultsNextPressed() {
     if (gameWon && !isEndlessMode && !isDailyMode && levelIndex <= 97) {
         app->selectCampaignLevel(levelIndex + 1);
     } else if (gameWon && isDailyMode) {
-        daily::selectNextDailyLevel(*app);
+        app->selectNextDailyLevel();
     }
     // Anything else plays the same game again.
     restartScene();

@@ -234,7 +234,7 @@ void InstructionPanel::createInstructionalPanels() {
         panelTab->addChild(std::move(caption), 1, 1);
     }
     if (!scene_.isEndlessMode) {
-        const int number = scene_.isDailyMode ? scene_.app->currentDailySlot : scene_.levelIndex + 1;
+        const int number = scene_.isDailyMode ? scene_.app->dailyProgress.currentDailySlot : scene_.levelIndex + 1;
         const float tabWidth = panelTab->getBoundingBox().size.width;
         engine::Sprite* square = scene_.createNumberSquare(
             number, tabColour, engine::Vec2(panelTab->getPositionX() + 0.5f * tabWidth, tabY), panelTab,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "board/GameScene.h"
 #include "board/ResultsPanel.h"
 #include "daily/DailyChallenges.h"
@@ -215,7 +215,7 @@ void ResultsPanel::showCampaignResults(engine::Label* title) {
     if (scene_.gameWon) {
         std::string text;
         if (scene_.isDailyMode) {
-            const int completed = daily::completeDailyLevel(*scene_.app, scene_.app->currentLevelIndex);
+            const int completed = scene_.app->dailyProgress.completeLevel(scene_.app->currentLevelIndex);
             text = scene_.app->getLSFormatted("DAILY_COMPLETE", completed);
         } else {
             text = scene_.app->getLSFormatted("LEVEL_COMPLETE", scene_.levelIndex + 1);

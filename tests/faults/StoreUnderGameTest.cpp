@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "FaultFixture.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace {

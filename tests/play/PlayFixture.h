@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
 #include "engine/core/Director.h"
@@ -43,7 +43,7 @@ protected:
         return startScene();
     }
     GameScene* startDaily(int slot) {
-        EXPECT_TRUE(daily::selectDailySlot(*app, slot));
+        EXPECT_TRUE(app->selectDailySlot(slot));
         return startScene();
     }
     GameScene* startScene() {

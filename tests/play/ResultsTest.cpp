@@ -311,8 +311,8 @@ class DailyResultsTest : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        app->dailyLevels = {15, 40, 70};
-        app->dailyCompleted = {false, false, false};
+        app->dailyProgress.dailyLevels = {15, 40, 70};
+        app->dailyProgress.dailyCompleted = {false, false, false};
     }
 };
 
@@ -339,7 +339,7 @@ TEST_F(DailyResultsTest, NextPlaysTheFirstOpenSlotAndTheLastWinLeavesOnlyQuit) {
     // Slot 1 was skipped, so it comes next, then slot 3.
     s = game();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(app->currentDailySlot, 1);
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 1);
     EXPECT_EQ(s->levelIndex, 14);
     s->startPlayAtOnce();
     winByClear();
@@ -349,7 +349,7 @@ TEST_F(DailyResultsTest, NextPlaysTheFirstOpenSlotAndTheLastWinLeavesOnlyQuit) {
 
     s = game();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(app->currentDailySlot, 3);
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 3);
     EXPECT_EQ(s->levelIndex, 69);
     s->startPlayAtOnce();
     winByClear();
@@ -357,7 +357,7 @@ TEST_F(DailyResultsTest, NextPlaysTheFirstOpenSlotAndTheLastWinLeavesOnlyQuit) {
     advance(1.0);
     EXPECT_FALSE(s->results.resultsNextButton->isVisible());
     EXPECT_NEAR(s->results.resultsQuitButton->getPositionX(), 0.5f * s->winSize.width, 0.5f);
-    EXPECT_TRUE(daily::allDailyLevelsCompleted(*app));
+    EXPECT_TRUE(app->dailyProgress.allCompleted());
     // The host bridge keeps daily games out of the analytics.
     EXPECT_EQ(host.count("levelComplete"), 0);
     EXPECT_EQ(missingAssets(), 0);
@@ -374,7 +374,7 @@ TEST_F(DailyResultsTest, LostDailyLevelSaysSoAndReplays) {
     ASSERT_NE(game(), s);
     EXPECT_EQ(game()->levelIndex, 69);
     EXPECT_TRUE(game()->isDailyMode);
-    EXPECT_EQ(app->dailyCompleted, (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, false, false}));
 }
 
 } // namespace
