@@ -32,20 +32,7 @@ bool analyticsDropped() {
     return client && client->dropsLevelAnalytics();
 }
 
-HostClient*& currentClient() {
-    static HostClient* client = nullptr;
-    return client;
-}
-
 } // namespace
-
-HostClient* HostClient::current() {
-    return currentClient();
-}
-
-void HostClient::setCurrent(HostClient* client) {
-    currentClient() = client;
-}
 
 std::string CrossPlat::getLang() {
     return hostcall::textResult(hostcall::call(kGetLang));
