@@ -16,7 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/host/HostChannel.h"
 #include "hosts/desktop/DesktopHost.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 
 namespace bench {
@@ -70,7 +70,7 @@ inline void startOnTitle(sim::Simulator& simulator) {
     GameApp::get()->incrementSaveFileLevel();
     simulator.startLevel(20);
     simulator.wait(0.2);
-    menus::startTitleScene();
+    handover::startTitleScene();
     simulator.wait(2.0);
 }
 
@@ -113,12 +113,12 @@ constexpr int kWarmUpMoves = 56;
 /// too). False when there is no live game or it never takes input again.
 inline bool playOneMove(sim::Simulator& simulator, int move) {
     GameScene* s = playScene();
-    if (!s || s->gameEnded) return false;
+    if (!s || s->gameEnded()) return false;
     for (int guard = 0; !s->inputEnabled && guard < 600; ++guard) {
         simulator.backend()->tick(kFrame);
         if ((s = playScene()) == nullptr) return false;
     }
-    if (!s->inputEnabled || s->gameEnded) return false;
+    if (!s->inputEnabled || s->gameEnded()) return false;
     presetMove(*s, move);
     simulator.swipe(move % 4);
     return true;
@@ -184,7 +184,7 @@ inline bool reachState(sim::Simulator& simulator, SceneState state) {
                 simulator.backend()->tick(kFrame);
                 if ((s = playScene()) == nullptr) return false;
             }
-            return s->inputEnabled && !s->gameEnded;
+            return s->inputEnabled && !s->gameEnded();
         };
         for (int clear = 0; clear < 2; ++clear) {
             if (!waitForInput()) return false;

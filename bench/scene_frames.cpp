@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     // The steady player never loses; a game that ended measured something else.
     if (info->state == bench::SceneState::PlayMoves &&
-        (!bench::playScene() || bench::playScene()->gameEnded)) {
+        (!bench::playScene() || bench::playScene()->gameEnded())) {
         std::fprintf(stderr, "bench_scene_frames: %s: the game ended during the moves\n", info->name);
         return 1;
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "daily/DailyCalendar.h"
 
 namespace {

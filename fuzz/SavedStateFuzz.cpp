@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "hosts/desktop/DesktopHost.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "resume/GameResume.h"
 
 namespace desktop {
@@ -507,7 +507,7 @@ std::pair<engine::Vec2, engine::Vec2> DesktopApp::swipePath(int direction) {
 bool DesktopApp::startLevel(int index) {
     if (!app_ || !app_->selectCampaignLevel(index)) return false;
     app_->isDailyMode = false;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool DesktopApp::startEndless(int goalType) {
@@ -515,16 +515,16 @@ bool DesktopApp::startEndless(int goalType) {
     app_->isEndlessMode = true;
     app_->isDailyMode = false;
     app_->endlessGoalType = goalType;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool DesktopApp::startDaily(int slot) {
     if (!app_ || slot < 1 || slot > 3) return false;
-    const int level = app_->dailyLevels[static_cast<size_t>(slot - 1)];
+    const int level = app_->dailyProgress.dailyLevels[static_cast<size_t>(slot - 1)];
     if (level < 1 || !app_->selectCampaignLevel(level - 1)) return false;
-    app_->currentDailySlot = slot;
+    app_->dailyProgress.currentDailySlot = slot;
     app_->isDailyMode = true;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 void DesktopApp::answerDate(int year, int month, int day) {

@@ -14,7 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 
 namespace library {
 namespace {

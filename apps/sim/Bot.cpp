@@ -43,8 +43,8 @@ int runBot(int games, std::ostream& out) {
         if (!s) continue;
         int type = s->goalType;
         // Start play past the instruction panel, then swipe until the game ends.
-        for (int step = 0; step < 600 && (s = playScene()) && !s->gameEnded; ++step) {
-            if (s->startButton && s->startButton->getTag() == GameScene::kStartWaiting && s->inputEnabled) {
+        for (int step = 0; step < 600 && (s = playScene()) && !s->gameEnded(); ++step) {
+            if (s->panel.startButton && s->awaitingStart() && s->inputEnabled) {
                 // The pre-game panel takes every touch until START is pressed.
                 s->startButtonPressed();
                 simulator.wait(1.0);

@@ -65,10 +65,10 @@ void writeGameState(Json& json) {
     json.key("levelIndex").value(s->levelIndex);
     json.key("endless").value(s->isEndlessMode);
     json.key("daily").value(s->isDailyMode);
-    json.key("ended").value(s->gameEnded);
+    json.key("ended").value(s->gameEnded());
     json.key("won").value(s->gameWon);
     json.key("inputEnabled").value(s->inputEnabled);
-    json.key("tutorialStep").value(s->tutorialStep);
+    json.key("tutorialStep").value(s->tutorial.tutorialStep);
     json.key("rows").beginObject();
     for (int d = 0; d < 4; ++d) {
         json.key(kDirections[d]).beginArray();
@@ -92,9 +92,9 @@ void writeGameState(Json& json) {
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
     json.key("notifications").beginArray();
-    for (const std::string& text : s->notificationsShown) json.value(text);
+    for (const std::string& text : s->notifications.shown) json.value(text);
     json.endArray();
-    json.key("results").value(s->resultsTitle);
+    json.key("results").value(s->results.resultsTitle);
     json.endObject();
 }
 
@@ -157,7 +157,7 @@ bool boardCentre(float& x, float& y) {
 
 bool playSceneTakesSwipes() {
     GameScene* s = playScene();
-    return s && s->inputEnabled && !s->gameEnded;
+    return s && s->inputEnabled && !s->gameEnded();
 }
 
 rules::BoardState boardStateOf(GameScene& s) {

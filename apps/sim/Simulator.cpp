@@ -11,7 +11,7 @@
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"
@@ -231,13 +231,13 @@ std::string Simulator::dump() const {
     if (app_) {
         json.key("playerLevel").value(app_->getSaveFileLevel());
         json.key("dailyLevels").beginArray();
-        for (int v : app_->dailyLevels) json.value(v);
+        for (int v : app_->dailyProgress.dailyLevels) json.value(v);
         json.endArray();
         json.key("dailyCompleted").beginArray();
-        for (bool v : app_->dailyCompleted) json.value(v);
+        for (bool v : app_->dailyProgress.dailyCompleted) json.value(v);
         json.endArray();
-        json.key("calendar").beginArray().value(app_->calendarYear).value(app_->calendarMonth).value(app_->calendarDay).endArray();
-        json.key("streak").value(app_->calendarDateReady ? app_->getCurrentStreak(false) : 0);
+        json.key("calendar").beginArray().value(app_->dailyProgress.calendarYear).value(app_->dailyProgress.calendarMonth).value(app_->dailyProgress.calendarDay).endArray();
+        json.key("streak").value(app_->dailyProgress.calendarDateReady ? app_->dailyProgress.getCurrentStreak(false) : 0);
         json.key("languageCode").value(app_->languageCode);
         json.key("musicOn").value(app_->musicOn);
         json.key("sfxOn").value(app_->sfxOn);
@@ -302,7 +302,7 @@ bool Simulator::startLevel(int index) {
     }
     if (!app_->selectCampaignLevel(index)) return false;
     app_->isDailyMode = false;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool Simulator::startEndless(int goalType) {
@@ -310,12 +310,12 @@ bool Simulator::startEndless(int goalType) {
     app_->isEndlessMode = true;
     app_->isDailyMode = false;
     app_->endlessGoalType = goalType;
-    return menus::startGameScene();
+    return handover::startGameScene();
 }
 
 bool Simulator::startDaily(int slot) {
-    if (!app_ || !daily::selectDailySlot(*app_, slot)) return false;
-    return menus::startGameScene();
+    if (!app_ || !app_->selectDailySlot(slot)) return false;
+    return handover::startGameScene();
 }
 
 } // namespace sim

@@ -123,7 +123,7 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     lastProgress_ = s.board.score.goalProgress;
 
     // Between moves (input back, no rule step pending on the scene) every label shows its sum.
-    const bool betweenMoves = s.inputEnabled && !s.gameEnded && s.getNumberOfRunningActions() == 0;
+    const bool betweenMoves = s.inputEnabled && !s.gameEnded() && s.getNumberOfRunningActions() == 0;
     if (betweenMoves) {
         for (int d = 0; d < 4; ++d) {
             const engine::Label* label = s.labelForDirection(d);
@@ -153,7 +153,7 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // While the board shows (no panel over it, the game not over) locks and labels agree.
-    const bool boardShown = !s.gameEnded && !(s.pausePanel && s.pausePanel->isVisible());
+    const bool boardShown = !s.gameEnded() && !(s.panel.pausePanel && s.panel.pausePanel->isVisible());
     if (boardShown) {
         for (int d = 0; d < 4; ++d) {
             const bool locked = s.isDirectionLocked(d);
@@ -169,14 +169,14 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // One notification label; a new text starts only after the last one has crossed the screen.
-    if (s.notificationsShown.size() > notificationsSeen_) {
-        if (s.notificationsShown.size() > notificationsSeen_ + 1)
-            return std::to_string(s.notificationsShown.size() - notificationsSeen_) +
+    if (s.notifications.shown.size() > notificationsSeen_) {
+        if (s.notifications.shown.size() > notificationsSeen_ + 1)
+            return std::to_string(s.notifications.shown.size() - notificationsSeen_) +
                    " notifications started in one frame";
         if (lastNotificationAt_ >= 0.0 && now - lastNotificationAt_ < notificationSeconds - 0.05)
-            return "notification \"" + s.notificationsShown.back() + "\" started " +
+            return "notification \"" + s.notifications.shown.back() + "\" started " +
                    std::to_string(now - lastNotificationAt_) + " s after the previous one, over it";
-        notificationsSeen_ = s.notificationsShown.size();
+        notificationsSeen_ = s.notifications.shown.size();
         lastNotificationAt_ = now;
     }
 
@@ -185,7 +185,7 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
         heldFor_ += dt;
         if (heldFor_ > hangSeconds)
             return std::string("input held back for ") + std::to_string(static_cast<int>(heldFor_)) + " s" +
-                   (s.gameEnded ? " after the game ended: the results cannot be left" : " during play");
+                   (s.gameEnded() ? " after the game ended: the results cannot be left" : " during play");
     } else if (s.inputEnabled) {
         heldFor_ = 0.0;
     }
@@ -499,7 +499,7 @@ void SoakRun::frames(int count) {
 void SoakRun::noteScene() {
     engine::Scene* running = engine::Director::get().getRunningScene();
     if (running == lastScene_) {
-        if (currentGame_) currentGameEnded_ = currentGame_->gameEnded;
+        if (currentGame_) currentGameEnded_ = currentGame_->gameEnded();
         return;
     }
     lastScene_ = running;
@@ -512,7 +512,7 @@ void SoakRun::noteScene() {
     auto* play = dynamic_cast<GameScene*>(running);
     if (!play) return;
     currentGame_ = play;
-    currentGameEnded_ = play->gameEnded;
+    currentGameEnded_ = play->gameEnded();
     currentGameCounted_ = false;
     ++stats_.games;
     --sessionGamesLeft_;
@@ -690,7 +690,7 @@ void SoakRun::hostDateAnswer() {
 // --- Play ----------------------------------------------------------------------------------------
 
 void SoakRun::playStep(GameScene& scene) {
-    if (scene.gameEnded) {
+    if (scene.gameEnded()) {
         if (!currentGameCounted_ && &scene == currentGame_) {
             currentGameCounted_ = true;
             ++(scene.gameWon ? stats_.wins : stats_.losses);
@@ -704,9 +704,9 @@ void SoakRun::playStep(GameScene& scene) {
         return;
     }
     // Before play: usually START, sometimes the panel's other buttons.
-    const bool waitingToStart = scene.startButton &&
-                                scene.startButton->getTag() == GameScene::kStartWaiting &&
-                                shownOnScreen(scene.startButton) && scene.startButton->getOpacity() == 255;
+    const bool waitingToStart = scene.panel.startButton &&
+                                scene.awaitingStart() &&
+                                shownOnScreen(scene.panel.startButton) && scene.panel.startButton->getOpacity() == 255;
     if (waitingToStart && percent(60)) {
         tapControl("startButton");
         return;
@@ -783,7 +783,7 @@ void SoakRun::leaveGame() {
         pressBack();
         frames(chance(10, 40));
         const GameScene* scene = runningPlay();
-        if (scene && scene->pausePanel && scene->pausePanel->isVisible()) tapControl("panelQuitButton");
+        if (scene && scene->panel.pausePanel && scene->panel.pausePanel->isVisible()) tapControl("panelQuitButton");
     } else {
         ++stats_.replacedMidGame;
         startGameDirectly();

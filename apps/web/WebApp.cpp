@@ -23,7 +23,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "hosts/web/BrowserPage.h"
 #include "hosts/web/WebHost.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/SplashScene.h"
 
 namespace web {
@@ -214,9 +214,9 @@ std::string WebApp::dump() const {
         json.key("hapticsOn").value(app_->hapticsOn);
         json.key("calendar")
             .beginArray()
-            .value(app_->calendarYear)
-            .value(app_->calendarMonth)
-            .value(app_->calendarDay)
+            .value(app_->dailyProgress.calendarYear)
+            .value(app_->dailyProgress.calendarMonth)
+            .value(app_->dailyProgress.calendarDay)
             .endArray();
     }
     json.endObject();

@@ -1,7 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/LocalisedFormat.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "app/ScreenAdaptation.h"
 #include "daily/DailyCalendar.h"
 #include "engine/audio/AudioEngine.h"
@@ -16,7 +16,6 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
 #include "resume/GameResume.h"
-#include "tile/GameTile.h"
 
 std::function<std::unique_ptr<engine::Scene>()> GameApp::firstSceneFactory;
 
@@ -44,13 +43,35 @@ void destroyGameApp() {
     appInstance().reset();
 }
 
-GameApp::GameApp() = default;
+GameApp::GameApp() {
+    HostClient::setCurrent(this);
+    dailyProgress.catalogue = &levels;
+    dailyProgress.hooks.removeWaitingOverlay = [this] { removeHourglass(); };
+    dailyProgress.hooks.showNoDateMessage = [this] {
+        if (crossPlat) crossPlat->showNoInternetToast();
+    };
+}
 
 GameApp::~GameApp() {
     if (storeNoticeHook_ >= 0) engine::Director::get().removeFrameHook(storeNoticeHook_);
+    if (HostClient::current() == this) HostClient::setCurrent(nullptr);
     engine::gamesServices().setListener(nullptr);
     engine::AudioEngine::end();
     crossPlat.reset();
+}
+
+void GameApp::dateCheckStarted(bool hostAsked) {
+    if (hostAsked) {
+        addHourglass();
+    } else {
+        dailyProgress.calendarDateReady = false;
+    }
+}
+
+void GameApp::storeDate(int year, int month, int day) {
+    dailyProgress.calendarYear = year;
+    dailyProgress.calendarMonth = month;
+    dailyProgress.calendarDay = day;
 }
 
 GameApp* GameApp::get() {
@@ -108,7 +129,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
     crossPlat = std::make_unique<CrossPlat>();
     localised_.clear();
-    daily::installDailyHandlers();
+    daily::installDailyHandlers(dailyProgress);
     engine::FileUtils::get().setSearchPaths(choice.searchFolders);
 
     engine::SpriteFrameCache::get().addSpriteFramesWithFile("sprites.plist");
@@ -122,7 +143,7 @@ bool GameApp::applicationDidFinishLaunching() {
         engine::TextureCache::get().addImage("11FontNoShadow.png");
     }
 
-    // The throw-away tile made next must be an ordinary one, not a detonator tile.
+    // No level is selected yet.
     currentGoalType = 0;
     calculateTabScale();
     buildLevels();
@@ -208,17 +229,16 @@ struct BlankMeasure {
     float scale = 1.0f;
 };
 
-// The blank skeleton of a throw-away tile (an ordinary one: the goal type is 0 here).
+// The blank of an ordinary tile, as GameTile lays it out: its blue skin fitted to one board
+// unit (a tenth of the screen's width, a thirteenth on iPad-like screens).
 BlankMeasure measureBlankTile(bool iPadAspect) {
-    if (auto tile = GameTile::create(); tile && tile->blankSkeleton)
-        return {tile->blankSkeleton->getBoundingBox().size.height, tile->blankSkeleton->getScale()};
-
-    // No tile: the same scale rule on the blank skeleton itself.
-    engine::log("standard tile scale: no tile could be made; measuring \"blank.skel\" directly");
-    auto blank = engine::SkeletonAnimation::createWithBinaryFile("blank.skel", "spine.atlas");
+    auto blank = engine::SkeletonAnimation::createWithBinaryFile("blank.skel", "spine.atlas", 1.0f);
+    blank->setSkin("blue");
+    blank->setSlotsToSetupPose();
     float width = blank->getBoundingBox().size.width;
     float unit = engine::Director::get().getWinSize().width / (iPadAspect ? 13.0f : 10.0f);
-    if (width > 0.0f) blank->setScale(unit / width);
+    blank->setScale(width > 0.0f ? unit / width : 1.0f);
+    blank->update(0.0f);
     return {blank->getBoundingBox().size.height, blank->getScale()};
 }
 

@@ -18,6 +18,9 @@
 #include "engine/core/Types.h"
 #include "app/StoreNoticeBanner.h"
 #include "engine/services/GamesServices.h"
+#include "daily/DailyProgress.h"
+#include "handover/SceneTags.h"
+#include "host/HostClient.h"
 #include "model/LevelCatalogue.h"
 
 namespace engine {
@@ -26,15 +29,7 @@ class Label;
 
 class CrossPlat;
 
-/// Scene tags, so code that must know which scene runs can ask the director. The date answer
-/// recognises the menu scene by tag 1; the play scene carries 2.
-namespace SceneTags {
-inline constexpr int title = 1;
-inline constexpr int game = 2;
-inline constexpr int splash = 3;
-} // namespace SceneTags
-
-class GameApp : public engine::Application, public engine::GamesServicesListener {
+class GameApp : public engine::Application, public engine::GamesServicesListener, public HostClient {
 public:
     GameApp();
     ~GameApp() override;
@@ -112,18 +107,21 @@ public:
     void playLogin();
     void onConnectionStatusChanged(int status) override;
 
-    // Daily training (defined with the daily subsystem, src/daily).
-    void processFetchedCalendarDate();
-    int getDaysForMonth();
-    int getStreakThisMonthOnly(bool wholeMonth);
-    int getCurrentStreak(bool wholeMonth);
-    void setCalendarDateCompleted();
+    // The date check's waiting overlay (GameAppHourglass.cpp), over the title or play scene.
     void addHourglass();
     void removeHourglass();
-    void createNewDailyChallenges();
-    void saveDailyProgress();
-    void loadDailyLevels();
-    void loadDailyCompletions();
+
+    // Daily training: today's date, the month's progress and the three daily levels.
+    daily::DailyProgress dailyProgress;
+    /// Sets up the selection to play daily slot 1..3: currentDailySlot, isDailyMode and the
+    /// campaign selection of its level (goal fields, currentLevelIndex, endless flag cleared).
+    /// The caller then replaces the running scene by a new play scene. False, with nothing
+    /// changed, for a slot outside 1..3 or one whose level is not in the catalogue.
+    bool selectDailySlot(int slot);
+    /// The result panel's "next" in daily play: selects the first slot, in the order 1, 2, 3,
+    /// not yet complete, or, when all are complete, the current level again (goal fields copied
+    /// anew). False, with nothing changed, when the level to select is not in the catalogue.
+    bool selectNextDailyLevel();
 
     // Screen and assets.
     float aspectRatio = 0.0f;
@@ -149,9 +147,6 @@ public:
     bool isEndlessMode = false;
     int32_t endlessGoalType = 0;
     bool isDailyMode = false;
-    std::array<bool, 3> dailyCompleted{false, false, false};
-    std::array<int32_t, 3> dailyLevels{-1, -1, -1};
-    int32_t currentDailySlot = 0;
 
     float musicVolume = 0.5f;
     float sfxVolume = 1.0f;
@@ -159,11 +154,6 @@ public:
     bool musicOn = true;
     bool hapticsOn = true;
 
-    int32_t calendarYear = -1;
-    int32_t calendarMonth = -1;
-    int32_t calendarDay = -1;
-    std::vector<int32_t> monthProgress = std::vector<int32_t>(31, 0);
-    bool calendarDateReady = false;
     engine::Node* hourglassOverlay = nullptr;
 
     std::unique_ptr<CrossPlat> crossPlat;
@@ -172,6 +162,15 @@ public:
 
 private:
     void loadSettings();
+
+    // What the host bridge asks (HostClient).
+    bool dropsLevelAnalytics() const override { return isDailyMode; }
+    void levelPathAnswered(int value) override { chooseABLevelPath(value); }
+    std::string levelPathSuffix() const override { return getLevelPathSuffixCode(); }
+    void dateCheckStarted(bool hostAsked) override;
+    void storeDate(int year, int month, int day) override;
+    void processDate() override { dailyProgress.processFetchedCalendarDate(); }
+    void dateFailed() override { dailyProgress.calendarDateReady = false; }
     /// Keys whose over-long host text has been logged already.
     std::set<std::string> cutTextKeys_;
     // The host's texts by key, asked once a launch: a notification shown mid-move needs no

@@ -1,7 +1,7 @@
 // GameApp: the three player settings, background music, sound effects and haptic pulses.
 
 #include "app/GameApp.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Random.h"
 #include "host/CrossPlat.h"

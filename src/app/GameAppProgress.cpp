@@ -1,7 +1,7 @@
 // GameApp: the player level, campaign and endless achievements, and the games-services sign-in.
 
 #include "app/GameApp.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "engine/services/GamesServices.h"
 
 namespace {

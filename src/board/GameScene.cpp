@@ -13,7 +13,7 @@
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "menus/AnimatedBackground.h"
+#include "scenery/AnimatedBackground.h"
 #include "model/GoalTypes.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"
@@ -93,10 +93,15 @@ void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fi
 } // namespace
 
 GameScene::GameScene() = default;
+GameScene::GameScene(const PlaySelection& selection) : givenSelection_(selection) {}
 GameScene::~GameScene() = default;
 
 std::unique_ptr<GameScene> GameScene::create() {
     return engine::Node::create<GameScene>();
+}
+
+std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
+    return engine::Node::create<GameScene>(selection);
 }
 
 bool GameScene::isPanicType() const {
@@ -130,8 +135,11 @@ bool GameScene::isTimedMoveType() const {
 bool GameScene::init() {
     app = GameApp::get();
     if (!app) {
-        engine::log("play scene: no application object, scene not built");
-        return false;
+        // The rules need no application: their board, dealt, for tools and tests; nothing drawn.
+        engine::log("play scene: no application object; only the board model is built");
+        applySelection(givenSelection_ ? *givenSelection_ : PlaySelection{});
+        rules::dealStartingQueue(board, engine::sharedRandom());
+        return true;
     }
     // 1. Who we are, the screen, the back key.
     setSceneTag(SceneTags::game);
@@ -141,23 +149,22 @@ bool GameScene::init() {
 
     // 2. The white ground and the parent of every timer.
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), kGroundZ);
-    timerNode = addChild(engine::Node::create<engine::Node>());
+    timers.makeNode();
 
     // 3. A fresh game (the rules' board is made from the selection below).
-    panicSfxId = -1;
+    timers.panicSfxId = -1;
     inputEnabled = true;
     showGoalInProgress = true;
-    gameEnded = false;
     gameWon = false;
-    tutorialStep = -1;
-    firstLockoutExplained = false;
+    tutorial.tutorialStep = -1;
+    tutorial.firstLockoutExplained = false;
 
     // 4-8. Number supply, timer lengths, goal, endless and tutorial settings.
     readSelection();
 
     // 9-11. Background, board, and the background's motion.
     background.createBG11s(this, winSize,
-                           menus::AnimatedBackground::backgroundImageFor(levelIndex, goalType));
+                           scenery::AnimatedBackground::backgroundImageFor(levelIndex, goalType));
     buildBoard();
     background.scheduleBgUpdate(this);
 
@@ -168,19 +175,20 @@ bool GameScene::init() {
     buildRowLabels();
     createScoreDisplays();
     buildProgressTab();
-    createTimerDisplays();
+    timers.build();
     buildLevelTab();
     getIconsForGoal(goalType);
 
     // 16-17. Settings button, toggles, and the squares of tall screens.
     buildSettingsButton();
     if (!app->isiPadAspect()) buildInGameToggles();
-    if (app->isXAspect()) background.createFrameOfSquares(this, menus::FrameStyle::Play);
+    if (app->isXAspect()) background.createFrameOfSquares(this, scenery::FrameStyle::Play);
 
     // 18-19. The pre-game panel over the board; the tutorial levels start at once.
-    createInstructionalPanels();
-    showInstructionsOrSettings(true);
+    panel.createInstructionalPanels();
+    panel.showInstructionsOrSettings(true);
     if (!isEndlessMode && levelIndex >= 0 && levelIndex <= 2) {
+        setPhase(PlayPhase::Tutorial);
         startTutorialLevelAtOnce();
     } else {
         greyOutBoardUntilStart();
@@ -193,26 +201,44 @@ bool GameScene::init() {
 }
 
 void GameScene::readSelection() {
-    levelIndex = app->currentLevelIndex;
-    isEndlessMode = app->isEndlessMode;
-    isDailyMode = app->isDailyMode;
-
+    if (givenSelection_) {
+        applySelection(*givenSelection_);
+        return;
+    }
     // A level that leaves its goal type unset still gets a playable one.
     if (app->currentGoalType < 0) app->currentGoalType = engine::sharedRandom().uniformInt(0, 20);
-    goalType = app->currentGoalType;
+    PlaySelection selection;
+    selection.goalType = app->currentGoalType;
+    selection.goalValue = app->currentGoalValue;
+    selection.goalTime = app->currentGoalTime;
+    selection.levelIndex = app->currentLevelIndex;
+    selection.endless = app->isEndlessMode;
+    selection.endlessGoalType = app->endlessGoalType;
+    selection.daily = app->isDailyMode;
+    // Endless play is no campaign level, and its goal type is the endless mode's.
+    if (selection.endless) {
+        app->currentLevelIndex = -1;
+        app->currentGoalType = app->endlessGoalType;
+    }
+    applySelection(selection);
+}
+
+void GameScene::applySelection(const PlaySelection& selection) {
+    levelIndex = selection.levelIndex;
+    isEndlessMode = selection.endless;
+    isDailyMode = selection.daily;
+    goalType = selection.goalType >= 0 ? selection.goalType : engine::sharedRandom().uniformInt(0, 20);
     int goalValue = GoalTypes::getDefaultGoalValue(goalType);
-    if (app->currentGoalValue >= 1) goalValue = app->currentGoalValue;
+    if (selection.goalValue >= 1) goalValue = selection.goalValue;
 
     if (isEndlessMode) {
-        app->currentLevelIndex = -1;
         levelIndex = -1;
-        goalType = app->endlessGoalType;
-        app->currentGoalType = goalType;
+        goalType = selection.endlessGoalType;
         goalValue = GoalTypes::endlessGoalValue;
         showGoalInProgress = false;
     } else if (levelIndex >= 0 && levelIndex <= 2) {
         static constexpr int kFirstTutorialStep[3] = {0, 15, 20};
-        tutorialStep = kFirstTutorialStep[levelIndex];
+        tutorial.tutorialStep = kFirstTutorialStep[levelIndex];
         showGoalInProgress = false;
     }
 
@@ -221,7 +247,7 @@ void GameScene::readSelection() {
     setup.goalValue = goalValue;
     setup.levelIndex = levelIndex;
     setup.endless = isEndlessMode;
-    setup.goalTime = rules::panicSecondsFor(app->currentGoalTime);
+    setup.goalTime = rules::panicSecondsFor(selection.goalTime);
     board = rules::makeBoard(setup);
 }
 
@@ -269,7 +295,7 @@ void GameScene::buildBoard() {
             auto made = GameTile::create();
             if (!made) continue;
             GameTile* tile = addChild(std::move(made), kRowTileZ);
-            tile->scene = this;
+            tile->boardGoalType = goalType;
             tile->setSkinPrefix(theme.skinPrefix);
             tile->setTileColor(theme.colour);
             tile->setAllTilesPos(slotPosition(direction, i));
@@ -489,7 +515,7 @@ void GameScene::buildLevelTab() {
     fitCaptionToTab(levelCaption, levelTab, isEndlessMode ? kEndlessCaptionFitOfTab : kCaptionFitOfTab);
 
     // The number square stands right of the tab; endless games have no number.
-    const int number = isDailyMode ? app->currentDailySlot : levelIndex + 1;
+    const int number = isDailyMode ? app->dailyProgress.currentDailySlot : levelIndex + 1;
     levelNumberSquare =
         createNumberSquare(number, levelTabColour,
                            engine::Vec2(levelTab->getPositionX() + 0.5f * tabWidth, topY), levelTab, this);
@@ -591,13 +617,13 @@ std::vector<std::pair<std::string, const engine::Node*>> GameScene::tappableCont
     add("musicToggle", musicToggle);
     add("sfxToggle", sfxToggle);
     add("vibrateToggle", vibrateToggle);
-    add("startButton", startButton);
-    add("panelRestartButton", panelRestartButton);
-    add("panelQuitButton", panelQuitButton);
-    add("panelSfxToggle", panelSfxToggle);
-    add("panelMusicToggle", panelMusicToggle);
-    add("resultsQuitButton", resultsQuitButton);
-    add("resultsNextButton", resultsNextButton);
+    add("startButton", panel.startButton);
+    add("panelRestartButton", panel.panelRestartButton);
+    add("panelQuitButton", panel.panelQuitButton);
+    add("panelSfxToggle", panel.panelSfxToggle);
+    add("panelMusicToggle", panel.panelMusicToggle);
+    add("resultsQuitButton", results.resultsQuitButton);
+    add("resultsNextButton", results.resultsNextButton);
     return controls;
 }
 
@@ -684,16 +710,14 @@ void GameScene::presetQueueTile(int index, const rules::Tile& content) {
 
 void GameScene::startPlayAtOnce() {
     // Nothing has been started yet but the pre-game panel (or a tutorial level's intro).
-    timerNode->stopAllActions();
-    if (pausePanel && pausePanel->isVisible()) showInstructionsOrSettings(false);
-    for (engine::Node* node : instructionItems)
+    timers.node->stopAllActions();
+    if (panel.shown) panel.showInstructionsOrSettings(false);
+    for (engine::Node* node : panel.instructionItems)
         node->setVisible(false);
-    for (engine::Node* node : settingsItems)
+    for (engine::Node* node : panel.settingsItems)
         node->setVisible(true);
-    if (startButton) {
-        startButton->setTag(kStartPressed);
-        startButton->setVisible(false);
-    }
+    setPhase(PlayPhase::Playing);
+    if (panel.startButton) panel.startButton->setVisible(false);
     for (GameTile* tile : allRowTiles)
         tile->setSkinPrefix(tile->skinPrefix);
     const std::pair<GameTile*, std::pair<engine::Vec2, float>> rest[3] = {

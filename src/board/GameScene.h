@@ -1,33 +1,44 @@
 #pragma once
 // The play scene: a square frame of four rows of seven slots around the centre tile, the
-// three-tile queue, and the rules that turn a swipe into a placement, a clear or a lock-out.
+// three-tile queue, and the HUD around them. It presents the rules (src/rules): at a swipe it
+// asks them for the outcome and plays it at its times with actions that only change what is
+// drawn.
 //
-// Every rule step is a timed action on this scene or on its tiles, so the whole game runs on
-// the engine's clock. The members are public because the scene's subsystems (board, swipe,
-// clear, scoring, timers, game end, tutorial, panels) live in separate files and read each
-// other's state; the tests read it too.
+// Collaborators it owns, each in its own files here: the notification queue
+// (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
+// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript). Its phase (PlayPhase) changes in
+// setPhase only, and taps route through one table (GameSceneInput.cpp).
 //
 // Files: GameScene.cpp (set-up and HUD), GameSceneBoard.cpp (board and tile supply),
 // GameSceneSwipe.cpp (swipes and placement), GameSceneClear.cpp (clears and unlocks),
-// GameSceneInput.cpp (touch and key routing), GameSceneScoring.cpp, GameSceneTimers.cpp,
-// GameSceneEnd.cpp (game end and results), src/tutorial/GameSceneInstructions.cpp (the pre-game and
-// pause panel), src/tutorial/GameSceneTutorial*.cpp (the scripted tutorial).
+// GameSceneInput.cpp (tap routing and keys), GameSceneScoring.cpp (goal progress),
+// GameSceneEnd.cpp (game end and results), GameSceneStart.cpp (HUD squares, buttons, the start
+// of play). Members stay public where tests and the simulator's probe read them.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/InspectableScene.h"
+#include "board/InstructionPanel.h"
+#include "board/NotificationQueue.h"
+#include "board/PlayPhase.h"
+#include "board/ResultsPanel.h"
+#include "board/PlaySelection.h"
+#include "board/TimerDisplay.h"
+#include "board/TutorialScript.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
-#include "menus/AnimatedBackground.h"
+#include "scenery/AnimatedBackground.h"
 #include "rules/BoardState.h"
 #include "rules/Notification.h"
+#include "rules/Placement.h"
 
 namespace engine {
 class Label;
@@ -39,6 +50,11 @@ class GameApp;
 class GameTile;
 
 class GameScene : public engine::Scene, public InspectableScene {
+    // The tutorial plays on the scene's board and panels as the scene does.
+    friend class TutorialScript;
+    friend class InstructionPanel;
+    friend class ResultsPanel;
+
 public:
     /// The four swipe directions; each owns one row of seven slots.
     enum GameDirections : int32_t { Up = 0, Right = 1, Down = 2, Left = 3 };
@@ -46,11 +62,25 @@ public:
     using Row = std::vector<GameTile*>;
 
     GameScene();
+    explicit GameScene(const PlaySelection& selection);
     ~GameScene() override;
 
     /// A play scene built from GameApp's current selection; null when it cannot be built.
     static std::unique_ptr<GameScene> create();
+    /// A play scene for this selection instead of GameApp's. Without an application only the
+    /// rules' board is built (dealt, nothing drawn), so tools and tests can play it by the rules.
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection);
     bool init() override;
+
+    // ==== Phase ==================================================================================
+    PlayPhase phase() const { return phase_; }
+    /// START has not been pressed: the instructions panel, or a tutorial level (which keeps that
+    /// meaning for the settings button after its end).
+    bool awaitingStart() const {
+        return phase_ == PlayPhase::PreGame || phase_ == PlayPhase::Tutorial ||
+               (phase_ == PlayPhase::Ended && endedBeforeStart_);
+    }
+    bool gameEnded() const { return phase_ == PlayPhase::Ended; }
 
     // ==== Rules ==================================================================================
     /// The board, the queue, the streaks, the goal and the timers as the rules keep them. Every
@@ -76,7 +106,7 @@ public:
     // ==== Scene assembly and HUD (GameScene.cpp) =================================================
     /// The drifting tiles behind everything. Its per-frame update captures its address, so it
     /// stays a member of the scene.
-    menus::AnimatedBackground background;
+    scenery::AnimatedBackground background;
     /// Top right: opens and closes the pause panel ("settings.skel").
     engine::SkeletonAnimation* settingsButton = nullptr;
     /// In-game toggles along the bottom ("pauseButtons.skel"); null on iPad-like screens.
@@ -166,7 +196,6 @@ public:
     /// a button's press) must not reopen input in the middle of it.
     int placementsStarted = 0;
     float swipeThreshold = 0.0f; ///< points
-    engine::Color3B lockoutColour;
     void touchMoved(engine::Vec2 start, engine::Vec2 current);
     /// True when a placement started.
     bool assignTile(Row& row, engine::Label* label, int direction);
@@ -200,13 +229,7 @@ public:
 
     // ==== Scoring and notifications (GameSceneScoring.cpp) =======================================
     bool showGoalInProgress = true;
-    // A few at most wait at once; a vector keeps its room where a deque takes and frees blocks.
-    std::vector<std::pair<std::string, bool>> notificationQueue; ///< (text, quick)
-    engine::Label* notificationLabel = nullptr;
-    /// Every notification text put on screen so far, in order.
-    std::vector<std::string> notificationsShown;
-    /// The notification label's standard scale (its height is one tile's).
-    float notificationScale = 1.0f;
+    NotificationQueue notifications{*this};
     engine::Label* progressLabel = nullptr;
     /// The progress label's standard scale; long texts shrink below it to fit the screen.
     float progressScale = 1.0f;
@@ -215,59 +238,20 @@ public:
     const char* goalCaptionKey() const;
     void updateProgressLabel();
     void createScoreDisplays();
-    /// The text of a notification the rules queued, in the player's language.
-    std::string notificationText(const rules::Notification& note) const;
-    /// Queues the rules' notifications in their order.
-    void addNotifications(const rules::Notifications& notes);
-    void addNotification(const std::string& text, bool quick);
-    /// Shows the first queued notification if the label is free.
-    void checkNotifications();
-    void finishNotificationMove();
-    /// The notification label is on its way across the screen (its actions hold it).
-    bool isNotificationMoving() const;
 
-    // ==== Mode timers (GameSceneTimers.cpp) ======================================================
-    engine::Node* timerNode = nullptr;
-    engine::Label* timerLabel = nullptr;
-    engine::SkeletonAnimation* modeTimer = nullptr;
-    /// The small looping stopwatch beside timerLabel (its child).
-    engine::SkeletonAnimation* panicStopwatch = nullptr;
-    int panicSfxId = -1;
-    /// Action tags on timerNode.
-    static constexpr int kMoveTimerTag = 1;
-    static constexpr int kPanicTickTag = 2;
-    static constexpr int kCountdownSoundTag = 3;
-    void createTimerDisplays();
-    void startTimer();
-    void timerUpdate();
-    void stopTimer();
-    void playPanicCountdownSfx();
-    void startDetonatorTimer();
-    void stopDetonatorTimer();
+    // ==== Mode timers (TimerDisplay) ============================================================
+    TimerDisplay timers{*this};
+    /// What a move timer running out does: a detonator loses, a selector places the tile itself.
     void detonatorFinished();
     void selectorFinished();
-    void reenableSelectorTimer();
 
     // ==== Game end (GameSceneEnd.cpp) ============================================================
-    bool gameEnded = false;
     bool gameWon = false;
     int sweepIndex = 0;
-    engine::SkeletonAnimation* resultsQuitButton = nullptr;
-    engine::SkeletonAnimation* resultsNextButton = nullptr;
-    /// The results title's text once the results panel shows; empty before.
-    std::string resultsTitle;
-    /// The rest of the results panel; null until the game ends (the best-score elements exist
-    /// in endless play only, the underline outside it).
-    engine::Label* resultsTitleLabel = nullptr;
-    engine::Sprite* resultsUnderline = nullptr;
-    engine::Label* bestCaption = nullptr;
-    engine::Sprite* bestTab = nullptr;
-    engine::Label* bestValueLabel = nullptr;
+    ResultsPanel results{*this};
     /// Highest note file there is ("1.mp3" .. "15.mp3").
     static constexpr int kHighestNote = 15;
     void gameover(bool success);
-    /// Slides one results element in from one screen width to the left.
-    void gameoverUIMovement(engine::Node* node);
     /// Per-frame steps of the closing sweeps.
     void completeAnim(float dt);
     void completeAnimDetonate(float dt);
@@ -283,103 +267,41 @@ public:
     void playUnlockSound(float dt);
     void playFullPerfectSound();
 
-    // ==== Instructions and pre-game panel (src/tutorial/GameSceneInstructions.cpp) ==============
-    /// The panel over the board: the instructions before play, the pause panel during it. A
-    /// child of the scene at z 100.
-    engine::Node* pausePanel = nullptr;
-    /// One card per mode of the goal type (one or two), children of pausePanel.
-    std::vector<engine::Sprite*> modeCards;
-    /// START: tag kStartWaiting until pressed, kStartPressed after. The rest of the scene
-    /// tells the pre-game phase from play by this tag.
-    engine::Sprite* startButton = nullptr;
-    engine::Sprite* startButtonShadow = nullptr;
-    /// Shown only in the instructions view: the START shadow, the level tab, its number square.
-    std::vector<engine::Node*> instructionItems;
-    /// Shown only in the settings view: the four buttons, the range tiles and their labels.
-    std::vector<engine::Node*> settingsItems;
-    engine::SkeletonAnimation* panelRestartButton = nullptr;
-    engine::SkeletonAnimation* panelQuitButton = nullptr;
-    engine::SkeletonAnimation* panelSfxToggle = nullptr;
-    engine::SkeletonAnimation* panelMusicToggle = nullptr;
+    // ==== The panel over the board (InstructionPanel) ===========================================
+    InstructionPanel panel{*this};
+
+    // ==== HUD squares, buttons and the start of play (GameSceneStart.cpp) ========================
     /// The HUD's mode-icon squares in creation order; each holds its icon as child kIconTag.
     std::vector<engine::Sprite*> modeIconSquares;
     /// Every number square createNumberSquare made (HUD and panel).
     std::vector<engine::Sprite*> numberSquares;
     /// Where the first HUD mode-icon square goes.
     engine::Vec2 iconRowOrigin;
-    /// The tutorial overlay was up when the panel last opened.
-    bool overlayWasVisible = false;
-    static constexpr int kStartWaiting = 1;
-    static constexpr int kStartPressed = 2;
     static constexpr int kIconTag = 2;
-    /// The board reveal's repeating action on timerNode.
+    /// The board reveal's repeating action on timers.node.
     static constexpr int kIntroActionTag = 1337;
     /// The single modes (0..8) a goal type combines, first and second; -1 for none.
     static std::pair<int, int> modesForGoalType(int goalType);
     static std::string getModeIconTextureForMode(int mode);
     static std::string getHudIconTextureForMode(int mode);
-    std::string getInstructionsTextForMode(int mode);
+    /// The localisation key of a mode's instruction text; empty outside 0..8.
+    static const char* instructionKeyForMode(int mode);
     void getIconsForGoal(int goalType);
     engine::Sprite* createIconSquare(const std::string& frame, engine::Color3B colour);
     engine::Sprite* createNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
                                        const engine::Node* reference, engine::Node* parent);
-    void createInstructionalPanels();
-    void showInstructionsOrSettings(bool show);
-    void settingsTogglePregame(bool settings);
-    void settingsToggleTutorial(bool settings);
-    /// The START button's own press (tag, sound, dip), then pressedStart.
+    /// The START button's own press (sound, dip), then pressedStart.
     void startButtonPressed();
     void pressedStart();
     void pressedStartPhase2();
     /// The press effect of a skeletal button; action runs as the effect ends, and input comes
     /// back a moment later.
     void buttonPressSpine(engine::SkeletonAnimation* button, std::function<void()> action, bool withSound);
-    engine::Sprite* addShadowToButton(engine::Node* button, engine::Node* parent, const std::string& frame);
     /// One step of the board reveal at the start of play.
     void introBlanks();
 
-    // ==== Tutorial hooks (src/tutorial/GameSceneTutorial*.cpp) ===================================
-    /// Current step of the script; -1 = no tutorial.
-    int tutorialStep = -1;
-    bool firstLockoutExplained = false;
-    /// A tap advances the tutorial; false at the swipe steps.
-    bool tutorialTapEnabled = true;
-    /// Parent of the panel and the swipe hint (scene child, z 100); null until first shown.
-    engine::Node* tutorialOverlay = nullptr;
-    /// The text panel; its tag is 1 while it slides and 0 when it can be tapped.
-    engine::Sprite* tutorialPanel = nullptr;
-    engine::Label* tutorialLabel = nullptr;
-    float tutorialLabelScale = 1.0f;
-    float tutorialPanelY = 0.0f; ///< the panel's resting y
-    engine::SkeletonAnimation* swipeHint = nullptr;
-    engine::SkeletonAnimation* tapIcon = nullptr;
-    float savedIconScale = 1.0f; ///< the first HUD mode-icon square's scale before it pulsed
-    void showTutorialPanel();
-    void checkTuteStatus(bool advance);
-    void initialTutePanelShow();
-    void tutePanelChange();
-    void checkIfShowTuteTapIcon();
-    void addTuteSwipe(int direction);
-    void tuteLevel1Populate1();
-    void tuteLevel1Populate2();
-    void tuteLevel1Populate3();
-    void placeTuteNumbers();
-    /// Tap routing for the panel: true when the tap belongs to the tutorial (it is consumed,
-    /// and advances the script when the panel rests).
-    bool tutorialTapped();
-    /// Shows text in tutorialLabel from its standard scale, shrunk in 5% steps while it takes
-    /// five lines or more (a bounded number of steps: some texts never fit).
-    void setTutorialText(const std::string& text);
-    /// The localisation key of a step's text; null for a step without one.
-    static const char* tutorialKeyForStep(int step);
-    // Pieces of the steps above.
-    void doTutorialStepWork(int step);
-    void endTutorial();
-    void restartTapIconTimer();
-    /// The first HUD mode-icon square pulses while the tile range is explained.
-    void startTutorialIconPulse();
-    void stopTutorialIconPulse();
-    void fillTutorialRow(int direction, const std::vector<int>& numbers, const std::string& labelText);
+    // ==== Tutorial (TutorialScript) ==============================================================
+    TutorialScript tutorial{*this};
 
     // ==== Test set-up ===========================================================================
     /// What presetCentreTile puts in the centre.
@@ -399,8 +321,47 @@ public:
     GameApp* app = nullptr;
 
 private:
+    /// The one place the phase changes.
+    void setPhase(PlayPhase next);
+    PlayPhase phase_ = PlayPhase::PreGame;
+    bool endedBeforeStart_ = false;
+
+    /// One row of the tap routing table: a control (none: anywhere), the phases it answers in,
+    /// before or after START, an extra condition, and what a tap there does.
+    enum class TapStart : uint8_t { Either, Before, After };
+    struct TapRoute {
+        const engine::Node* (*control)(const GameScene&);
+        PhaseSet phases;
+        /// Before or after START (or either).
+        TapStart start;
+        bool (GameScene::*when)() const;
+        void (GameScene::*action)();
+    };
+    static const TapRoute kTapRoutes[];
+    // Conditions and actions of the tap routes (GameSceneInput.cpp).
+    bool always() const { return true; }
+    bool panelUp() const { return panel.shown; }
+    bool instructionsUp() const { return panel.shown && !panel.settingsShown; }
+    bool pregameSettingsUp() const { return panel.shown && panel.settingsShown; }
+    bool tutorialWantsTap() const { return tutorial.tutorialTakesTaps(); }
+    void passTapToTutorial() { tutorial.tutorialTap(); }
+    void settingsTapped();
+    void musicTapped();
+    void sfxTapped();
+    void vibrateTapped();
+    void panelQuitTapped();
+    void panelRestartTapped();
+    void panelMusicTapped();
+    void panelSfxTapped();
+    void swallowTap();
+    void closePregameSettings();
+    void closePausePanel();
+    void resultsNextTapped();
+    void resultsQuitTapped();
+
     void readSelection();
-    void chooseSpecialChances();
+    void applySelection(const PlaySelection& selection);
+    std::optional<PlaySelection> givenSelection_;
     void buildBoard();
     void buildQueue(GameTile* measuringTile);
     void buildStartingQueue();
@@ -419,15 +380,14 @@ private:
     void fitCaptionsForLanguage();
     // Results (GameSceneEnd.cpp).
     void fadePlayingHud();
-    void buildResultsPanel();
-    void showEndlessResults(engine::Label* title);
-    void showCampaignResults(engine::Label* title);
     void startClosingEffects();
 
     /// Where the centre tile heads for when it slides or bounces towards a row.
     engine::Vec2 slideTarget(int direction);
-    void lockOutRow(Row& row, engine::Label* label, int direction, bool allLocked, bool lost,
-                    const rules::Notifications& notes);
+    void lockOutRow(Row& row, engine::Label* label, const rules::Evaluation& e);
+    /// What follows a lock-out on screen: the lost game, the notes, the tutorial's explanation.
+    /// True when the tutorial took over (control stays with its panel).
+    bool showLockOutOutcome(Row& row, engine::Label* label, const rules::Evaluation& e);
     /// The lock effect and sound of a row that refuses a tile or locks out.
     void playRowLockEffect(Row& row, engine::Label* label, double animationDelay);
     /// Runs fn after seconds on the scene (at once, in this call, when seconds is 0).

@@ -68,7 +68,7 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
     if (out.stuckRemoved) app->playSfx("unlocked.mp3", false, 1.0f);
 
     updateProgressLabel();
-    if (out.goalReached) stopTimer();
+    if (out.goalReached) timers.stopPanic();
 
     if (label) {
         label->setString("11!");
@@ -78,11 +78,11 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
             engine::delayTime(kLabelHoldSeconds), engine::callFunc([label] { label->setString("0/11"); })));
     }
 
-    addNotifications(out.notes);
+    notifications.addAll(out.notes);
     if (out.unlockDirection < 0) {
         after(out.endAfter, [this] {
             reenableTouch();
-            reenableSelectorTimer();
+            timers.restartMoveTimer();
         });
         return;
     }
@@ -125,10 +125,10 @@ void GameScene::clearRow(Row& row, engine::Label* label) {
     };
 
     if (isSurvivalType()) {
-        addNotifications(out.notes);
+        notifications.addAll(out.notes);
         updateProgressLabel();
         if (out.goalReached) {
-            stopTimer();
+            timers.stopPanic();
             after(out.endAfter, [this] { reenableTouch(); });
         } else {
             reenableWhenEmptied();
@@ -136,5 +136,5 @@ void GameScene::clearRow(Row& row, engine::Label* label) {
         return;
     }
     reenableWhenEmptied();
-    addNotifications(out.notes);
+    notifications.addAll(out.notes);
 }

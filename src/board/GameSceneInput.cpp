@@ -5,11 +5,12 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/PlayPhase.h"
 #include "engine/core/Director.h"
 #include "engine/core/Input.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "menus/SceneHandOver.h"
+#include "handover/SceneHandOver.h"
 
 namespace {
 
@@ -44,118 +45,158 @@ void setSkinIfThere(engine::SkeletonAnimation* button, const std::string& skin) 
 
 } // namespace
 
+// Where a tap goes: the first row whose phases include the current one, whose START column
+// matches, whose condition holds and whose control is hit (a row without a control takes a tap
+// anywhere). Order matters: the buttons over everything first, then the tutorial's panel, the
+// panel over the board, the results.
+namespace {
+constexpr PhaseSet kAll = kAnyPhase;
+constexpr PhaseSet kEnded = phasesOf(PlayPhase::Ended);
+} // namespace
+
+#define NUMBREL_CONTROL(member) [](const GameScene& s) -> const engine::Node* { return s.member; }
+const GameScene::TapRoute GameScene::kTapRoutes[] = {
+    // control                              phases  START               condition           action
+    {NUMBREL_CONTROL(settingsButton),       kAll,   TapStart::Either,   &GameScene::always, &GameScene::settingsTapped},
+    {NUMBREL_CONTROL(musicToggle),          kAll,   TapStart::Either,   &GameScene::always, &GameScene::musicTapped},
+    {NUMBREL_CONTROL(sfxToggle),            kAll,   TapStart::Either,   &GameScene::always, &GameScene::sfxTapped},
+    {NUMBREL_CONTROL(vibrateToggle),        kAll,   TapStart::Either,   &GameScene::always, &GameScene::vibrateTapped},
+    // The tutorial panel takes every tap while it accepts them (also after START: the second
+    // level explains its first lock-out, a level may introduce a tile kind).
+    {nullptr,                               kAll,   TapStart::Either,   &GameScene::tutorialWantsTap, &GameScene::passTapToTutorial},
+    // The panel over the board takes every tap while it is up: before START it is the
+    // instructions panel (a tutorial level that ended never had START), after it the pause panel.
+    {NUMBREL_CONTROL(panel.panelQuitButton),      kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelQuitTapped},
+    {NUMBREL_CONTROL(panel.panelRestartButton),   kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelRestartTapped},
+    {NUMBREL_CONTROL(panel.panelMusicToggle),     kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelMusicTapped},
+    {NUMBREL_CONTROL(panel.panelSfxToggle),       kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelSfxTapped},
+    {NUMBREL_CONTROL(panel.startButton),          kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::startButtonPressed},
+    {nullptr,                               kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::swallowTap},
+    {nullptr,                               kAll,   TapStart::Before,   &GameScene::pregameSettingsUp, &GameScene::closePregameSettings},
+    {nullptr,                               kAll,   TapStart::After,    &GameScene::panelUp, &GameScene::closePausePanel},
+    {NUMBREL_CONTROL(results.resultsNextButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsNextTapped},
+    {NUMBREL_CONTROL(results.resultsQuitButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsQuitTapped},
+};
+#undef NUMBREL_CONTROL
+
 void GameScene::screenTapped(engine::Vec2 location) {
-    // 1. The settings button: the pre-game settings before play, the pause panel during it.
-    if (isHit(settingsButton, location)) {
+    for (const TapRoute& route : kTapRoutes) {
+        if ((route.phases & phaseBit(phase_)) == 0) continue;
+        if (route.start != TapStart::Either && (route.start == TapStart::Before) != awaitingStart()) continue;
+        if (!(this->*route.when)()) continue;
+        if (route.control && !isHit(route.control(*this), location)) continue;
         touchConsumed = true;
-        const bool beforePlay = startButton && startButton->getTag() == kStartWaiting;
-        if (beforePlay) {
-            const bool fromTutorial = tutorialOverlay && (tutorialOverlay->isVisible() || overlayWasVisible);
-            if (fromTutorial) {
-                const bool open = !overlayWasVisible;
-                buttonPressSpine(
-                    settingsButton, [this, open] { settingsToggleTutorial(open); }, true);
-            } else {
-                const bool toSettings = startButton->isVisible();
-                buttonPressSpine(
-                    settingsButton, [this, toSettings] { settingsTogglePregame(toSettings); }, true);
-            }
-            return;
-        }
-        const bool showing = pausePanel && pausePanel->isVisible();
-        if (!showing) {
-            // Stop the clocks now, before the press effect has run its course.
-            timerNode->pause();
-            timerNode->setVisible(false);
-            app->pauseSfx(panicSfxId);
-        }
-        buttonPressSpine(
-            settingsButton,
-            [this, showing] {
-                // A game that ended meanwhile keeps its results on screen.
-                if (gameEnded) return;
-                showInstructionsOrSettings(!showing);
-            },
-            true);
+        (this->*route.action)();
         return;
     }
-
-    // 2. The in-game toggles.
-    if (isHit(musicToggle, location)) {
-        touchConsumed = true;
-        buttonPressSpine(
-            musicToggle, [this] { musicPressed(); }, true);
-        return;
-    }
-    if (isHit(sfxToggle, location)) {
-        touchConsumed = true;
-        // sfxPressed plays the press sound itself, once the new setting applies.
-        buttonPressSpine(
-            sfxToggle, [this] { sfxPressed(); }, false);
-        return;
-    }
-    if (isHit(vibrateToggle, location)) {
-        touchConsumed = true;
-        buttonPressSpine(
-            vibrateToggle, [this] { vibratePressed(); }, true);
-        return;
-    }
-
-    // 3. The tutorial panel takes every tap while it accepts them.
-    if (tutorialTapped()) return;
-
-    // 4. The panel over the board takes every tap while it is up.
-    if (pausePanel && pausePanel->isVisible()) {
-        touchConsumed = true;
-        if (isHit(panelQuitButton, location)) {
-            buttonPressSpine(
-                panelQuitButton, [this] { quitScene(); }, true);
-        } else if (isHit(panelRestartButton, location)) {
-            buttonPressSpine(
-                panelRestartButton, [this] { restartScene(); }, true);
-        } else if (isHit(panelMusicToggle, location)) {
-            buttonPressSpine(
-                panelMusicToggle, [this] { musicPressed(); }, true);
-        } else if (isHit(panelSfxToggle, location)) {
-            buttonPressSpine(
-                panelSfxToggle, [this] { sfxPressed(); }, false);
-        } else if (startButton && startButton->getTag() == kStartWaiting) {
-            if (startButton->isVisible()) {
-                if (isHit(startButton, location)) startButtonPressed();
-            } else {
-                app->playButtonPressSfx();
-                // Settings opened over the tutorial close back to the tutorial, never to START.
-                if (overlayWasVisible) {
-                    settingsToggleTutorial(false);
-                } else {
-                    settingsTogglePregame(false);
-                }
-            }
-        } else {
-            app->playButtonPressSfx();
-            showInstructionsOrSettings(false);
-        }
-        return;
-    }
-
-    // 5. The results.
-    if (gameEnded) {
-        if (isHit(resultsNextButton, location)) {
-            touchConsumed = true;
-            buttonPressSpine(
-                resultsNextButton, [this] { resultsNextPressed(); }, true);
-            return;
-        }
-        if (isHit(resultsQuitButton, location)) {
-            touchConsumed = true;
-            buttonPressSpine(
-                resultsQuitButton, [this] { quitScene(); }, true);
-            return;
-        }
-    }
-
-    // 6. No control claims this touch, so it may become a swipe.
+    // No control claims this touch, so it may become a swipe.
     touchConsumed = false;
+}
+
+void GameScene::setPhase(PlayPhase next) {
+    if (phase_ == PlayPhase::Ended) {
+        // The end is final; only a START pressed on an ended tutorial level's panel still counts.
+        if (next == PlayPhase::Playing) endedBeforeStart_ = false;
+        return;
+    }
+    if (next == PlayPhase::Ended) endedBeforeStart_ = awaitingStart();
+    phase_ = next;
+}
+
+void GameScene::settingsTapped() {
+    // Before START: the instructions' settings view, or the panel over the tutorial.
+    if (awaitingStart()) {
+        const bool fromTutorial = tutorial.tutorialOverlay && (tutorial.tutorialOverlay->isVisible() || panel.overlayWasVisible);
+        if (fromTutorial) {
+            const bool open = !panel.overlayWasVisible;
+            buttonPressSpine(
+                settingsButton, [this, open] { panel.settingsToggleTutorial(open); }, true);
+        } else {
+            const bool toSettings = !panel.settingsShown;
+            buttonPressSpine(
+                settingsButton, [this, toSettings] { panel.settingsTogglePregame(toSettings); }, true);
+        }
+        return;
+    }
+    // During play: the pause panel.
+    const bool showing = panel.shown;
+    if (!showing) {
+        // Stop the clocks now, before the press effect has run its course.
+        timers.node->pause();
+        timers.node->setVisible(false);
+        app->pauseSfx(timers.panicSfxId);
+    }
+    buttonPressSpine(
+        settingsButton,
+        [this, showing] {
+            // A game that ended meanwhile keeps its results on screen.
+            if (gameEnded()) return;
+            panel.showInstructionsOrSettings(!showing);
+        },
+        true);
+}
+
+void GameScene::musicTapped() {
+    buttonPressSpine(
+        musicToggle, [this] { musicPressed(); }, true);
+}
+
+void GameScene::sfxTapped() {
+    // sfxPressed plays the press sound itself, once the new setting applies.
+    buttonPressSpine(
+        sfxToggle, [this] { sfxPressed(); }, false);
+}
+
+void GameScene::vibrateTapped() {
+    buttonPressSpine(
+        vibrateToggle, [this] { vibratePressed(); }, true);
+}
+
+void GameScene::panelQuitTapped() {
+    buttonPressSpine(
+        panel.panelQuitButton, [this] { quitScene(); }, true);
+}
+
+void GameScene::panelRestartTapped() {
+    buttonPressSpine(
+        panel.panelRestartButton, [this] { restartScene(); }, true);
+}
+
+void GameScene::panelMusicTapped() {
+    buttonPressSpine(
+        panel.panelMusicToggle, [this] { musicPressed(); }, true);
+}
+
+void GameScene::panelSfxTapped() {
+    buttonPressSpine(
+        panel.panelSfxToggle, [this] { sfxPressed(); }, false);
+}
+
+void GameScene::swallowTap() {}
+
+void GameScene::closePregameSettings() {
+    app->playButtonPressSfx();
+    // Settings opened over the tutorial close back to the tutorial, never to START.
+    if (panel.overlayWasVisible) {
+        panel.settingsToggleTutorial(false);
+    } else {
+        panel.settingsTogglePregame(false);
+    }
+}
+
+void GameScene::closePausePanel() {
+    app->playButtonPressSfx();
+    panel.showInstructionsOrSettings(false);
+}
+
+void GameScene::resultsNextTapped() {
+    buttonPressSpine(
+        results.resultsNextButton, [this] { resultsNextPressed(); }, true);
+}
+
+void GameScene::resultsQuitTapped() {
+    buttonPressSpine(
+        results.resultsQuitButton, [this] { quitScene(); }, true);
 }
 
 void GameScene::installKeyListener() {
@@ -168,8 +209,8 @@ void GameScene::installKeyListener() {
 
 void GameScene::backKeyReleased() {
     if (app->hourglassOverlay || !inputEnabled) return;
-    if (gameEnded) {
-        if (resultsQuitButton) screenTapped(centreOf(resultsQuitButton));
+    if (gameEnded()) {
+        if (results.resultsQuitButton) screenTapped(centreOf(results.resultsQuitButton));
         return;
     }
     if (settingsButton) screenTapped(centreOf(settingsButton));
@@ -177,26 +218,26 @@ void GameScene::backKeyReleased() {
 
 void GameScene::restartScene() {
     // A countdown sound paused with the panel would otherwise come back with the next resume-all.
-    app->stopSfx(panicSfxId);
-    panicSfxId = -1;
-    menus::startGameScene();
+    app->stopSfx(timers.panicSfxId);
+    timers.panicSfxId = -1;
+    handover::startGameScene();
 }
 
 void GameScene::quitScene() {
-    app->stopSfx(panicSfxId);
-    panicSfxId = -1;
-    menus::startTitleScene();
+    app->stopSfx(timers.panicSfxId);
+    timers.panicSfxId = -1;
+    handover::startTitleScene();
 }
 
 void GameScene::musicPressed() {
     const bool on = app->toggleMusic();
-    setSkinIfThere(panelMusicToggle, skinFor("music", on));
+    setSkinIfThere(panel.panelMusicToggle, skinFor("music", on));
     setSkinIfThere(musicToggle, skinFor("music", on));
 }
 
 void GameScene::sfxPressed() {
     const bool on = app->toggleSfx();
-    setSkinIfThere(panelSfxToggle, skinFor("sfx", on));
+    setSkinIfThere(panel.panelSfxToggle, skinFor("sfx", on));
     setSkinIfThere(sfxToggle, skinFor("sfx", on));
     app->playButtonPressSfx();
 }

@@ -39,7 +39,7 @@ bool isTutorialSwipeStep(int step) {
 } // namespace
 
 void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
-    if (gameEnded || touchConsumed) return;
+    if (gameEnded() || touchConsumed) return;
     int direction = -1;
     const float dx = current.x - start.x;
     const float dy = current.y - start.y;
@@ -109,15 +109,18 @@ void GameScene::playRowLockEffect(Row& row, engine::Label* label, double animati
 }
 
 bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
-    if (isTutorialSwipeStep(tutorialStep)) {
-        if (direction != tutorialDirectionFor(tutorialStep)) return false;
-        if (swipeHint) swipeHint->setVisible(false);
+    if (isTutorialSwipeStep(tutorial.tutorialStep)) {
+        if (direction != tutorialDirectionFor(tutorial.tutorialStep)) return false;
+        if (tutorial.swipeHint) tutorial.swipeHint->setVisible(false);
     }
 
     const int slot = rules::firstFreeSlot(board.row(direction));
     if (slot < 0) {
-        // Only a locked row can be full: show the lock again and keep control.
+        // A locked row shows its lock again and the player keeps control. An open row that is
+        // full (an unlock that found only stuck tiles) locks out now.
+        const rules::Evaluation refused = rules::refuseFullRow(board, direction);
         playRowLockEffect(row, label, 0.0);
+        if (refused.outcome == rules::RowOutcome::LockOut) showLockOutOutcome(row, label, refused);
         return false;
     }
 
@@ -127,7 +130,7 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
     const engine::Vec2 target = slideTarget(direction);
     moving->moveAndScaleAllTiles(target.x, target.y, 0.0f, static_cast<float>(kSlide));
     app->playSfx("tileSlide.mp3", false, 0.25f);
-    if (isTimedMoveType()) stopDetonatorTimer();
+    if (isTimedMoveType()) timers.stopMoveTimer();
 
     runAction(engine::sequence(
         engine::delayTime(kSlide), engine::callFunc([this, moving] {
@@ -206,41 +209,47 @@ void GameScene::continueTileChange(int /*slot*/, Row& row, engine::Label* label)
         reenableTouch();
         return;
     case rules::RowOutcome::LockOut:
-        lockOutRow(row, label, direction, e.allLocked, e.lost, e.notes);
+        lockOutRow(row, label, e);
         return;
     }
 }
 
-void GameScene::lockOutRow(Row& row, engine::Label* label, int /*direction*/, bool allLocked, bool lost,
-                           const rules::Notifications& notes) {
+void GameScene::lockOutRow(Row& row, engine::Label* label, const rules::Evaluation& e) {
     playRowLockEffect(row, label, kLockAnimation);
+    if (showLockOutOutcome(row, label, e)) return;
+    // Also after a lost game: the results own the screen and gameEnded() keeps swipes out.
+    reenableTouch();
+}
 
+bool GameScene::showLockOutOutcome(Row& row, engine::Label* label, const rules::Evaluation& e) {
+    const bool allLocked = e.allLocked;
+    const bool lost = e.lost;
+    const rules::Notifications& notes = e.notes;
     if (allLocked && !lost) {
         // The tutorial explains a locked-up board instead of ending the game.
-        tutorialStep = 19;
-        checkTuteStatus(false);
-        initialTutePanelShow();
-        if (tutorialOverlay) tutorialOverlay->setVisible(true);
-        return;
+        tutorial.tutorialStep = 19;
+        tutorial.checkTuteStatus(false);
+        tutorial.initialTutePanelShow();
+        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
+        return true;
     }
     if (lost) gameover(false);
     if (!notes.empty()) {
-        lockoutColour = label ? label->getColor() : engine::Color3B::white();
-        addNotifications(notes);
+        notifications.lockoutColour = label ? label->getColor() : engine::Color3B::white();
+        notifications.addAll(notes);
     }
 
-    if (levelIndex == 1 && !firstLockoutExplained) {
-        tutorialStep = 17;
-        firstLockoutExplained = true;
-        checkTuteStatus(false);
-        initialTutePanelShow();
-        if (tutorialOverlay) tutorialOverlay->setVisible(true);
+    if (levelIndex == 1 && !tutorial.firstLockoutExplained) {
+        tutorial.tutorialStep = 17;
+        tutorial.firstLockoutExplained = true;
+        tutorial.checkTuteStatus(false);
+        tutorial.initialTutePanelShow();
+        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
         for (GameTile* tile : row)
             tile->startPulse();
-        return;
+        return true;
     }
-    // Also after a lost game: the results own the screen and gameEnded keeps swipes out.
-    reenableTouch();
+    return false;
 }
 
 void GameScene::processStarChange(Row& row, engine::Label* label) {
@@ -262,11 +271,11 @@ void GameScene::reenableTouch() {
         gameover(true);
         return;
     }
-    if (end.restartMoveTimer) startDetonatorTimer();
+    if (end.restartMoveTimer) timers.startMoveTimer();
     reboundMoveMade();
-    if (isTutorialSwipeStep(tutorialStep)) {
-        tutorialTapEnabled = true;
-        tutePanelChange();
+    if (isTutorialSwipeStep(tutorial.tutorialStep)) {
+        tutorial.tutorialTapEnabled = true;
+        tutorial.tutePanelChange();
     }
 }
 
@@ -284,4 +293,14 @@ void GameScene::reboundMoveMade() {
 void GameScene::setRebound(Row& row, bool on) {
     for (GameTile* tile : row)
         tile->setRebound(on);
+}
+
+void GameScene::detonatorFinished() {
+    gameover(false);
+}
+
+void GameScene::selectorFinished() {
+    // The finger that is down now must not add a second placement to this one.
+    touchConsumed = true;
+    assignRandomTile();
 }

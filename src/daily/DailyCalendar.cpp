@@ -4,12 +4,13 @@
 #include <limits>
 #include <string>
 
-#include "app/GameApp.h"
-#include "app/SavedState.h"
+#include "daily/DailyProgress.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
+#include "handover/SceneTags.h"
 #include "host/CrossPlat.h"
+#include "saved/SavedState.h"
 
 namespace daily {
 
@@ -17,8 +18,8 @@ std::function<void(engine::Scene& titleScene)> onTrainingTransition;
 
 namespace {
 
-// The date this run last processed. The bridge writes the host's numbers into GameApp before
-// we see them, so a date we refuse has to be undone from here.
+// The date this run last processed. The bridge stores the host's numbers before we see them,
+// so a date we refuse has to be undone from here.
 struct AcceptedDate {
     int32_t year = -1;
     int32_t month = -1;
@@ -33,18 +34,6 @@ AcceptedDate& acceptedDate() {
 engine::Scene* runningTitleScene() {
     engine::Scene* scene = engine::Director::get().getRunningScene();
     return scene && scene->getSceneTag() == SceneTags::title ? scene : nullptr;
-}
-
-void runTrainingTransition(GameApp& app) {
-    engine::Scene* title = runningTitleScene();
-    if (!title) return;
-    if (onTrainingTransition) {
-        onTrainingTransition(*title);
-        return;
-    }
-    engine::log("date check: the title scene has no training page to open");
-    app.removeHourglass();
-    if (!app.calendarDateReady && app.crossPlat) app.crossPlat->showNoInternetToast();
 }
 
 bool isLeapYear(int32_t year) {
@@ -66,13 +55,13 @@ int32_t addStreaks(int32_t a, int32_t b) {
 // Only the store's memory is written here; the caller's next flush makes the month, its date
 // and its daily levels durable together, so a crash cannot leave the month half turned (which
 // would carry the closing run twice, or lose it).
-void startNewMonth(GameApp& app, const SavedState::StoredDate& previous) {
+void startNewMonth(DailyProgress& progress, const SavedState::StoredDate& previous) {
     // The closing run is read from the digits still stored for the previous month: the
     // progress in memory is that month's only if this run saw it, and after a restart it is
     // blank. A gap of a whole month or more, or a clock that went back, breaks the streak.
     int32_t closingRun = 0;
     if (isCalendarDate(previous.year, previous.month, previous.day) &&
-        isMonthAfter(previous, app.calendarYear, app.calendarMonth)) {
+        isMonthAfter(previous, progress.calendarYear, progress.calendarMonth)) {
         closingRun = streakInMonth(SavedState::monthProgress(daysForMonth(previous.month)), -1, true);
     }
     // No closing run means the last day of the previous month was missed: the carried streak is
@@ -81,30 +70,37 @@ void startNewMonth(GameApp& app, const SavedState::StoredDate& previous) {
 
     engine::SettingsStore& store = engine::settingsStore();
     store.setInt(SavedState::carriedStreakKey, carried);
-    store.setString(SavedState::monthProgressKey, SavedState::emptyMonthProgressText(app.getDaysForMonth()));
-    app.monthProgress.assign(static_cast<size_t>(app.getDaysForMonth()), 0);
+    store.setString(SavedState::monthProgressKey, SavedState::emptyMonthProgressText(progress.getDaysForMonth()));
+    progress.monthProgress.assign(static_cast<size_t>(progress.getDaysForMonth()), 0);
 }
 
-void loadMonthProgress(GameApp& app) {
-    app.monthProgress = SavedState::monthProgress(app.getDaysForMonth());
+void loadMonthProgress(DailyProgress& progress) {
+    progress.monthProgress = SavedState::monthProgress(progress.getDaysForMonth());
 }
 
 } // namespace
 
-void installDailyHandlers() {
+void installDailyHandlers(DailyProgress& progress) {
     acceptedDate() = AcceptedDate{};
-    CrossPlat::setDateHandlers(
-        [] {
-            if (GameApp* app = GameApp::get()) app->processFetchedCalendarDate();
-        },
-        [] { handleDateFailure(); });
+    CrossPlat::setDateHandlers([&progress] { progress.processFetchedCalendarDate(); },
+                               [&progress] { progress.handleDateFailure(); });
 }
 
-void handleDateFailure() {
-    GameApp* app = GameApp::get();
-    if (!app) return;
-    app->calendarDateReady = false;
-    runTrainingTransition(*app);
+void DailyProgress::handleDateFailure() {
+    calendarDateReady = false;
+    runTrainingTransition();
+}
+
+void DailyProgress::runTrainingTransition() {
+    engine::Scene* title = runningTitleScene();
+    if (!title) return;
+    if (onTrainingTransition) {
+        onTrainingTransition(*title);
+        return;
+    }
+    engine::log("date check: the title scene has no training page to open");
+    if (hooks.removeWaitingOverlay) hooks.removeWaitingOverlay();
+    if (!calendarDateReady && hooks.showNoDateMessage) hooks.showNoDateMessage();
 }
 
 int daysForMonth(int32_t month) {
@@ -139,21 +135,19 @@ int32_t streakInMonth(const std::vector<int32_t>& entries, int32_t todayIndex, b
     return count;
 }
 
-} // namespace daily
-
-void GameApp::processFetchedCalendarDate() {
-    daily::AcceptedDate& accepted = daily::acceptedDate();
-    if (!daily::isCalendarDate(calendarYear, calendarMonth, calendarDay)) {
+void DailyProgress::processFetchedCalendarDate() {
+    AcceptedDate& accepted = acceptedDate();
+    if (!isCalendarDate(calendarYear, calendarMonth, calendarDay)) {
         // Never let it index the month or reach the store: handle it as no date at all.
         engine::log("date check: the host's date %d-%d-%d is not a calendar date; taken as no date",
                     calendarYear, calendarMonth, calendarDay);
         calendarYear = accepted.year;
         calendarMonth = accepted.month;
         calendarDay = accepted.day;
-        daily::handleDateFailure();
+        handleDateFailure();
         return;
     }
-    accepted = daily::AcceptedDate{calendarYear, calendarMonth, calendarDay};
+    accepted = AcceptedDate{calendarYear, calendarMonth, calendarDay};
     calendarDateReady = true;
 
     std::string today = SavedState::formatDateText(calendarYear, calendarMonth, calendarDay);
@@ -164,38 +158,38 @@ void GameApp::processFetchedCalendarDate() {
                     storedText == SavedState::lastDateDefault;
     bool newDay = !newMonth && stored.day != calendarDay;
     if (newMonth || newDay) {
-        if (newMonth) daily::startNewMonth(*this, stored);
+        if (newMonth) startNewMonth(*this, stored);
         // Today's date goes into the same flush as the draw (see startNewMonth).
         engine::settingsStore().setString(SavedState::lastDateKey, today);
         createNewDailyChallenges();
     }
 
-    daily::loadMonthProgress(*this);
+    loadMonthProgress(*this);
     loadDailyCompletions();
     loadDailyLevels();
     SavedState::setLastProcessedDateText(today);
 
-    daily::runTrainingTransition(*this);
+    runTrainingTransition();
 }
 
-int GameApp::getDaysForMonth() {
-    return daily::daysForMonth(calendarMonth);
+int DailyProgress::getDaysForMonth() const {
+    return daysForMonth(calendarMonth);
 }
 
-int GameApp::getStreakThisMonthOnly(bool wholeMonth) {
+int DailyProgress::getStreakThisMonthOnly(bool wholeMonth) {
     int32_t todayIndex = calendarDay >= 1 ? calendarDay - 1 : -1;
-    int32_t count = daily::streakInMonth(monthProgress, todayIndex, wholeMonth);
+    int32_t count = streakInMonth(monthProgress, todayIndex, wholeMonth);
     // From the 2nd on, no run ending today or yesterday means the streak is broken.
     if (count == 0 && calendarDay >= 2 && SavedState::carriedStreak() != 0) SavedState::setCarriedStreak(0);
     return count;
 }
 
-int GameApp::getCurrentStreak(bool wholeMonth) {
+int DailyProgress::getCurrentStreak(bool wholeMonth) {
     int32_t thisMonth = getStreakThisMonthOnly(wholeMonth);
-    return daily::addStreaks(thisMonth, SavedState::carriedStreak());
+    return addStreaks(thisMonth, SavedState::carriedStreak());
 }
 
-void GameApp::setCalendarDateCompleted() {
+void DailyProgress::setCalendarDateCompleted() {
     // Without today's entry nothing changes, and writing the progress held in memory could
     // overwrite the stored month with the blank one a fresh run starts with.
     if (calendarDay < 1 || static_cast<size_t>(calendarDay) > monthProgress.size()) {
@@ -206,3 +200,5 @@ void GameApp::setCalendarDateCompleted() {
     monthProgress[static_cast<size_t>(calendarDay - 1)] = 1;
     SavedState::setMonthProgress(monthProgress);
 }
+
+} // namespace daily

@@ -1,8 +1,6 @@
 #pragma once
-// Today's date from the host, the month progress and the streak. The GameApp members of the
-// same subject (processFetchedCalendarDate, getDaysForMonth, getStreakThisMonthOnly,
-// getCurrentStreak, setCalendarDateCompleted, addHourglass, removeHourglass) are defined in this
-// folder; this header holds what they share with the rest of the game.
+// Today's date from the host, the month progress and the streak: what DailyProgress's date
+// operations (DailyCalendar.cpp) share with the rest of the game.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +12,8 @@ class Scene;
 
 namespace daily {
 
+class DailyProgress;
+
 /// Runs the title scene's training transition (remove the waiting overlay, then open the
 /// training page, or show the host's no-internet message when calendarDateReady is false).
 /// The title scene installs it; the date answers call it only while a scene tagged
@@ -21,13 +21,9 @@ namespace daily {
 /// check, the no-internet message shown, with no page to open.
 extern std::function<void(engine::Scene& titleScene)> onTrainingTransition;
 
-/// Connects the host's date answers to the daily subsystem and forgets the date accepted by an
-/// earlier run. Called once from GameApp's launch.
-void installDailyHandlers();
-
-/// The host's failure answer (also taken for a date that is not a calendar date): clears
-/// calendarDateReady and, on the title scene, runs its training transition.
-void handleDateFailure();
+/// Connects the host's date answers to progress and forgets the date accepted by an earlier
+/// run. Called once from GameApp's launch.
+void installDailyHandlers(DailyProgress& progress);
 
 /// Days the game gives a month: February always 28, a month outside 2..11 (also -1 and 0) 31.
 int daysForMonth(int32_t month);

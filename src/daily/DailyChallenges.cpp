@@ -2,20 +2,15 @@
 
 #include <initializer_list>
 
-#include "app/GameApp.h"
-#include "app/SavedState.h"
+#include "daily/DailyProgress.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "saved/SavedState.h"
 
 namespace daily {
 namespace {
 
 constexpr int slotCount = 3;
-
-int32_t goalTypeOfLevel(const GameApp& app, int32_t levelNumber) {
-    if (levelNumber < 1 || static_cast<size_t>(levelNumber) > app.levels.size()) return -1;
-    return app.levels[static_cast<size_t>(levelNumber - 1)].goalType;
-}
 
 bool isExcluded(int32_t goalType, std::initializer_list<int32_t> excluded) {
     for (int32_t other : excluded)
@@ -25,10 +20,10 @@ bool isExcluded(int32_t goalType, std::initializer_list<int32_t> excluded) {
 
 // Draws from the range again while the level's goal type is excluded. A catalogue without any
 // allowed level there would redraw for ever: then the first draw stands, with a log line.
-int32_t drawLevel(const GameApp& app, LevelRange range, std::initializer_list<int32_t> excluded) {
+int32_t drawLevel(const DailyProgress& progress, LevelRange range, std::initializer_list<int32_t> excluded) {
     bool anyAllowed = false;
     for (int32_t n = range.first; n <= range.last && !anyAllowed; ++n)
-        anyAllowed = !isExcluded(goalTypeOfLevel(app, n), excluded);
+        anyAllowed = !isExcluded(progress.goalTypeOfLevel(n), excluded);
 
     engine::Random& random = engine::sharedRandom();
     int32_t level = random.uniformInt(range.first, range.last);
@@ -37,88 +32,72 @@ int32_t drawLevel(const GameApp& app, LevelRange range, std::initializer_list<in
                     range.last, level);
         return level;
     }
-    while (isExcluded(goalTypeOfLevel(app, level), excluded))
+    while (isExcluded(progress.goalTypeOfLevel(level), excluded))
         level = random.uniformInt(range.first, range.last);
     return level;
 }
 
-bool isSlot(int slot) {
+} // namespace
+
+bool isDailySlot(int slot) {
     return slot >= 1 && slot <= slotCount;
 }
 
-} // namespace
-
-int32_t dailyGoalType(const GameApp& app, int slot) {
-    if (!isSlot(slot)) return -1;
-    return goalTypeOfLevel(app, app.dailyLevels[static_cast<size_t>(slot - 1)]);
+int32_t DailyProgress::goalTypeOfLevel(int32_t levelNumber) const {
+    if (!catalogue || levelNumber < 1 || static_cast<size_t>(levelNumber) > catalogue->size()) return -1;
+    return (*catalogue)[static_cast<size_t>(levelNumber - 1)].goalType;
 }
 
-bool selectDailySlot(GameApp& app, int slot) {
-    if (!isSlot(slot)) {
-        engine::log("daily levels: there is no daily slot %d", slot);
-        return false;
-    }
-    int32_t level = app.dailyLevels[static_cast<size_t>(slot - 1)];
-    if (!app.selectCampaignLevel(level - 1)) return false;
-    app.currentDailySlot = slot;
-    app.isDailyMode = true;
-    return true;
+int32_t DailyProgress::goalTypeOf(int slot) const {
+    if (!isDailySlot(slot)) return -1;
+    return goalTypeOfLevel(dailyLevels[static_cast<size_t>(slot - 1)]);
 }
 
-int completeDailyLevel(GameApp& app, int levelIndex) {
+int DailyProgress::completeLevel(int levelIndex) {
     // The same level can sit in two slots only through a damaged store; both count as won.
     for (int slot = 0; slot < slotCount; ++slot)
-        if (app.dailyLevels[static_cast<size_t>(slot)] == levelIndex + 1)
-            app.dailyCompleted[static_cast<size_t>(slot)] = true;
-    app.saveDailyProgress();
+        if (dailyLevels[static_cast<size_t>(slot)] == levelIndex + 1)
+            dailyCompleted[static_cast<size_t>(slot)] = true;
+    saveDailyProgress();
 
     int completed = 0;
-    for (bool done : app.dailyCompleted)
+    for (bool done : dailyCompleted)
         completed += done ? 1 : 0;
     return completed;
 }
 
-bool allDailyLevelsCompleted(const GameApp& app) {
-    for (bool done : app.dailyCompleted)
+bool DailyProgress::allCompleted() const {
+    for (bool done : dailyCompleted)
         if (!done) return false;
     return true;
 }
 
-bool selectNextDailyLevel(GameApp& app) {
-    for (int slot = 1; slot <= slotCount; ++slot) {
-        if (!app.dailyCompleted[static_cast<size_t>(slot - 1)]) return selectDailySlot(app, slot);
-    }
-    return app.selectCampaignLevel(app.currentLevelIndex);
-}
-
-} // namespace daily
-
-void GameApp::createNewDailyChallenges() {
+void DailyProgress::createNewDailyChallenges() {
     // Three different goal types, so the day asks for three kinds of play. The order of the
     // draws is fixed: a seed reproduces the day's levels.
-    int32_t first = daily::drawLevel(*this, daily::dailyRanges[0], {});
-    int32_t second = daily::drawLevel(*this, daily::dailyRanges[1], {daily::goalTypeOfLevel(*this, first)});
-    int32_t third =
-        daily::drawLevel(*this, daily::dailyRanges[2],
-                         {daily::goalTypeOfLevel(*this, first), daily::goalTypeOfLevel(*this, second)});
+    int32_t first = drawLevel(*this, dailyRanges[0], {});
+    int32_t second = drawLevel(*this, dailyRanges[1], {goalTypeOfLevel(first)});
+    int32_t third = drawLevel(*this, dailyRanges[2], {goalTypeOfLevel(first), goalTypeOfLevel(second)});
     dailyLevels = {first, second, third};
     dailyCompleted = {false, false, false};
     saveDailyProgress();
 }
 
-void GameApp::saveDailyProgress() {
+void DailyProgress::saveDailyProgress() {
     SavedState::setDailyProgress(dailyLevels, dailyCompleted);
-    if (daily::allDailyLevelsCompleted(*this)) setCalendarDateCompleted();
+    if (allCompleted()) setCalendarDateCompleted();
 }
 
-void GameApp::loadDailyLevels() {
+void DailyProgress::loadDailyLevels() {
     SavedState::DailyProgress progress = SavedState::dailyProgress();
     for (size_t slot = 0; slot < progress.levels.size(); ++slot)
         if (progress.levels[slot]) dailyLevels[slot] = *progress.levels[slot];
 }
 
-void GameApp::loadDailyCompletions() {
+void DailyProgress::loadDailyCompletions() {
     SavedState::DailyProgress progress = SavedState::dailyProgress();
     for (size_t slot = 0; slot < progress.completed.size(); ++slot)
         if (progress.completed[slot]) dailyCompleted[slot] = *progress.completed[slot];
 }
+
+} // namespace daily

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/GameApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "host/HostCall.h"
+#include "host/HostClient.h"
 #include "model/LevelCatalogue.h"
 
 namespace {
@@ -28,8 +28,8 @@ const hostcall::Method kShowQuitAlert{"showQuitAlert", voidSignature};
 
 // Daily games send no analytics.
 bool analyticsDropped() {
-    GameApp* app = GameApp::get();
-    return app && app->isDailyMode;
+    HostClient* client = HostClient::current();
+    return client && client->dropsLevelAnalytics();
 }
 
 } // namespace
@@ -59,7 +59,7 @@ int CrossPlat::getLevelPathInt() {
     if (!answer) return 0;
     const int32_t* value = std::get_if<int32_t>(&*answer);
     int result = value ? *value : 0;
-    if (GameApp* app = GameApp::get()) app->chooseABLevelPath(result);
+    if (HostClient* client = HostClient::current()) client->levelPathAnswered(result);
     engine::log("level result is %i", result);
     return result;
 }
@@ -88,8 +88,8 @@ void CrossPlat::alertviewQuitting() {
 }
 
 std::string CrossPlat::levelName(int levelIndex) {
-    GameApp* app = GameApp::get();
-    std::string suffix = app ? app->getLevelPathSuffixCode() : LevelCatalogue::getLevelPathSuffixCode();
+    HostClient* client = HostClient::current();
+    std::string suffix = client ? client->levelPathSuffix() : LevelCatalogue::getLevelPathSuffixCode();
     char number[16];
     std::snprintf(number, sizeof number, "%03d", levelIndex + 1);
     return "LEVEL_" + std::string(number) + "_" + suffix;

@@ -3,11 +3,11 @@
 #include <functional>
 #include <utility>
 
-#include "app/GameApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "host/CrossPlat.h"
 #include "host/HostCall.h"
+#include "host/HostClient.h"
 #include "resume/GameResume.h"
 
 namespace {
@@ -32,10 +32,10 @@ void CrossPlat::setDateHandlers(std::function<void()> onDate, std::function<void
 }
 
 void CrossPlat::checkCalendarDate() {
-    GameApp* app = GameApp::get();
-    if (app) app->calendarDateReady = false;
+    HostClient* client = HostClient::current();
+    if (client) client->dateCheckStarted(false);
     if (!hostcall::call(kCalendarCheck)) return;
-    if (app) app->addHourglass();
+    if (client) client->dateCheckStarted(true);
 }
 
 extern "C" {
@@ -44,29 +44,27 @@ void Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void*, void*
                                                                     int day) {
     // Host thread: nothing here but the hand-over.
     engine::Director::get().getTaskQueue().post([year, month, day] {
-        GameApp* app = GameApp::get();
-        if (!app) return;
+        HostClient* client = HostClient::current();
+        if (!client) return;
         resume::dateAnswered(year, month, day);
-        app->calendarYear = year;
-        app->calendarMonth = month;
-        app->calendarDay = day;
+        client->storeDate(year, month, day);
         if (dateHandlers().onDate) {
             dateHandlers().onDate();
         } else {
-            app->processFetchedCalendarDate();
+            client->processDate();
         }
     });
 }
 
 void Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(void*, void*) {
     engine::Director::get().getTaskQueue().post([] {
-        GameApp* app = GameApp::get();
-        if (!app) return;
+        HostClient* client = HostClient::current();
+        if (!client) return;
         resume::dateFailed();
         if (dateHandlers().onFailure) {
             dateHandlers().onFailure();
         } else {
-            app->calendarDateReady = false;
+            client->dateFailed();
         }
     });
 }

@@ -5,7 +5,7 @@
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
-#include "menus/SceneHandOver.h"
+#include "handover/SceneHandOver.h"
 #include "resume/GameResume.h"
 
 namespace {
@@ -27,7 +27,7 @@ bool SplashScene::init() {
 
     background.createBG11s(this, winSize);
     background.scheduleBgUpdate(this);
-    background.createFrameOfSquares(this, menus::FrameStyle::Splash);
+    background.createFrameOfSquares(this, scenery::FrameStyle::Splash);
 
     auto logo = engine::Sprite::createWithSpriteFrameName("splashLogo.png");
     logo->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
@@ -54,12 +54,12 @@ void SplashScene::handOverAsUsual() {
     GameApp* app = GameApp::get();
     int playerLevel = app ? app->getSaveFileLevel() : 0;
     if (playerLevel != 0) {
-        menus::startTitleScene();
+        handover::startTitleScene();
         return;
     }
     // A fresh install goes straight into the first tutorial level, selected as the level
     // select would select it.
     if (app && !app->selectCampaignLevel(0)) app->currentLevelIndex = 0;
     // Without a play scene the player still gets somewhere: the menus.
-    if (!menus::startGameScene()) menus::startTitleScene();
+    if (!handover::startGameScene()) handover::startTitleScene();
 }

@@ -4,7 +4,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
-#include "menus/AnimatedBackground.h"
+#include "scenery/AnimatedBackground.h"
 
 class GameApp;
 
@@ -26,6 +26,6 @@ public:
 
     GameApp* app = nullptr;
     engine::Size winSize;
-    menus::AnimatedBackground background;
+    scenery::AnimatedBackground background;
     engine::Sprite* splashLogo = nullptr;
 };

@@ -14,7 +14,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/MenuLayout.h"
-#include "menus/SceneHandOver.h"
+#include "handover/SceneHandOver.h"
 #include "model/GoalTypes.h"
 
 using menus::contentCentre;
@@ -81,7 +81,7 @@ bool TitleScene::init() {
 
     if (app->bgmTrack != 0 || app->bgmAudioId == -1) app->playBGM(0);
 
-    background.createFrameOfSquares(this, menus::FrameStyle::Menu, winSize);
+    background.createFrameOfSquares(this, scenery::FrameStyle::Menu, winSize);
 
     buildTitleElements();
     buildLevelSelectElements();
@@ -261,7 +261,7 @@ engine::Color3B TitleScene::getAssetColour(int32_t index) {
 }
 
 void TitleScene::multiColourNode(engine::Node* node) {
-    menus::AnimatedBackground::multiColourNode(node);
+    scenery::AnimatedBackground::multiColourNode(node);
 }
 
 // --- Press feedback and the tap router ---------------------------------------------------------
@@ -429,7 +429,7 @@ void TitleScene::changeToCredits() {
 void TitleScene::changeToTitle() {
     // The training page dressed the background in its own image.
     if (isPageVisible(Page::Training))
-        background.setTileImage(menus::AnimatedBackground::baseImage, background.bgTileBaseScale);
+        background.setTileImage(scenery::AnimatedBackground::baseImage, background.bgTileBaseScale);
     showOnly(titlePage);
 }
 
@@ -459,12 +459,12 @@ void TitleScene::onKeyReleased(engine::KeyCode key) {
 
 void TitleScene::levelButtonPressed(int levelIndex) {
     if (!app->selectCampaignLevel(levelIndex)) return;
-    menus::startGameScene();
+    handover::startGameScene();
 }
 
 void TitleScene::pressedEndlessButton(engine::Node* row) {
     if (!row) return;
     app->isEndlessMode = true;
     app->endlessGoalType = row->getTag();
-    menus::startGameScene();
+    handover::startGameScene();
 }

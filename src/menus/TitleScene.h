@@ -1,7 +1,7 @@
 #pragma once
 // The menu scene: one scene holding six pages (title, level select, options, endless, credits,
 // daily training), all built at set-up; moving between them only changes which page container
-// is visible. The scene leaves only by starting a game (menus::startGameScene).
+// is visible. The scene leaves only by starting a game (handover::startGameScene).
 //
 // Every tap goes through screenTapped, which serves the first visible page only, and every
 // button press through buttonPress, which refuses further taps until its action has run.
@@ -23,7 +23,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
-#include "menus/AnimatedBackground.h"
+#include "scenery/AnimatedBackground.h"
 
 class GameApp;
 
@@ -98,7 +98,7 @@ public:
     int pageCount = 11;
     /// The open calendar of the training page; none while closed.
     engine::Node* calendarNode = nullptr;
-    menus::AnimatedBackground background;
+    scenery::AnimatedBackground background;
 
     // ==== Title page (TitleScene.cpp) ===========================================================
     engine::SkeletonAnimation* titleLogo = nullptr;

@@ -13,7 +13,7 @@
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
 #include "menus/MenuLayout.h"
-#include "menus/SceneHandOver.h"
+#include "handover/SceneHandOver.h"
 #include "menus/TitleScene.h"
 
 using menus::contentCentre;
@@ -117,7 +117,7 @@ void TitleScene::buildTrainingElements() {
         button->setScale(calendarButton->getScaleX());
         button->setPosition(w / 2.0f, above->getPositionY() - dailyRowStep * heightOf(button.get()));
         // Unknown daily levels (-1) take the goal types' fallback colour.
-        button->setColor(getColourForGoalType(daily::dailyGoalType(*app, k + 1)));
+        button->setColor(getColourForGoalType(app->dailyProgress.goalTypeOf(k + 1)));
         engine::Sprite* placed = trainingBody->addChild(std::move(button), 1);
         dailyLevelLabels[slot] = addCaption(placed, dailyCaptionKeys[slot]);
 
@@ -142,7 +142,7 @@ void TitleScene::buildTrainingElements() {
         tickSquare->setPositionX(tickSquare->getPositionX() - shift);
         addShadowToButton(placed, trainingBody, "tabRectangleShadow.png");
 
-        if (!app->dailyCompleted[slot]) {
+        if (!app->dailyProgress.dailyCompleted[slot]) {
             ticks[slot]->setColor(engine::Color3B::black());
             ticks[slot]->setOpacity(tickOffOpacity);
         }
@@ -170,17 +170,17 @@ void TitleScene::updateTrainingElements() {
     for (int k = 0; k < dailySlotCount; ++k) {
         const size_t slot = static_cast<size_t>(k);
         if (engine::Sprite* tick = ticks[slot]) {
-            const bool done = app->dailyCompleted[slot];
+            const bool done = app->dailyProgress.dailyCompleted[slot];
             tick->setColor(done ? engine::Color3B::white() : engine::Color3B::black());
             tick->setOpacity(done ? 255 : tickOffOpacity);
         }
-        const engine::Color3B colour = getColourForGoalType(daily::dailyGoalType(*app, k + 1));
+        const engine::Color3B colour = getColourForGoalType(app->dailyProgress.goalTypeOf(k + 1));
         if (dailyLevelButtons[slot]) dailyLevelButtons[slot]->setColor(colour);
         if (tickSquares[slot]) tickSquares[slot]->setColor(colour);
     }
     // The host's text is checked before the number goes in (formatLocalised), and cut to size.
     if (streakLabel)
-        streakLabel->setString(app->getLSFormatted("STREAK_COUNT", app->getCurrentStreak(false)));
+        streakLabel->setString(app->getLSFormatted("STREAK_COUNT", app->dailyProgress.getCurrentStreak(false)));
 }
 
 // --- The date check -------------------------------------------------------------------------------
@@ -192,7 +192,7 @@ void TitleScene::changeToTraining() {
 
 void TitleScene::finishTrainingTransition() {
     app->removeHourglass();
-    if (!app->calendarDateReady) {
+    if (!app->dailyProgress.calendarDateReady) {
         if (app->crossPlat) app->crossPlat->showNoInternetToast();
         return;
     }
@@ -210,7 +210,7 @@ void TitleScene::showCalendar() {
     if (calendarNode) hideCalendar();
     calendarNode = addChild(engine::Node::create<engine::Node>(), calendarZOrder);
 
-    const int days = app->getDaysForMonth();
+    const int days = app->dailyProgress.getDaysForMonth();
     const engine::Sprite* third = dailyLevelButtons[dailySlotCount - 1];
     const float y0 = third ? third->getPositionY() : winSize.height / 2.0f;
     const float h3 = heightOf(third);
@@ -236,7 +236,7 @@ void TitleScene::showCalendar() {
                           y0 + gridRaise * h3 + gridTop * f - cellStep * f * static_cast<float>(row));
 
         const size_t index = static_cast<size_t>(i);
-        const bool complete = index < app->monthProgress.size() && app->monthProgress[index] == 1;
+        const bool complete = index < app->dailyProgress.monthProgress.size() && app->dailyProgress.monthProgress[index] == 1;
         cell->setColor(openDayColour);
         if (complete) {
             cell->setColor(completeDayColour);
@@ -246,7 +246,7 @@ void TitleScene::showCalendar() {
             badge->setPosition(cell->getContentSize().width - badgeSize.width / 2.0f,
                                badgeRaise * badgeSize.height);
             cell->addChild(std::move(badge));
-        } else if (i + 1 == app->calendarDay) {
+        } else if (i + 1 == app->dailyProgress.calendarDay) {
             cell->setColor(todayColour);
         }
 
@@ -269,9 +269,9 @@ void TitleScene::hideCalendar() {
 // --- Taps -----------------------------------------------------------------------------------------
 
 void TitleScene::dailyLevelPressed(int slot) {
-    if (!daily::selectDailySlot(*app, slot)) return;
+    if (!app->selectDailySlot(slot)) return;
     // Staying here with the daily flag set would make the next campaign level count as a daily.
-    if (!menus::startGameScene()) app->isDailyMode = false;
+    if (!handover::startGameScene()) app->isDailyMode = false;
 }
 
 void TitleScene::tapTrainingPage(engine::Vec2 p) {

@@ -16,7 +16,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
-#include "menus/SceneHandOver.h"
+#include "handover/SceneHandOver.h"
 #include "resume/ResumeFile.h"
 #include "tile/GameTile.h"
 
@@ -71,7 +71,7 @@ GameScene* recordedScene() {
 bool isResumable(const GameScene& scene) {
     // The scripted tutorial levels start their script again instead.
     const bool tutorial = !scene.isEndlessMode && !scene.isDailyMode && scene.levelIndex >= 0 && scene.levelIndex <= 2;
-    return !scene.gameEnded && !tutorial;
+    return !scene.gameEnded() && !tutorial;
 }
 
 void removeResumeFile() {
@@ -101,12 +101,12 @@ Selection captureSelection(const GameApp& app) {
     s.endless = app.isEndlessMode;
     s.endlessGoalType = app.endlessGoalType;
     s.daily = app.isDailyMode;
-    s.dailySlot = app.currentDailySlot;
-    s.dailyLevels = app.dailyLevels;
-    s.dailyCompleted = app.dailyCompleted;
-    s.calendar = {app.calendarYear, app.calendarMonth, app.calendarDay};
-    s.calendarReady = app.calendarDateReady;
-    s.monthProgress = app.monthProgress;
+    s.dailySlot = app.dailyProgress.currentDailySlot;
+    s.dailyLevels = app.dailyProgress.dailyLevels;
+    s.dailyCompleted = app.dailyProgress.dailyCompleted;
+    s.calendar = {app.dailyProgress.calendarYear, app.dailyProgress.calendarMonth, app.dailyProgress.calendarDay};
+    s.calendarReady = app.dailyProgress.calendarDateReady;
+    s.monthProgress = app.dailyProgress.monthProgress;
     return s;
 }
 
@@ -119,14 +119,14 @@ void applySelection(GameApp& app, const Selection& s) {
     app.isEndlessMode = s.endless;
     app.endlessGoalType = s.endlessGoalType;
     app.isDailyMode = s.daily;
-    app.currentDailySlot = s.dailySlot;
-    app.dailyLevels = s.dailyLevels;
-    app.dailyCompleted = s.dailyCompleted;
-    app.calendarYear = s.calendar[0];
-    app.calendarMonth = s.calendar[1];
-    app.calendarDay = s.calendar[2];
-    app.calendarDateReady = s.calendarReady;
-    app.monthProgress = s.monthProgress;
+    app.dailyProgress.currentDailySlot = s.dailySlot;
+    app.dailyProgress.dailyLevels = s.dailyLevels;
+    app.dailyProgress.dailyCompleted = s.dailyCompleted;
+    app.dailyProgress.calendarYear = s.calendar[0];
+    app.dailyProgress.calendarMonth = s.calendar[1];
+    app.dailyProgress.calendarDay = s.calendar[2];
+    app.dailyProgress.calendarDateReady = s.calendarReady;
+    app.dailyProgress.monthProgress = s.monthProgress;
 }
 
 void restoreSettings(const std::string& encoded) {
@@ -205,11 +205,11 @@ void addHoldListeners(GameScene& scene) {
         if (!s.held) return false;
         s.ignoredTouch = t.id;
         GameScene* game = runningPlayScene();
-        const bool onControl = game && game->pausePanel && game->pausePanel->isVisible() &&
-                               (hits(game->panelQuitButton, t.getLocation()) ||
-                                hits(game->panelRestartButton, t.getLocation()) ||
-                                hits(game->panelMusicToggle, t.getLocation()) ||
-                                hits(game->panelSfxToggle, t.getLocation()));
+        const bool onControl = game && game->panel.pausePanel && game->panel.pausePanel->isVisible() &&
+                               (hits(game->panel.panelQuitButton, t.getLocation()) ||
+                                hits(game->panel.panelRestartButton, t.getLocation()) ||
+                                hits(game->panel.panelMusicToggle, t.getLocation()) ||
+                                hits(game->panel.panelSfxToggle, t.getLocation()));
         releaseGame(onControl ? InputEvent::Kind::ReleaseTap : InputEvent::Kind::Release, t.getLocation());
         return true;
     };
@@ -228,10 +228,10 @@ void applyHold(GameScene& scene) {
     s.hold.inputEnabled = scene.inputEnabled;
     // Taps and Back reach the hold's listeners only.
     scene.inputEnabled = false;
-    s.hold.shownPanel = !(scene.pausePanel && scene.pausePanel->isVisible());
+    s.hold.shownPanel = !(scene.panel.pausePanel && scene.panel.pausePanel->isVisible());
     if (s.hold.shownPanel) {
-        if (scene.app) scene.app->pauseSfx(scene.panicSfxId);
-        scene.showInstructionsOrSettings(true);
+        if (scene.app) scene.app->pauseSfx(scene.timers.panicSfxId);
+        scene.panel.showInstructionsOrSettings(true);
     }
     addHoldListeners(scene);
     engine::Director::get().stopAnimation();
@@ -250,7 +250,7 @@ void releaseGame(InputEvent::Kind how, engine::Vec2 location) {
     GameScene* scene = runningPlayScene();
     if (scene) {
         scene->inputEnabled = s.hold.inputEnabled;
-        if (how == InputEvent::Kind::Release && s.hold.shownPanel) scene->showInstructionsOrSettings(false);
+        if (how == InputEvent::Kind::Release && s.hold.shownPanel) scene->panel.showInstructionsOrSettings(false);
     }
     // As coming back from the background; a record being played has its own foreground next.
     if (!s.replaying) {
@@ -290,7 +290,7 @@ void onFrame(float dt) {
     if (s.active && !s.held) s.record.addTick(dt);
     if (s.active && !s.endNoticed) {
         GameScene* scene = recordedScene();
-        if (scene && scene->gameEnded) {
+        if (scene && scene->gameEnded()) {
             // An ended game is not resumed; its record goes on until the scene is left.
             s.endNoticed = true;
             removeResumeFile();
@@ -322,7 +322,7 @@ bool startGame(const GameRecord& r, std::string& why) {
     applySelection(*app, r.selection);
     engine::sharedRandom().importState(r.randomState);
     s.replaying = true;
-    const bool started = menus::startGameScene();
+    const bool started = handover::startGameScene();
     s.replaying = false;
     if (!started) {
         why = "the play scene could not be made";
@@ -459,7 +459,7 @@ void restore() {
         if (s.usualHandOver) {
             s.usualHandOver();
         } else {
-            menus::startTitleScene();
+            handover::startTitleScene();
         }
         return;
     }
@@ -519,13 +519,13 @@ std::string describeModel(const GameScene& scene) {
     out << "score " << b.score.goalProgress << ' ' << b.score.lastClearScore << ' ' << b.score.lastClearCount << ' '
         << b.score.comboCount << ' ' << b.score.perfectStreak << ' ' << (b.score.lastClearPerfect ? 1 : 0) << "\n";
     out << "time " << exactDouble(b.timeLeft) << " ended " << (b.ended ? 1 : 0) << ' ' << (b.won ? 1 : 0) << "\n";
-    out << "scene " << (scene.gameEnded ? 1 : 0) << ' ' << (scene.gameWon ? 1 : 0) << ' '
-        << (scene.inputEnabled ? 1 : 0) << ' ' << (scene.touchConsumed ? 1 : 0) << ' ' << scene.tutorialStep << ' '
-        << scene.placementsStarted << ' ' << scene.notificationsShown.size() << ' ' << scene.notificationQueue.size()
+    out << "scene " << (scene.gameEnded() ? 1 : 0) << ' ' << (scene.gameWon ? 1 : 0) << ' '
+        << (scene.inputEnabled ? 1 : 0) << ' ' << (scene.touchConsumed ? 1 : 0) << ' ' << scene.tutorial.tutorialStep << ' '
+        << scene.placementsStarted << ' ' << scene.notifications.shown.size() << ' ' << scene.notifications.queue.size()
         << "\n";
-    out << "timers " << exactDouble(timeLeftOf(scene.timerNode, GameScene::kMoveTimerTag)) << ' '
-        << exactDouble(timeLeftOf(scene.timerNode, GameScene::kPanicTickTag)) << ' '
-        << exactDouble(timeLeftOf(scene.timerNode, GameScene::kCountdownSoundTag)) << "\n";
+    out << "timers " << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kMoveTimerTag)) << ' '
+        << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kPanicTickTag)) << ' '
+        << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kCountdownSoundTag)) << "\n";
     out << "random " << engine::sharedRandom().exportState() << "\n";
     return out.str();
 }

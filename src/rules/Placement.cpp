@@ -73,6 +73,22 @@ Placement placeTile(BoardState& state, int direction, int slot) {
     return p;
 }
 
+namespace {
+
+void lockOut(BoardState& state, int direction, Evaluation& e) {
+    e.outcome = RowOutcome::LockOut;
+    state.locked[static_cast<std::size_t>(direction & 3)] = true;
+    e.allLocked = state.allRowsLocked();
+    if (e.allLocked) {
+        // The second tutorial level explains a locked-up board instead of ending the game.
+        e.lost = state.setup.endless || state.setup.levelIndex != 1;
+    } else {
+        e.notes.push(Note::Lockout, false);
+    }
+}
+
+} // namespace
+
 Evaluation evaluateRow(BoardState& state, int direction) {
     Evaluation e;
     const Row& row = state.row(direction);
@@ -93,15 +109,16 @@ Evaluation evaluateRow(BoardState& state, int direction) {
         e.outcome = RowOutcome::Open;
         return e;
     }
-    e.outcome = RowOutcome::LockOut;
-    state.locked[static_cast<std::size_t>(direction & 3)] = true;
-    e.allLocked = state.allRowsLocked();
-    if (e.allLocked) {
-        // The second tutorial level explains a locked-up board instead of ending the game.
-        e.lost = state.setup.endless || state.setup.levelIndex != 1;
-    } else {
-        e.notes.push(Note::Lockout, false);
-    }
+    lockOut(state, direction, e);
+    return e;
+}
+
+Evaluation refuseFullRow(BoardState& state, int direction) {
+    Evaluation e;
+    const Row& row = state.row(direction);
+    e.count = occupiedCount(row);
+    e.sum = rowSum(row);
+    if (!state.isLocked(direction) && firstFreeSlot(row) < 0) lockOut(state, direction, e);
     return e;
 }
 

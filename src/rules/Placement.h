@@ -62,6 +62,12 @@ struct Evaluation {
 /// Reads the row after a placement and decides what follows; a lock-out sets the lock flag.
 Evaluation evaluateRow(BoardState& state, int direction);
 
+/// A swipe into a row with no free slot. A locked row only refuses it (Open, nothing changes).
+/// An open row can be full too: unlocking a row of seven stuck tiles leaves no slot to empty.
+/// Such a row locks out now, as if its last tile had just landed, so a board whose other rows
+/// are locked still ends.
+Evaluation refuseFullRow(BoardState& state, int direction);
+
 struct StarConversion {
     /// The slots that turn, in order; the k-th (from 0) turns after k times timing::kStarStep.
     std::array<int, kRowCapacity> slots{};

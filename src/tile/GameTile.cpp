@@ -1,7 +1,6 @@
 #include "tile/GameTile.h"
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
@@ -42,10 +41,6 @@ bool GameTile::isDetonatorType() const {
 
 bool GameTile::isReboundType() const {
     return GoalTypes::isReboundType(appGoalType());
-}
-
-int GameTile::sceneGoalType() const {
-    return scene ? scene->goalType : -1;
 }
 
 bool GameTile::init() {
@@ -163,7 +158,7 @@ void GameTile::setStuck(bool on) {
     isStuck = on;
     if (!on) return;
     // Compactor rows mark their lost slots with a look of their own.
-    bool compactor = GoalTypes::isCompactorType(sceneGoalType());
+    bool compactor = GoalTypes::isCompactorType(boardGoalType);
     showSpecial(compactor ? std::string("lockCompactor") : prefixedSkin("lock", "Lock"));
 }
 
@@ -211,7 +206,7 @@ void GameTile::setTileColor(engine::Color3B colour) {
 // --- Effects ------------------------------------------------------------------------------------
 
 void GameTile::showScoreTag(int value) {
-    int goalType = sceneGoalType();
+    int goalType = boardGoalType;
     engine::Node* tag = nullptr;
     if (GoalTypes::isPerfectionType(goalType) || GoalTypes::isClearanceType(goalType)) {
         const char* frame = "scoreSmiley.png";

@@ -6,6 +6,7 @@
 // The tile node itself stays at the origin; the scene lays it out through the all-layers
 // operations, which place and scale the three skeleton layers in the scene's space.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,6 @@ class SkeletonAnimation;
 } // namespace engine
 
 class GameApp;
-class GameScene;
 
 class GameTile : public engine::Node {
 public:
@@ -83,7 +83,9 @@ public:
     bool isStar = false;
     bool isRebound = false;
     GameApp* app = nullptr;
-    GameScene* scene = nullptr;
+    /// The goal type of the board this tile is a slot of, as its scene tells it: it picks the
+    /// compactor's lock and the score tag's look. -1 off the board (the queue, a measuring tile).
+    int32_t boardGoalType = -1;
     float pulseBaseScale = 1.0f;
     bool savedBlankVisible = true;
     bool savedNumberVisible = false;
@@ -93,7 +95,5 @@ private:
     /// The skin of a special or state look: the word alone for an uncoloured tile, else the
     /// row prefix followed by the word with a capital ("blueStar").
     std::string prefixedSkin(const std::string& lowerWord, const std::string& capitalWord) const;
-    /// Goal type of the owning scene, or -1 when the tile has none.
-    int sceneGoalType() const;
     void showSpecial(const std::string& skin);
 };

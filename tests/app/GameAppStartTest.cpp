@@ -50,9 +50,9 @@ TEST_F(GameAppStart, LaunchSetsUpTheEngineAndRunsTheFirstScene) {
     EXPECT_FALSE(app->isEndlessMode);
     EXPECT_FALSE(app->isDailyMode);
     EXPECT_EQ(app->levelPathCode, 1);
-    EXPECT_EQ(app->dailyLevels, (std::array<int32_t, 3>{-1, -1, -1}));
-    EXPECT_EQ(app->calendarYear, -1);
-    EXPECT_EQ(app->monthProgress, std::vector<int32_t>(31, 0));
+    EXPECT_EQ(app->dailyProgress.dailyLevels, (std::array<int32_t, 3>{-1, -1, -1}));
+    EXPECT_EQ(app->dailyProgress.calendarYear, -1);
+    EXPECT_EQ(app->dailyProgress.monthProgress, std::vector<int32_t>(31, 0));
     EXPECT_EQ(missingAssets(), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -209,7 +209,7 @@ TEST_F(BoardTest, SelectorPlacesIntoARandomOpenRowWhenItsTimeRunsOut) {
     presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
     presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    scene->startDetonatorTimer();
+    scene->timers.startMoveTimer();
     advance(3.0);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
     advance(0.5);

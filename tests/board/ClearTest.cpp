@@ -73,8 +73,8 @@ TEST_F(ClearTest, PointsNotesAndControlByClearSize) {
         EXPECT_EQ(countSounds("clear.mp3"), c.notes.empty() ? 1 : 0);
 
         // The first notification is on screen, the rest wait their turn.
-        std::vector<std::string> shown{scene->notificationLabel->getString()};
-        for (const auto& entry : scene->notificationQueue)
+        std::vector<std::string> shown{scene->notifications.label->getString()};
+        for (const auto& entry : scene->notifications.queue)
             shown.push_back(entry.first);
         EXPECT_EQ(shown, c.notifications);
         EXPECT_EQ(missingAssets(), 0);
@@ -129,7 +129,7 @@ TEST_F(ClearTest, StuckTileStaysOrCompactsTheRow) {
         if (c.goalType == 6) {
             EXPECT_EQ(scene->rowUp[0]->numberSkeleton->getSkinName(), "lockCompactor");
             std::vector<std::string> queued;
-            for (const auto& entry : scene->notificationQueue)
+            for (const auto& entry : scene->notifications.queue)
                 queued.push_back(entry.first);
             ASSERT_GE(queued.size(), 2u);
             EXPECT_EQ(queued[queued.size() - 2], "NOTPERFECT11");
@@ -187,8 +187,8 @@ TEST_F(ClearTest, PerfectClearUnlocksTheLockedRowWithOneStuckTile) {
     ASSERT_EQ(unlockSounds.size(), 1u);
     EXPECT_NEAR(unlockSounds.front() - unlockStart, 0.1, 0.01);
     // "PERFECT" has gone by; the unlock announces itself, then the clear's score.
-    std::vector<std::string> shown{scene->notificationLabel->getString()};
-    for (const auto& entry : scene->notificationQueue)
+    std::vector<std::string> shown{scene->notifications.label->getString()};
+    for (const auto& entry : scene->notifications.queue)
         shown.push_back(entry.first);
     EXPECT_EQ(shown, (std::vector<std::string>{"UNLOCKED", "+2800"}));
 
@@ -225,8 +225,8 @@ TEST_F(ClearTest, ThirdTutorialLevelCompletesTheBottomRowAndUnlocksTheRightColum
     EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 1);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
     // Notifications of the tutorial's third level are kept back.
-    EXPECT_FALSE(scene->notificationQueue.empty());
-    EXPECT_EQ(scene->notificationLabel->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(scene->notifications.queue.empty());
+    EXPECT_EQ(scene->notifications.label->getNumberOfRunningActions(), 0u);
 }
 
 } // namespace

@@ -84,14 +84,14 @@ TEST_F(ControlReturnTest, PanicCountdownEndingWhileARowWaitsToClearLeavesTheResu
         advanceTo(start + 9.5);
         swipe(GameScene::Up);
         advanceTo(start + 11.0);
-        ASSERT_TRUE(scene->gameEnded);
+        ASSERT_TRUE(scene->gameEnded());
         EXPECT_FALSE(scene->gameWon);
         EXPECT_EQ(scene->board.score.goalProgress, 0) << "a clear after the end scores nothing";
         EXPECT_TRUE(scene->inputEnabled) << "the results take taps";
 
-        ASSERT_NE(scene->resultsQuitButton, nullptr);
+        ASSERT_NE(scene->results.resultsQuitButton, nullptr);
         if (leave == Leave::QuitButton) {
-            tapNode(scene->resultsQuitButton);
+            tapNode(scene->results.resultsQuitButton);
         } else {
             pressBack();
         }

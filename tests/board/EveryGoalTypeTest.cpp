@@ -27,7 +27,7 @@ TEST_P(EveryGoalType, OnePerfectClearWins) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 3);
     swipe(GameScene::Up);
     advance(4.0);
-    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->gameWon);
     EXPECT_GE(scene->board.score.goalProgress, 1);
     EXPECT_EQ(missingAssets(), 0);
@@ -43,7 +43,7 @@ TEST_P(EveryGoalType, FourLockedRowsLose) {
     swipe(GameScene::Up);
     advance(2.0);
     EXPECT_TRUE(scene->allRowsLocked());
-    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_TRUE(scene->gameEnded());
     EXPECT_FALSE(scene->gameWon);
     EXPECT_EQ(missingAssets(), 0);
 }

@@ -34,18 +34,18 @@ TEST_P(MendedLevels, PlaysToItsWinFromTheCatalogue) {
 
     // One perfect seven-tile clear a move: a cleared row and seven tiles each time.
     int moves = 0;
-    while (!scene->gameEnded && moves < expected.goalValue + 5) {
+    while (!scene->gameEnded() && moves < expected.goalValue + 5) {
         scene->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
         scene->presetCentreTile(GameScene::PresetTile::Number, 3);
         swipe(GameScene::Up);
         settle();
         ++moves;
-        if (!scene->gameEnded) {
+        if (!scene->gameEnded()) {
             EXPECT_LT(scene->board.score.goalProgress, expected.goalValue);
         }
     }
     advance(4.0);
-    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->gameWon);
     EXPECT_GE(scene->board.score.goalProgress, expected.goalValue);
     EXPECT_EQ(missingAssets(), 0);

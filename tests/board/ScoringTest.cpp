@@ -30,11 +30,11 @@ protected:
     /// Waits until every queued notification has crossed the screen; what was shown, in order.
     std::vector<std::string> drainNotifications(double limit = 60.0) {
         double waited = 0.0;
-        while ((!scene->notificationQueue.empty() || scene->isNotificationMoving()) && waited < limit) {
+        while ((!scene->notifications.queue.empty() || scene->notifications.isMoving()) && waited < limit) {
             advance(0.1);
             waited += 0.1;
         }
-        return scene->notificationsShown;
+        return scene->notifications.shown;
     }
     /// The text of what each removed tile of a row showed as its tag.
     std::vector<std::string> tags(const GameScene::Row& row, size_t count) const {
@@ -51,7 +51,7 @@ protected:
         return out;
     }
     float notificationWidth() const {
-        const engine::Label* label = scene->notificationLabel;
+        const engine::Label* label = scene->notifications.label;
         return label->getContentSize().width * std::fabs(label->getScaleX());
     }
 };
@@ -192,12 +192,12 @@ TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
         scene->presetCentreTile(GameScene::PresetTile::Number, 6);
         swipe(direction);
         advance(0.275 + 0.3333 + 0.005, kFine);
-        ASSERT_EQ(scene->notificationsShown.back(), "DOUBLE11");
+        ASSERT_EQ(scene->notifications.shown.back(), "DOUBLE11");
         const double shown = now();
-        const size_t count = scene->notificationsShown.size();
-        while (scene->notificationsShown.size() == count && now() < shown + 3.0)
+        const size_t count = scene->notifications.shown.size();
+        while (scene->notifications.shown.size() == count && now() < shown + 3.0)
             advance(kFine, kFine);
-        EXPECT_EQ(scene->notificationsShown.back(), "+300");
+        EXPECT_EQ(scene->notifications.shown.back(), "+300");
         EXPECT_NEAR(now() - shown, 1.1, 0.008);
         settle();
     }
@@ -243,9 +243,9 @@ TEST_F(ScoringTest, LockoutShowsInTheLockedRowsColourOthersCycleTheRowColours) {
     swipe(GameScene::Up);
     advance(0.275 + 0.05, kFine);
     ASSERT_TRUE(scene->board.locked[0]);
-    EXPECT_EQ(scene->notificationLabel->getString(), "LOCKED OUT!");
+    EXPECT_EQ(scene->notifications.label->getString(), "LOCKED OUT!");
     advance(0.5, kFine);
-    EXPECT_EQ(scene->notificationLabel->getColor(), upColour);
+    EXPECT_EQ(scene->notifications.label->getColor(), upColour);
     drainNotifications();
 
     // Any other text tints through the left, top, right and bottom row colours, 0.1 s each
@@ -253,11 +253,11 @@ TEST_F(ScoringTest, LockoutShowsInTheLockedRowsColourOthersCycleTheRowColours) {
     auto near = [](engine::Color3B a, engine::Color3B b) {
         return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
     };
-    scene->addNotification("+300", false);
+    scene->notifications.add("+300", false);
     for (int direction : {GameScene::Left, GameScene::Up, GameScene::Right, GameScene::Down}) {
         advance(0.1, kFine);
         EXPECT_TRUE(
-            near(scene->notificationLabel->getColor(), scene->rowForDirection(direction).front()->tileColor))
+            near(scene->notifications.label->getColor(), scene->rowForDirection(direction).front()->tileColor))
             << "direction " << direction;
     }
 }
@@ -266,14 +266,14 @@ TEST_F(ScoringTest, NotificationsSlideAcrossOneAtATime) {
     startGame({0, 20, 100000});
     const float w = scene->winSize.width;
     const double start = now();
-    scene->addNotification("FIRST", false);
-    scene->addNotification("QUICK", true);
-    scene->addNotification("LAST", false);
+    scene->notifications.add("FIRST", false);
+    scene->notifications.add("QUICK", true);
+    scene->notifications.add("LAST", false);
     // Shown at once, off screen left and skewed; the other two wait.
-    EXPECT_EQ(scene->notificationsShown, (std::vector<std::string>{"FIRST"}));
-    EXPECT_EQ(scene->notificationLabel->getPositionX(), -0.5f * w);
-    EXPECT_EQ(scene->notificationLabel->getSkewX(), -10.0f);
-    EXPECT_EQ(scene->notificationQueue.size(), 2u);
+    EXPECT_EQ(scene->notifications.shown, (std::vector<std::string>{"FIRST"}));
+    EXPECT_EQ(scene->notifications.label->getPositionX(), -0.5f * w);
+    EXPECT_EQ(scene->notifications.label->getSkewX(), -10.0f);
+    EXPECT_EQ(scene->notifications.queue.size(), 2u);
 
     struct Check {
         double at;
@@ -297,32 +297,32 @@ TEST_F(ScoringTest, NotificationsSlideAcrossOneAtATime) {
     for (const Check& check : checks) {
         SCOPED_TRACE(testing::Message() << "at " << check.at);
         advance(start + check.at - now(), kFine);
-        EXPECT_EQ(scene->notificationsShown, check.shown);
+        EXPECT_EQ(scene->notifications.shown, check.shown);
         if (!std::isnan(check.x)) {
-            EXPECT_NEAR(scene->notificationLabel->getPositionX(), check.x, 0.01f);
+            EXPECT_NEAR(scene->notifications.label->getPositionX(), check.x, 0.01f);
         }
         if (!std::isnan(check.skew)) {
-            EXPECT_NEAR(scene->notificationLabel->getSkewX(), check.skew, 0.5f);
+            EXPECT_NEAR(scene->notifications.label->getSkewX(), check.skew, 0.5f);
         }
     }
     advance(start + 1.65 + 1.1 + 1.65 + 0.01 - now(), kFine);
-    EXPECT_FALSE(scene->isNotificationMoving());
-    EXPECT_NEAR(scene->notificationLabel->getPositionX(), 1.5f * w, 0.01f);
-    EXPECT_TRUE(scene->notificationQueue.empty());
+    EXPECT_FALSE(scene->notifications.isMoving());
+    EXPECT_NEAR(scene->notifications.label->getPositionX(), 1.5f * w, 0.01f);
+    EXPECT_TRUE(scene->notifications.queue.empty());
 }
 
 TEST_F(ScoringTest, WideTextsShrinkToSixTilesShortOnesKeepTheirScale) {
     startGame({0, 20, 100000});
     const float sixTiles = 6.0f * scene->tileSize.width;
-    scene->addNotification("THE LONGEST TEXT A HOST COULD EVER WANT ON ONE LINE", false);
+    scene->notifications.add("THE LONGEST TEXT A HOST COULD EVER WANT ON ONE LINE", false);
     EXPECT_NEAR(notificationWidth(), sixTiles, 0.01f);
-    EXPECT_LT(scene->notificationLabel->getScaleX(), scene->notificationScale);
+    EXPECT_LT(scene->notifications.label->getScaleX(), scene->notifications.scale);
     drainNotifications();
     // Back to the standard scale for the next one.
-    scene->addNotification("+300", false);
-    EXPECT_EQ(scene->notificationLabel->getScaleX(), scene->notificationScale);
+    scene->notifications.add("+300", false);
+    EXPECT_EQ(scene->notifications.label->getScaleX(), scene->notifications.scale);
     EXPECT_LT(notificationWidth(), sixTiles);
-    EXPECT_NEAR(scene->notificationLabel->getContentSize().height * scene->notificationScale,
+    EXPECT_NEAR(scene->notifications.label->getContentSize().height * scene->notifications.scale,
                 scene->tileSize.height, 0.01f);
 }
 
@@ -343,17 +343,17 @@ TEST_F(ScoringTest, FirstAndThirdTutorialLevelsAndEndedGamesShowNothing) {
         SCOPED_TRACE(c.name);
         startGame({0, c.levelIndex, 100000});
         if (c.ended) scene->gameover(false);
-        scene->addNotification("NICE", false);
-        scene->addNotification("+600", false);
+        scene->notifications.add("NICE", false);
+        scene->notifications.add("+600", false);
         advance(5.0);
         if (c.shows) {
-            EXPECT_EQ(scene->notificationsShown, (std::vector<std::string>{"NICE", "+600"}));
+            EXPECT_EQ(scene->notifications.shown, (std::vector<std::string>{"NICE", "+600"}));
         } else {
-            EXPECT_TRUE(scene->notificationsShown.empty());
-            EXPECT_FALSE(scene->isNotificationMoving());
+            EXPECT_TRUE(scene->notifications.shown.empty());
+            EXPECT_FALSE(scene->notifications.isMoving());
         }
         // Kept back rather than dropped.
-        EXPECT_EQ(scene->notificationQueue.size(), c.shows ? 0u : 2u);
+        EXPECT_EQ(scene->notifications.queue.size(), c.shows ? 0u : 2u);
     }
 }
 

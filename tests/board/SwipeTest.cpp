@@ -230,10 +230,10 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
     EXPECT_FALSE(scene->labelUp->isVisible());
     EXPECT_TRUE(scene->lockIconUp->isVisible());
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
-    EXPECT_EQ(scene->lockoutColour, scene->labelUp->getColor());
-    EXPECT_EQ(scene->notificationLabel->getString(), "LOCKOUT");
-    EXPECT_EQ(scene->notificationLabel->getColor(), scene->lockoutColour);
-    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_EQ(scene->notifications.lockoutColour, scene->labelUp->getColor());
+    EXPECT_EQ(scene->notifications.label->getString(), "LOCKOUT");
+    EXPECT_EQ(scene->notifications.label->getColor(), scene->notifications.lockoutColour);
+    EXPECT_FALSE(scene->gameEnded());
     EXPECT_TRUE(scene->inputEnabled);
     advance(0.6);
     EXPECT_EQ(scene->rowUp[0]->numberSkeleton->getCurrentAnimationName(0), "lock");
@@ -258,11 +258,30 @@ TEST_F(SwipeTest, FourthLockedRowLosesTheGame) {
     swipe(GameScene::Up);
     advance(1.0);
     EXPECT_TRUE(scene->allRowsLocked());
-    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_TRUE(scene->gameEnded());
     EXPECT_FALSE(scene->gameWon);
     // Later swipes are ignored.
     swipe(GameScene::Right);
     EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
+}
+
+TEST_F(SwipeTest, OpenRowOfStuckTilesLocksOutAtTheSwipeAndEndsALockedBoard) {
+    // An unlock that found only stuck tiles left the up row full but open.
+    startGame({});
+    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    for (int slot = 0; slot < 7; ++slot)
+        scene->presetSlot(GameScene::Up, slot, rules::Tile::ofStuck());
+    GameTile* centre = scene->centreTile;
+    clearSounds();
+    swipe(GameScene::Up);
+    advance(1.0);
+    EXPECT_EQ(scene->centreTile, centre);
+    EXPECT_EQ(countSounds("lockOut.mp3"), 1);
+    EXPECT_TRUE(scene->allRowsLocked());
+    EXPECT_TRUE(scene->gameEnded());
+    EXPECT_FALSE(scene->gameWon);
 }
 
 TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
@@ -274,8 +293,8 @@ TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 3);
     swipe(GameScene::Up);
     advance(1.0);
-    EXPECT_FALSE(scene->gameEnded);
-    EXPECT_EQ(scene->tutorialStep, 19);
+    EXPECT_FALSE(scene->gameEnded());
+    EXPECT_EQ(scene->tutorial.tutorialStep, 19);
 }
 
 TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {

@@ -29,11 +29,11 @@ protected:
     /// Steps finely until the game ends (at most `limit` seconds); the time it did.
     double timeGameEnds(double limit) {
         const double end = now() + limit;
-        while (!scene->gameEnded && now() < end)
+        while (!scene->gameEnded() && now() < end)
             advance(kFine, kFine);
         return now();
     }
-    bool fuseRunning() const { return scene->timerNode->getActionByTag(GameScene::kMoveTimerTag) != nullptr; }
+    bool fuseRunning() const { return scene->timers.node->getActionByTag(TimerDisplay::kMoveTimerTag) != nullptr; }
     int occupiedEverywhere() const {
         return GameScene::occupiedCount(scene->rowUp) + GameScene::occupiedCount(scene->rowRight) +
                GameScene::occupiedCount(scene->rowDown) + GameScene::occupiedCount(scene->rowLeft);
@@ -49,29 +49,29 @@ protected:
 
 TEST_F(TimersTest, PanicCountdownPlaysItsSoundThreeSecondsBeforeTheEndAndLosesAtZero) {
     startGame({8, 20, 100000, 10});
-    EXPECT_FALSE(scene->timerLabel->isVisible());
+    EXPECT_FALSE(scene->timers.label->isVisible());
     const double start = startPlay();
     // The first tick runs at once.
-    EXPECT_TRUE(scene->timerLabel->isVisible());
-    EXPECT_EQ(scene->timerLabel->getString(), "9.9");
-    ASSERT_NE(scene->panicStopwatch, nullptr);
-    EXPECT_EQ(scene->panicStopwatch->getCurrentAnimationName(0), "idle");
+    EXPECT_TRUE(scene->timers.label->isVisible());
+    EXPECT_EQ(scene->timers.label->getString(), "9.9");
+    ASSERT_NE(scene->timers.panicStopwatch, nullptr);
+    EXPECT_EQ(scene->timers.panicStopwatch->getCurrentAnimationName(0), "idle");
 
     advanceTo(start + 5.05);
-    EXPECT_EQ(scene->timerLabel->getString(), "4.9");
-    EXPECT_EQ(scene->panicSfxId, -1);
+    EXPECT_EQ(scene->timers.label->getString(), "4.9");
+    EXPECT_EQ(scene->timers.panicSfxId, -1);
     const double lost = timeGameEnds(10.0);
     const std::vector<double> sound = soundTimes(kCountdownSound);
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_NEAR(sound.front() - start, 7.0, 0.002);
     EXPECT_NEAR(lost - start, 9.9, 0.003);
     EXPECT_EQ(scene->board.timeLeft, 0.0f);
-    EXPECT_EQ(scene->timerLabel->getString(), "0.0");
+    EXPECT_EQ(scene->timers.label->getString(), "0.0");
     EXPECT_FALSE(scene->gameWon);
-    EXPECT_FALSE(scene->timerLabel->isVisible());
-    EXPECT_EQ(scene->timerNode->getActionByTag(GameScene::kPanicTickTag), nullptr);
+    EXPECT_FALSE(scene->timers.label->isVisible());
+    EXPECT_EQ(scene->timers.node->getActionByTag(TimerDisplay::kPanicTickTag), nullptr);
     // A lost game lets the countdown sound run out.
-    EXPECT_EQ(audioCalls(Call::Stop, scene->panicSfxId), 0);
+    EXPECT_EQ(audioCalls(Call::Stop, scene->timers.panicSfxId), 0);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -79,7 +79,7 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     startGame({8, 20, 600, 10});
     const double start = startPlay();
     advanceTo(start + 7.5);
-    const int soundId = scene->panicSfxId;
+    const int soundId = scene->timers.panicSfxId;
     ASSERT_NE(soundId, -1);
     scene->presetRow(GameScene::Up, {5, 3});
     scene->presetCentreTile(GameScene::PresetTile::Number, 3);
@@ -89,11 +89,11 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     ASSERT_EQ(scene->board.score.goalProgress, 600);
     const float frozen = scene->board.timeLeft;
     EXPECT_GT(frozen, 0.0f);
-    EXPECT_FALSE(scene->timerLabel->isVisible());
-    EXPECT_EQ(scene->panicSfxId, -1);
+    EXPECT_FALSE(scene->timers.label->isVisible());
+    EXPECT_EQ(scene->timers.panicSfxId, -1);
     EXPECT_EQ(audioCalls(Call::Stop, soundId), 1);
     settle();
-    EXPECT_TRUE(scene->gameEnded);
+    EXPECT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->gameWon);
     advanceTo(start + 12.0);
     EXPECT_EQ(scene->board.timeLeft, frozen);
@@ -108,10 +108,10 @@ TEST_F(TimersTest, CountdownStopsWhenEveryRowIsLocked) {
     const float frozen = scene->board.timeLeft;
     advanceTo(start + 2.0);
     EXPECT_EQ(scene->board.timeLeft, frozen);
-    EXPECT_EQ(scene->timerNode->getActionByTag(GameScene::kPanicTickTag), nullptr);
-    EXPECT_FALSE(scene->timerLabel->isVisible());
+    EXPECT_EQ(scene->timers.node->getActionByTag(TimerDisplay::kPanicTickTag), nullptr);
+    EXPECT_FALSE(scene->timers.label->isVisible());
     // The lock-out that locked the last row ends the game, not the countdown.
-    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_FALSE(scene->gameEnded());
 }
 
 TEST_F(TimersTest, DetonatorGameIsLostWhenTheFuseBurnsDown) {
@@ -129,20 +129,20 @@ TEST_F(TimersTest, DetonatorGameIsLostWhenTheFuseBurnsDown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startGame({c.goalType, 20, 100000, 30});
-        ASSERT_NE(scene->modeTimer, nullptr);
-        EXPECT_EQ(scene->modeTimer->getSkeletonFile(), c.skeleton);
-        EXPECT_FALSE(scene->modeTimer->isVisible());
+        ASSERT_NE(scene->timers.modeTimer, nullptr);
+        EXPECT_EQ(scene->timers.modeTimer->getSkeletonFile(), c.skeleton);
+        EXPECT_FALSE(scene->timers.modeTimer->isVisible());
         // The three-second animation is stretched to the fuse's 3.1 s.
-        EXPECT_FLOAT_EQ(scene->modeTimer->getTimeScale(), 3.0f / 3.1f);
+        EXPECT_FLOAT_EQ(scene->timers.modeTimer->getTimeScale(), 3.0f / 3.1f);
 
         const double start = startPlay();
-        EXPECT_TRUE(scene->modeTimer->isVisible());
-        EXPECT_EQ(scene->modeTimer->getCurrentAnimationName(0), "timer");
+        EXPECT_TRUE(scene->timers.modeTimer->isVisible());
+        EXPECT_EQ(scene->timers.modeTimer->getCurrentAnimationName(0), "timer");
         EXPECT_NEAR(timeGameEnds(5.0) - start, 3.1, 0.002);
         EXPECT_FALSE(scene->gameWon);
-        EXPECT_FALSE(scene->modeTimer->isVisible());
+        EXPECT_FALSE(scene->timers.modeTimer->isVisible());
         // After the end nothing starts the fuse again.
-        scene->startDetonatorTimer();
+        scene->timers.startMoveTimer();
         EXPECT_FALSE(fuseRunning());
         EXPECT_EQ(missingAssets(), 0);
     }
@@ -155,11 +155,11 @@ TEST_F(TimersTest, PlacementStopsTheFuseAndTheEndOfTheMoveRestartsIt) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Up);
     EXPECT_FALSE(fuseRunning());
-    EXPECT_FALSE(scene->modeTimer->isVisible());
+    EXPECT_FALSE(scene->timers.modeTimer->isVisible());
     advance(0.275 + 0.002, kFine);
     ASSERT_TRUE(scene->inputEnabled);
     EXPECT_TRUE(fuseRunning());
-    EXPECT_TRUE(scene->modeTimer->isVisible());
+    EXPECT_TRUE(scene->timers.modeTimer->isVisible());
     // A fresh 3.1 s from the end of the move, not from the start of play.
     EXPECT_NEAR(timeGameEnds(5.0) - start, 2.0 + 0.275 + 3.1, 0.004);
 }
@@ -196,7 +196,7 @@ TEST_F(TimersTest, BounceAndLockedRowLeaveTheFuseBurning) {
 
 TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     startGame({4, 20, 100000});
-    EXPECT_EQ(scene->modeTimer->getSkeletonFile(), "selectorTimer.skel");
+    EXPECT_EQ(scene->timers.modeTimer->getSkeletonFile(), "selectorTimer.skel");
     presetLockedRow(GameScene::Up, {1, 1, 1, 1, 1, 1, 1});
     presetLockedRow(GameScene::Down, {1, 1, 1, 1, 1, 1, 1});
     // Ones cannot make 11 in two placements, so every move ends in 0.275 s.
@@ -225,7 +225,7 @@ TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     EXPECT_FALSE(scene->inputEnabled);
     settle();
     EXPECT_EQ(openTiles(), 2);
-    EXPECT_FALSE(scene->gameEnded);
+    EXPECT_FALSE(scene->gameEnded());
 }
 
 TEST_F(TimersTest, SelectorPlacementTakesOverTheTouchInProgress) {
@@ -265,27 +265,27 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         startGame({c.goalType, 20, 100000, 10});
         const double start = startPlay();
         advanceTo(start + c.pauseAt);
-        const int soundId = scene->panicSfxId;
+        const int soundId = scene->timers.panicSfxId;
         const float left = scene->board.timeLeft;
         const double pausedAt = now();
         tapSettings();
         // The clocks stop with the tap, before the button's press effect opens the panel.
-        EXPECT_TRUE(scene->timerNode->isPaused());
-        EXPECT_FALSE(scene->timerNode->isVisible());
+        EXPECT_TRUE(scene->timers.node->isPaused());
+        EXPECT_FALSE(scene->timers.node->isVisible());
         EXPECT_EQ(audioCalls(Call::Pause, soundId), soundId != -1 ? 1 : 0);
         advance(0.5);
-        ASSERT_TRUE(scene->pausePanel->isVisible());
-        EXPECT_EQ(scene->modeTimer && scene->modeTimer->isPaused(), scene->isTimedMoveType());
+        ASSERT_TRUE(scene->panel.pausePanel->isVisible());
+        EXPECT_EQ(scene->timers.modeTimer && scene->timers.modeTimer->isPaused(), scene->isTimedMoveType());
         advance(5.0);
         EXPECT_EQ(scene->board.timeLeft, left);
-        EXPECT_FALSE(scene->gameEnded);
+        EXPECT_FALSE(scene->gameEnded());
 
         const double closedAt = now();
         tapSettings();
         advance(0.3, kFine);
-        ASSERT_FALSE(scene->pausePanel->isVisible());
-        EXPECT_TRUE(scene->timerNode->isVisible());
-        EXPECT_FALSE(scene->timerNode->isPaused());
+        ASSERT_FALSE(scene->panel.pausePanel->isVisible());
+        EXPECT_TRUE(scene->timers.node->isVisible());
+        EXPECT_FALSE(scene->timers.node->isPaused());
         EXPECT_EQ(audioCalls(Call::Resume, soundId), soundId != -1 ? 1 : 0);
         // The panel closes when the press effect ends: 0.2333 s after the tap.
         const double held = closedAt + 0.2333 - pausedAt;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "board/GameScene.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
@@ -86,7 +86,7 @@ protected:
         if (n % 7 == 3) {
             app->isEndlessMode = true;
             app->endlessGoalType = (n / 7) % 3 == 0 ? 0 : (n / 7) % 3 == 1 ? 3 : 5;
-            menus::startGameScene();
+            handover::startGameScene();
         } else {
             menu->levelButtonPressed(3 + n % 95);
         }

@@ -33,14 +33,14 @@ TEST_F(DailyCalendar, FirstCheckEverStartsTheMonthDrawsDailiesAndStoresToday) {
 
         passDate(c.year, c.month, c.day);
 
-        EXPECT_TRUE(app->calendarDateReady);
-        EXPECT_EQ(app->calendarYear, c.year);
-        EXPECT_EQ(app->calendarDay, c.day);
+        EXPECT_TRUE(app->dailyProgress.calendarDateReady);
+        EXPECT_EQ(app->dailyProgress.calendarYear, c.year);
+        EXPECT_EQ(app->dailyProgress.calendarDay, c.day);
         EXPECT_EQ(stored("oeerf015"), c.dateText);
         EXPECT_EQ(stored("oeerf016"), zeros(c.days));
-        EXPECT_EQ(app->monthProgress, std::vector<int32_t>(c.days, 0));
-        EXPECT_NE(app->dailyLevels, (std::array<int32_t, 3>{15, 40, 70})) << "the defaults are never offered";
-        EXPECT_EQ(app->dailyCompleted, (std::array<bool, 3>{false, false, false}));
+        EXPECT_EQ(app->dailyProgress.monthProgress, std::vector<int32_t>(c.days, 0));
+        EXPECT_NE(app->dailyProgress.dailyLevels, (std::array<int32_t, 3>{15, 40, 70})) << "the defaults are never offered";
+        EXPECT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, false, false}));
         EXPECT_EQ(dailyFlags(), "0,0,0");
         EXPECT_FALSE(store().isDirty()) << "everything is flushed";
     }
@@ -50,16 +50,16 @@ TEST_F(DailyCalendar, TheSameDayTwiceRedrawsNothingAndReadsTheDailiesBack) {
     passDate(2024, 3, 5);
     winDaily(2);
     std::string daily = stored("oeerf017");
-    std::array<int32_t, 3> levels = app->dailyLevels;
+    std::array<int32_t, 3> levels = app->dailyProgress.dailyLevels;
 
     // What is in memory does not matter: the second check reads the store.
-    app->dailyLevels = {1, 2, 3};
-    app->dailyCompleted = {true, false, true};
+    app->dailyProgress.dailyLevels = {1, 2, 3};
+    app->dailyProgress.dailyCompleted = {true, false, true};
     passDate(2024, 3, 5);
 
     EXPECT_EQ(stored("oeerf017"), daily);
-    EXPECT_EQ(app->dailyLevels, levels);
-    EXPECT_EQ(app->dailyCompleted, (std::array<bool, 3>{false, true, false}));
+    EXPECT_EQ(app->dailyProgress.dailyLevels, levels);
+    EXPECT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, true, false}));
     EXPECT_EQ(stored("oeerf016"), zeros(31));
 }
 
@@ -67,16 +67,16 @@ TEST_F(DailyCalendar, TheNextDayDrawsNewDailiesAndKeepsTheMonth) {
     passDate(2024, 3, 5);
     winAllDailies();
     ASSERT_EQ(stored("oeerf016"), "0000100" + zeros(24));
-    std::array<int32_t, 3> yesterday = app->dailyLevels;
+    std::array<int32_t, 3> yesterday = app->dailyProgress.dailyLevels;
 
     passDate(2024, 3, 6);
 
     EXPECT_EQ(stored("oeerf015"), "20240306");
     EXPECT_EQ(dailyFlags(), "0,0,0");
-    EXPECT_EQ(app->dailyCompleted, (std::array<bool, 3>{false, false, false}));
-    EXPECT_NE(app->dailyLevels, yesterday);
+    EXPECT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, false, false}));
+    EXPECT_NE(app->dailyProgress.dailyLevels, yesterday);
     EXPECT_EQ(stored("oeerf016"), "0000100" + zeros(24));
-    EXPECT_EQ(app->monthProgress[4], 1);
+    EXPECT_EQ(app->dailyProgress.monthProgress[4], 1);
     EXPECT_EQ(carried(), 0);
 }
 
@@ -89,25 +89,25 @@ TEST_F(DailyCalendar, ThirtyFirstOfJanuaryToFirstOfFebruaryStartsA28DayMonth) {
         winAllDailies();
         passDate(year, 1, 31);
         winAllDailies();
-        ASSERT_EQ(app->getCurrentStreak(false), 2);
+        ASSERT_EQ(app->dailyProgress.getCurrentStreak(false), 2);
 
         passDate(year, 2, 1);
 
         EXPECT_EQ(stored("oeerf016"), zeros(28));
-        EXPECT_EQ(app->monthProgress.size(), 28u);
-        EXPECT_EQ(app->getDaysForMonth(), 28);
+        EXPECT_EQ(app->dailyProgress.monthProgress.size(), 28u);
+        EXPECT_EQ(app->dailyProgress.getDaysForMonth(), 28);
         EXPECT_EQ(carried(), 2) << "January's closing run is carried";
-        EXPECT_EQ(app->getCurrentStreak(false), 2) << "day 1, not yet complete, keeps it";
+        EXPECT_EQ(app->dailyProgress.getCurrentStreak(false), 2) << "day 1, not yet complete, keeps it";
         winAllDailies();
-        EXPECT_EQ(app->getCurrentStreak(false), 3);
+        EXPECT_EQ(app->dailyProgress.getCurrentStreak(false), 3);
     }
 }
 
 TEST_F(DailyCalendar, DaysForMonth) {
     const int expected[] = {31, 31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31};
     for (int month = -1; month <= 13; ++month) {
-        app->calendarMonth = month;
-        EXPECT_EQ(app->getDaysForMonth(), expected[month + 1]) << month;
+        app->dailyProgress.calendarMonth = month;
+        EXPECT_EQ(app->dailyProgress.getDaysForMonth(), expected[month + 1]) << month;
     }
 }
 
@@ -138,13 +138,13 @@ TEST_F(DailyCalendar, StreakInsideTheMonth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store().setInt("oeerf018", 5);
-        app->monthProgress = c.entries;
-        app->calendarDay = c.day;
-        EXPECT_EQ(app->getStreakThisMonthOnly(c.wholeMonth), c.expected);
+        app->dailyProgress.monthProgress = c.entries;
+        app->dailyProgress.calendarDay = c.day;
+        EXPECT_EQ(app->dailyProgress.getStreakThisMonthOnly(c.wholeMonth), c.expected);
         EXPECT_EQ(carried(), c.carriedAfter);
 
         store().setInt("oeerf018", 5);
-        EXPECT_EQ(app->getCurrentStreak(c.wholeMonth), c.expected + c.carriedAfter);
+        EXPECT_EQ(app->dailyProgress.getCurrentStreak(c.wholeMonth), c.expected + c.carriedAfter);
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(DailyCalendar, CompletingTheThirdDailyMarksTodayAndRaisesTheStreak) {
     passDate(2024, 5, 1);
     winAllDailies();
     passDate(2024, 5, 2);
-    ASSERT_EQ(app->getCurrentStreak(false), 1);
+    ASSERT_EQ(app->dailyProgress.getCurrentStreak(false), 1);
 
     EXPECT_EQ(winDaily(1), 1);
     EXPECT_EQ(winDaily(3), 2);
@@ -160,8 +160,8 @@ TEST_F(DailyCalendar, CompletingTheThirdDailyMarksTodayAndRaisesTheStreak) {
     EXPECT_EQ(winDaily(2), 3);
 
     EXPECT_EQ(stored("oeerf016"), "11" + zeros(29));
-    EXPECT_EQ(app->monthProgress[1], 1);
-    EXPECT_EQ(app->getCurrentStreak(false), 2);
+    EXPECT_EQ(app->dailyProgress.monthProgress[1], 1);
+    EXPECT_EQ(app->dailyProgress.getCurrentStreak(false), 2);
 
     // A replay of a completed level saves again and changes nothing.
     EXPECT_EQ(winDaily(2), 3);
@@ -176,21 +176,21 @@ TEST_F(DailyCalendar, StreakIsCarriedAcrossARestartAtTheMonthBoundary) {
     winAllDailies();
     passDate(2024, 3, 31);
     winAllDailies();
-    ASSERT_EQ(app->getCurrentStreak(false), 2);
+    ASSERT_EQ(app->dailyProgress.getCurrentStreak(false), 2);
 
     restartApp();
-    ASSERT_EQ(app->monthProgress, std::vector<int32_t>(31, 0));
+    ASSERT_EQ(app->dailyProgress.monthProgress, std::vector<int32_t>(31, 0));
     passDate(2024, 4, 1);
 
     EXPECT_EQ(carried(), 2);
     EXPECT_EQ(stored("oeerf016"), zeros(30));
-    EXPECT_EQ(app->getCurrentStreak(false), 2);
+    EXPECT_EQ(app->dailyProgress.getCurrentStreak(false), 2);
 
     // And on through the new month, restarting between the days.
     winAllDailies();
     restartApp();
     passDate(2024, 4, 2);
-    EXPECT_EQ(app->getCurrentStreak(false), 3);
+    EXPECT_EQ(app->dailyProgress.getCurrentStreak(false), 3);
 }
 
 TEST_F(DailyCalendar, TheStreakBreaksAtAMissedMonthEnd) {
@@ -240,25 +240,25 @@ TEST_F(DailyCalendar, AnImpossibleHostDateIsTakenAsNoDate) {
     passDate(2024, 3, 5);
     winDaily(1);
     const auto contents = store().contents();
-    const std::vector<int32_t> progress = app->monthProgress;
-    const std::array<int32_t, 3> levels = app->dailyLevels;
+    const std::vector<int32_t> progress = app->dailyProgress.monthProgress;
+    const std::array<int32_t, 3> levels = app->dailyProgress.dailyLevels;
 
     int transitionsBefore = transitions;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
-        app->calendarDateReady = true;
+        app->dailyProgress.calendarDateReady = true;
         int toastsBefore = host.count("showNoInternetToast");
         int transitionsNow = transitions;
 
         passDate(c.year, c.month, c.day);
 
-        EXPECT_FALSE(app->calendarDateReady);
-        EXPECT_EQ(app->calendarYear, 2024);
-        EXPECT_EQ(app->calendarMonth, 3);
-        EXPECT_EQ(app->calendarDay, 5);
+        EXPECT_FALSE(app->dailyProgress.calendarDateReady);
+        EXPECT_EQ(app->dailyProgress.calendarYear, 2024);
+        EXPECT_EQ(app->dailyProgress.calendarMonth, 3);
+        EXPECT_EQ(app->dailyProgress.calendarDay, 5);
         EXPECT_EQ(store().contents(), contents);
-        EXPECT_EQ(app->monthProgress, progress);
-        EXPECT_EQ(app->dailyLevels, levels);
+        EXPECT_EQ(app->dailyProgress.monthProgress, progress);
+        EXPECT_EQ(app->dailyProgress.dailyLevels, levels);
         // The title scene's transition sees the failure and shows the message.
         EXPECT_EQ(transitions, transitionsNow + 1);
         EXPECT_FALSE(readyAtLastTransition);
@@ -272,13 +272,13 @@ TEST_F(DailyCalendar, LeapDayIsADateButHasNoEntryInFebruary) {
     passDate(2024, 2, 28);
     winAllDailies();
     passDate(2024, 2, 29);
-    EXPECT_TRUE(app->calendarDateReady);
+    EXPECT_TRUE(app->dailyProgress.calendarDateReady);
     EXPECT_EQ(stored("oeerf015"), "20240229");
-    EXPECT_EQ(app->monthProgress.size(), 28u);
+    EXPECT_EQ(app->dailyProgress.monthProgress.size(), 28u);
 
     winAllDailies();
     EXPECT_EQ(stored("oeerf016"), zeros(27) + "1") << "the 29th cannot be marked";
-    EXPECT_EQ(app->getCurrentStreak(false), 1) << "nor does it break the streak";
+    EXPECT_EQ(app->dailyProgress.getCurrentStreak(false), 1) << "nor does it break the streak";
     passDate(2024, 3, 1);
     EXPECT_EQ(carried(), 1);
 }
@@ -287,10 +287,10 @@ TEST_F(DailyCalendar, WithoutADateThisRunCompletingWritesNoProgress) {
     passDate(2024, 3, 5);
     winAllDailies();
     restartApp();
-    ASSERT_EQ(app->calendarDay, -1);
+    ASSERT_EQ(app->dailyProgress.calendarDay, -1);
 
-    app->dailyCompleted = {true, true, true};
-    app->saveDailyProgress();
+    app->dailyProgress.dailyCompleted = {true, true, true};
+    app->dailyProgress.saveDailyProgress();
 
     EXPECT_EQ(stored("oeerf016"), "00001" + zeros(26)) << "the month is not overwritten by blank progress";
 }
@@ -308,36 +308,36 @@ TEST_F(DailyCalendar, FailureOnTheTitleSceneRunsTheTransition) {
 
     EXPECT_EQ(transitions, 2);
     EXPECT_FALSE(readyAtLastTransition);
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
     EXPECT_EQ(store().contents(), contents);
-    EXPECT_EQ(app->calendarDay, 5);
+    EXPECT_EQ(app->dailyProgress.calendarDay, 5);
 }
 
 TEST_F(DailyCalendar, AnswersWhileThePlaySceneRunsOpenNoPage) {
     runBareScene(SceneTags::game);
     passDate(2024, 3, 5);
     EXPECT_EQ(transitions, 0);
-    EXPECT_TRUE(app->calendarDateReady);
+    EXPECT_TRUE(app->dailyProgress.calendarDateReady);
     EXPECT_EQ(stored("oeerf015"), "20240305") << "the date is still processed";
 
     const auto contents = store().contents();
-    std::array<int32_t, 3> levels = app->dailyLevels;
+    std::array<int32_t, 3> levels = app->dailyProgress.dailyLevels;
     failDate();
 
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
     EXPECT_EQ(transitions, 0);
     EXPECT_EQ(host.count("showNoInternetToast"), 0);
     EXPECT_EQ(store().contents(), contents);
-    EXPECT_EQ(app->dailyLevels, levels);
-    EXPECT_EQ(app->calendarDay, 5);
+    EXPECT_EQ(app->dailyProgress.dailyLevels, levels);
+    EXPECT_EQ(app->dailyProgress.calendarDay, 5);
 }
 
 TEST_F(DailyCalendar, WithoutATitleTransitionTheOverlayGoesAndAFailureShowsTheMessage) {
     daily::onTrainingTransition = nullptr;
     runBareScene(SceneTags::title);
-    app->calendarDateReady = true;
+    app->dailyProgress.calendarDateReady = true;
     app->crossPlat->checkCalendarDate();
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
     ASSERT_NE(app->hourglassOverlay, nullptr);
 
     failDate();

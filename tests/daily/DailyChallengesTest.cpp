@@ -18,9 +18,9 @@ TEST_F(DailyChallenges, DrawsStayInTheirRangesWithThreeGoalTypes) {
     int32_t highest[3] = {0, 0, 0};
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
         engine::sharedRandom().seed(seed);
-        app->dailyCompleted = {true, true, false};
-        app->createNewDailyChallenges();
-        const std::array<int32_t, 3>& d = app->dailyLevels;
+        app->dailyProgress.dailyCompleted = {true, true, false};
+        app->dailyProgress.createNewDailyChallenges();
+        const std::array<int32_t, 3>& d = app->dailyProgress.dailyLevels;
 
         for (size_t slot = 0; slot < 3; ++slot) {
             ASSERT_GE(d[slot], daily::dailyRanges[slot].first) << "seed " << seed;
@@ -30,7 +30,7 @@ TEST_F(DailyChallenges, DrawsStayInTheirRangesWithThreeGoalTypes) {
         }
         std::set<int32_t> types = {goalTypeOf(d[0]), goalTypeOf(d[1]), goalTypeOf(d[2])};
         ASSERT_EQ(types.size(), 3u) << "seed " << seed;
-        ASSERT_EQ(app->dailyCompleted, (std::array<bool, 3>{false, false, false}));
+        ASSERT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, false, false}));
 
         // Daily 1 is the first draw, taken as it comes.
         engine::Random fresh(seed);
@@ -45,11 +45,11 @@ TEST_F(DailyChallenges, DrawsStayInTheirRangesWithThreeGoalTypes) {
 
 TEST_F(DailyChallenges, TheSameSeedDrawsTheSameDayAndStoresIt) {
     engine::sharedRandom().seed(77);
-    app->createNewDailyChallenges();
-    std::array<int32_t, 3> first = app->dailyLevels;
+    app->dailyProgress.createNewDailyChallenges();
+    std::array<int32_t, 3> first = app->dailyProgress.dailyLevels;
     engine::sharedRandom().seed(77);
-    app->createNewDailyChallenges();
-    EXPECT_EQ(app->dailyLevels, first);
+    app->dailyProgress.createNewDailyChallenges();
+    EXPECT_EQ(app->dailyProgress.dailyLevels, first);
     EXPECT_EQ(stored("oeerf017"), std::to_string(first[0]) + "," + std::to_string(first[1]) + "," +
                                       std::to_string(first[2]) + ",0,0,0");
     EXPECT_FALSE(store().isDirty());
@@ -57,28 +57,28 @@ TEST_F(DailyChallenges, TheSameSeedDrawsTheSameDayAndStoresIt) {
 
 TEST_F(DailyChallenges, SelectingASlotSetsUpItsLevel) {
     passDate(2024, 3, 5);
-    ASSERT_TRUE(daily::selectDailySlot(*app, 3));
-    int32_t level = app->dailyLevels[2];
+    ASSERT_TRUE(app->selectDailySlot(3));
+    int32_t level = app->dailyProgress.dailyLevels[2];
     const LevelStruct& entry = app->levels[static_cast<size_t>(level - 1)];
-    EXPECT_EQ(app->currentDailySlot, 3);
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 3);
     EXPECT_TRUE(app->isDailyMode);
     EXPECT_FALSE(app->isEndlessMode);
     EXPECT_EQ(app->currentLevelIndex, level - 1);
     EXPECT_EQ(app->currentGoalType, entry.goalType);
     EXPECT_EQ(app->currentGoalValue, entry.goalValue);
     EXPECT_EQ(app->currentGoalTime, entry.goalTime);
-    EXPECT_EQ(daily::dailyGoalType(*app, 3), entry.goalType);
+    EXPECT_EQ(app->dailyProgress.goalTypeOf(3), entry.goalType);
 
     app->isDailyMode = false;
     for (int slot : {0, 4, -1}) {
-        EXPECT_FALSE(daily::selectDailySlot(*app, slot)) << slot;
-        EXPECT_EQ(daily::dailyGoalType(*app, slot), -1) << slot;
+        EXPECT_FALSE(app->selectDailySlot(slot)) << slot;
+        EXPECT_EQ(app->dailyProgress.goalTypeOf(slot), -1) << slot;
     }
-    app->dailyLevels[0] = -1; // not loaded yet
-    EXPECT_FALSE(daily::selectDailySlot(*app, 1));
-    EXPECT_EQ(daily::dailyGoalType(*app, 1), -1);
+    app->dailyProgress.dailyLevels[0] = -1; // not loaded yet
+    EXPECT_FALSE(app->selectDailySlot(1));
+    EXPECT_EQ(app->dailyProgress.goalTypeOf(1), -1);
     EXPECT_FALSE(app->isDailyMode);
-    EXPECT_EQ(app->currentDailySlot, 3);
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 3);
     EXPECT_EQ(app->currentLevelIndex, level - 1);
 }
 
@@ -87,29 +87,29 @@ TEST_F(DailyChallenges, WinningDailyTwoOnlyStoresItsFlag) {
     std::string progress = stored("oeerf016");
     EXPECT_EQ(winDaily(2), 1);
     EXPECT_EQ(dailyFlags(), "0,1,0");
-    EXPECT_EQ(app->dailyCompleted, (std::array<bool, 3>{false, true, false}));
+    EXPECT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, true, false}));
     EXPECT_EQ(stored("oeerf016"), progress);
-    EXPECT_FALSE(daily::allDailyLevelsCompleted(*app));
+    EXPECT_FALSE(app->dailyProgress.allCompleted());
 }
 
 TEST_F(DailyChallenges, NextGoesToTheFirstOpenDailyThenReplaysTheLast) {
     passDate(2024, 3, 5);
-    const std::array<int32_t, 3> d = app->dailyLevels;
+    const std::array<int32_t, 3> d = app->dailyProgress.dailyLevels;
     winDaily(2);
-    ASSERT_TRUE(daily::selectNextDailyLevel(*app));
-    EXPECT_EQ(app->currentDailySlot, 1);
+    ASSERT_TRUE(app->selectNextDailyLevel());
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 1);
     EXPECT_EQ(app->currentLevelIndex, d[0] - 1);
 
-    daily::completeDailyLevel(*app, app->currentLevelIndex);
-    ASSERT_TRUE(daily::selectNextDailyLevel(*app));
-    EXPECT_EQ(app->currentDailySlot, 3);
+    app->dailyProgress.completeLevel(app->currentLevelIndex);
+    ASSERT_TRUE(app->selectNextDailyLevel());
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 3);
     EXPECT_EQ(app->currentLevelIndex, d[2] - 1);
 
-    daily::completeDailyLevel(*app, app->currentLevelIndex);
-    ASSERT_TRUE(daily::allDailyLevelsCompleted(*app));
+    app->dailyProgress.completeLevel(app->currentLevelIndex);
+    ASSERT_TRUE(app->dailyProgress.allCompleted());
     app->currentGoalValue = -5;
-    ASSERT_TRUE(daily::selectNextDailyLevel(*app));
-    EXPECT_EQ(app->currentDailySlot, 3);
+    ASSERT_TRUE(app->selectNextDailyLevel());
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 3);
     EXPECT_EQ(app->currentLevelIndex, d[2] - 1);
     EXPECT_EQ(app->currentGoalValue, app->levels[static_cast<size_t>(d[2] - 1)].goalValue) << "copied again";
 }
@@ -132,12 +132,12 @@ TEST_F(DailyChallenges, LoadersTakeWhatTheStoredTextHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         store().setString("oeerf017", c.text);
-        app->dailyLevels = {1, 2, 3};
-        app->dailyCompleted = {true, false, true};
-        app->loadDailyLevels();
-        app->loadDailyCompletions();
-        EXPECT_EQ(app->dailyLevels, c.levels);
-        EXPECT_EQ(app->dailyCompleted, c.completed);
+        app->dailyProgress.dailyLevels = {1, 2, 3};
+        app->dailyProgress.dailyCompleted = {true, false, true};
+        app->dailyProgress.loadDailyLevels();
+        app->dailyProgress.loadDailyCompletions();
+        EXPECT_EQ(app->dailyProgress.dailyLevels, c.levels);
+        EXPECT_EQ(app->dailyProgress.dailyCompleted, c.completed);
     }
 }
 

@@ -17,7 +17,7 @@ protected:
         // A stand-in for the title scene's transition, recording what it saw.
         daily::onTrainingTransition = [this](engine::Scene&) {
             ++transitions;
-            readyAtLastTransition = app->calendarDateReady;
+            readyAtLastTransition = app->dailyProgress.calendarDateReady;
         };
         GameFixture::SetUp();
     }
@@ -46,8 +46,8 @@ protected:
 
     /// Wins daily slot 1..3 as the play scene's game end does; returns the completed count.
     int winDaily(int slot) {
-        EXPECT_TRUE(daily::selectDailySlot(*app, slot)) << slot;
-        return daily::completeDailyLevel(*app, app->currentLevelIndex);
+        EXPECT_TRUE(app->selectDailySlot(slot)) << slot;
+        return app->dailyProgress.completeLevel(app->currentLevelIndex);
     }
     void winAllDailies() {
         for (int slot = 1; slot <= 3; ++slot)

@@ -111,8 +111,8 @@ protected:
         tick();
         // Play begins from the pre-game panel's START button.
         GameScene* s = board();
-        if (s && s->startButton && s->startButton->isVisible()) {
-            tap(s->startButton->getParent()->convertToWorldSpace(s->startButton->getPosition()));
+        if (s && s->panel.startButton && s->panel.startButton->isVisible()) {
+            tap(s->panel.startButton->getParent()->convertToWorldSpace(s->panel.startButton->getPosition()));
             advance(1.5);
         }
     }

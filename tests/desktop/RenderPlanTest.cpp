@@ -25,7 +25,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteFrame.h"
 #include "engine/graphics/Texture.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "support/GameFixture.h"
 
@@ -567,7 +567,7 @@ TEST_F(GameScreenPlans, MenusAndPlaySceneKeepTheirPicture) {
     expectFewerDrawCallsSamePicture("title page");
 
     ASSERT_TRUE(app->selectCampaignLevel(20));
-    ASSERT_TRUE(menus::startGameScene());
+    ASSERT_TRUE(handover::startGameScene());
     advance(0.5);
     auto* game = dynamic_cast<GameScene*>(runningScene());
     ASSERT_NE(game, nullptr);

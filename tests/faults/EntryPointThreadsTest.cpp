@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FaultFixture.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "daily/DailyCalendar.h"
 
 namespace {
@@ -26,7 +26,7 @@ protected:
     void playerStep(std::mt19937& random) {
         const int roll = static_cast<int>(random() % 100);
         if (GameScene* scene = play()) {
-            if (scene->gameEnded) {
+            if (scene->gameEnded()) {
                 tapControl(roll < 50 ? "resultsQuitButton" : "resultsNextButton", 0.2);
             } else if (roll < 10) {
                 tapControl("startButton", 0.2);
@@ -96,9 +96,9 @@ TEST_F(EntryPointThreads, AnswersAndQuitFromHostThreadsWhileTheWholeGameRuns) {
         frames += static_cast<int>(engine::Director::get().getFrameCount() - before);
         // Whatever arrived, the stored date is a whole one: never one answer's month with
         // another's day, and never a day that is not in its month.
-        if (app->calendarDateReady) {
-            ASSERT_TRUE(daily::isCalendarDate(app->calendarYear, app->calendarMonth, app->calendarDay))
-                << app->calendarYear << "-" << app->calendarMonth << "-" << app->calendarDay;
+        if (app->dailyProgress.calendarDateReady) {
+            ASSERT_TRUE(daily::isCalendarDate(app->dailyProgress.calendarYear, app->dailyProgress.calendarMonth, app->dailyProgress.calendarDay))
+                << app->dailyProgress.calendarYear << "-" << app->dailyProgress.calendarMonth << "-" << app->dailyProgress.calendarDay;
         }
         ASSERT_NE(runningScene(), nullptr);
     }

@@ -12,7 +12,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "host/CrossPlat.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
@@ -67,17 +67,17 @@ protected:
         for (double waited = 0.0; waited < 240.0; waited += 0.1) {
             GameScene* scene = play();
             if (!scene) return false;
-            if (scene->gameEnded) return scene->gameWon && scene->levelIndex == 0;
+            if (scene->gameEnded()) return scene->gameWon && scene->levelIndex == 0;
             if (scene->inputEnabled) {
-                const int step = scene->tutorialStep;
+                const int step = scene->tutorial.tutorialStep;
                 const int direction = step == 4    ? GameScene::Up
                                       : step == 8  ? GameScene::Right
                                       : step == 13 ? GameScene::Left
                                                    : -1;
-                if (direction >= 0 && !scene->tutorialTapEnabled) {
+                if (direction >= 0 && !scene->tutorial.tutorialTapEnabled) {
                     swipe(direction);
-                } else if (scene->tutorialPanel && scene->tutorialPanel->getTag() == 0) {
-                    tap(scene->tutorialPanel->getPosition());
+                } else if (scene->tutorial.tutorialPanel && scene->tutorial.tutorialPanel->getTag() == 0) {
+                    tap(scene->tutorial.tutorialPanel->getPosition());
                 }
             }
             advance(0.1);
@@ -90,13 +90,13 @@ protected:
         if (!app->selectCampaignLevel(index)) return nullptr;
         app->currentGoalValue = 1;
         app->isDailyMode = false;
-        if (!menus::startGameScene()) return nullptr;
+        if (!handover::startGameScene()) return nullptr;
         tick();
         GameScene* scene = play();
         if (!scene) return nullptr;
         advance(0.5);
         tapControl("startButton", 1.5);
-        for (int attempt = 0; attempt < 5 && !scene->gameEnded; ++attempt) {
+        for (int attempt = 0; attempt < 5 && !scene->gameEnded(); ++attempt) {
             const int direction = attempt % 4;
             scene->presetRow(direction, {5, 5});
             scene->presetCentreTile(GameScene::PresetTile::Number, 1);

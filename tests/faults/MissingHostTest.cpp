@@ -45,19 +45,19 @@ TEST_F(MissingHost, GameStartsPlaysAndQuitsWithoutAnyHostMethod) {
     GameScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->gameWon);
-    EXPECT_EQ(scene->resultsTitle, "21") << "the number alone when the host has no text";
+    EXPECT_EQ(scene->results.resultsTitle, "21") << "the number alone when the host has no text";
     tapControl("resultsQuitButton", 1.0);
     ASSERT_NE(title(), nullptr);
 
     // Endless and daily games too.
     app->isEndlessMode = true;
     app->endlessGoalType = 5;
-    ASSERT_TRUE(menus::startGameScene());
+    ASSERT_TRUE(handover::startGameScene());
     advance(1.0);
     ASSERT_NE(play(), nullptr);
     tapControl("startButton", 1.5);
     advance(10.0); // the detonator's fuse burns down
-    EXPECT_TRUE(play()->gameEnded);
+    EXPECT_TRUE(play()->gameEnded());
     tapControl("resultsQuitButton", 1.0);
     ASSERT_NE(title(), nullptr);
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "FaultFixture.h"
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "app/StoreNoticeBanner.h"
 #include "engine/storage/SettingsStore.h"
 #include "storage/StoreTestSupport.h"

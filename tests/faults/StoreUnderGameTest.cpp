@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "FaultFixture.h"
-#include "app/SavedState.h"
 #include "app/StoreNoticeBanner.h"
+#include "saved/SavedState.h"
 #include "engine/storage/SettingsStore.h"
 #include "storage/StoreTestSupport.h"
 
@@ -79,7 +79,7 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesBothStoresOnceThereIs
 
     app->isEndlessMode = true;
     app->endlessGoalType = 0;
-    ASSERT_TRUE(menus::startGameScene());
+    ASSERT_TRUE(handover::startGameScene());
     advance(0.5);
     tapControl("startButton", 1.5);
     ASSERT_NE(play(), nullptr);

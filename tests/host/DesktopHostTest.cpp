@@ -202,13 +202,13 @@ TEST_F(DesktopHostTest, LocalClockAnswersFromAHostThreadWithTodaysLocalDate) {
     app->crossPlat->checkCalendarDate();
     host.reset(); // joins the answering thread (and takes the host's channel out)
     EXPECT_EQ(engine::hostChannel(), nullptr);
-    EXPECT_EQ(app->calendarYear, -1) << "the answer waits for the main thread";
+    EXPECT_EQ(app->dailyProgress.calendarYear, -1) << "the answer waits for the main thread";
     tick();
-    std::string answered = std::to_string(app->calendarYear) + "-" + std::to_string(app->calendarMonth) +
-                           "-" + std::to_string(app->calendarDay);
+    std::string answered = std::to_string(app->dailyProgress.calendarYear) + "-" + std::to_string(app->dailyProgress.calendarMonth) +
+                           "-" + std::to_string(app->dailyProgress.calendarDay);
     std::string after = localToday();
     EXPECT_TRUE(answered == before || answered == after) << answered; // midnight may pass
-    EXPECT_TRUE(app->calendarDateReady);
+    EXPECT_TRUE(app->dailyProgress.calendarDateReady);
 }
 
 TEST_F(DesktopHostTest, ManualDatesWaitForTheScript) {
@@ -216,20 +216,20 @@ TEST_F(DesktopHostTest, ManualDatesWaitForTheScript) {
     app->crossPlat->checkCalendarDate();
     EXPECT_EQ(host->pendingDateRequests(), 1);
     tick();
-    EXPECT_EQ(app->calendarYear, -1) << "no answer until the script gives one";
+    EXPECT_EQ(app->dailyProgress.calendarYear, -1) << "no answer until the script gives one";
 
     host->answerDate(2024, 2, 29);
     EXPECT_EQ(host->pendingDateRequests(), 0);
     tick();
-    EXPECT_EQ(app->calendarYear, 2024);
-    EXPECT_EQ(app->calendarMonth, 2);
-    EXPECT_EQ(app->calendarDay, 29);
-    EXPECT_TRUE(app->calendarDateReady);
+    EXPECT_EQ(app->dailyProgress.calendarYear, 2024);
+    EXPECT_EQ(app->dailyProgress.calendarMonth, 2);
+    EXPECT_EQ(app->dailyProgress.calendarDay, 29);
+    EXPECT_TRUE(app->dailyProgress.calendarDateReady);
 
     app->crossPlat->checkCalendarDate();
     host->failDate();
     tick();
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
 }
 
 TEST_F(DesktopHostTest, TheDialogsSpeakTheHostsLanguageAndEnglishWithoutATable) {

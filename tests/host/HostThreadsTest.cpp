@@ -47,17 +47,17 @@ TEST_F(HostThreads, DateAnswersFromManyThreadsWhileTickingAreHandledWholeOnTheMa
     }
 
     auto storedTripleIsOneAnswer = [&] {
-        if (app->calendarYear == -1) return app->calendarMonth == -1 && app->calendarDay == -1;
-        int t = app->calendarYear - 2000;
+        if (app->dailyProgress.calendarYear == -1) return app->dailyProgress.calendarMonth == -1 && app->dailyProgress.calendarDay == -1;
+        int t = app->dailyProgress.calendarYear - 2000;
         if (t < 0 || t >= hostThreads) return false;
         for (int i = 0; i < answersPerThread; ++i)
-            if (app->calendarMonth == monthFor(i) && app->calendarDay == dayFor(i)) return true;
+            if (app->dailyProgress.calendarMonth == monthFor(i) && app->dailyProgress.calendarDay == dayFor(i)) return true;
         return false;
     };
     while (running.load() > 0) {
         tick();
         ASSERT_TRUE(storedTripleIsOneAnswer())
-            << app->calendarYear << "-" << app->calendarMonth << "-" << app->calendarDay;
+            << app->dailyProgress.calendarYear << "-" << app->dailyProgress.calendarMonth << "-" << app->dailyProgress.calendarDay;
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -67,7 +67,7 @@ TEST_F(HostThreads, DateAnswersFromManyThreadsWhileTickingAreHandledWholeOnTheMa
     EXPECT_EQ(dates, hostThreads * answersPerThread * 3 / 4);
     EXPECT_EQ(failures, hostThreads * answersPerThread / 4);
     EXPECT_TRUE(storedTripleIsOneAnswer());
-    EXPECT_NE(app->calendarYear, -1);
+    EXPECT_NE(app->dailyProgress.calendarYear, -1);
 }
 
 TEST_F(HostThreads, QuitFromAnotherThreadOnlyRequestsTheEnd) {

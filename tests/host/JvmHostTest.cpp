@@ -133,7 +133,7 @@ TEST_F(JvmHost, EveryBridgeCallReachesTheJavaHostWithItsArguments) {
     callJava("setLanguage", "(Ljava/lang/String;)V", "zh-CN");
     callJava("setLevelPathValue", "(I)V", 7);
     runTitleScene();
-    app->calendarDateReady = true;
+    app->dailyProgress.calendarDateReady = true;
     app->levelPathCode = 5;
     CrossPlat& bridge = *app->crossPlat;
 
@@ -146,7 +146,7 @@ TEST_F(JvmHost, EveryBridgeCallReachesTheJavaHostWithItsArguments) {
     bridge.playLightHaptic();
     bridge.playMediumHaptic();
     bridge.checkCalendarDate();
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
     EXPECT_NE(app->hourglassOverlay, nullptr) << "a date check the host took shows the waiting overlay";
     bridge.showNoInternetToast();
     EXPECT_EQ(bridge.getLevelPathInt(), 7);
@@ -182,18 +182,18 @@ TEST_F(JvmHost, AnswersFromAJavaThreadReachTheMainThreadOnTheNextTick) {
     useHost(fullHost);
     // Each helper starts a Java thread that calls the native method and waits for it to end.
     callJava("answerDateFromThread", "(III)V", 2025, 3, 14);
-    EXPECT_EQ(app->calendarYear, -1) << "nothing is stored on the host's thread";
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_EQ(app->dailyProgress.calendarYear, -1) << "nothing is stored on the host's thread";
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
     tick();
-    EXPECT_EQ(app->calendarYear, 2025);
-    EXPECT_EQ(app->calendarMonth, 3);
-    EXPECT_EQ(app->calendarDay, 14);
-    EXPECT_TRUE(app->calendarDateReady) << "the date was processed";
+    EXPECT_EQ(app->dailyProgress.calendarYear, 2025);
+    EXPECT_EQ(app->dailyProgress.calendarMonth, 3);
+    EXPECT_EQ(app->dailyProgress.calendarDay, 14);
+    EXPECT_TRUE(app->dailyProgress.calendarDateReady) << "the date was processed";
 
     callJava("failDateFromThread", "()V");
-    EXPECT_TRUE(app->calendarDateReady);
+    EXPECT_TRUE(app->dailyProgress.calendarDateReady);
     tick();
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
 
     // The quit request needs no tick: a stopped frame loop (app in the background) must still end.
     engine::Director::get().stopAnimation();
@@ -208,7 +208,7 @@ TEST_F(JvmHost, AHostShortOfTheContractLeavesEveryDefaultAndNoPendingException) 
         SCOPED_TRACE(classPath);
         useHost(classPath);
         runTitleScene();
-        app->calendarDateReady = true;
+        app->dailyProgress.calendarDateReady = true;
         app->levelPathCode = 5;
         logLines.clear();
         CrossPlat& bridge = *app->crossPlat;
@@ -224,7 +224,7 @@ TEST_F(JvmHost, AHostShortOfTheContractLeavesEveryDefaultAndNoPendingException) 
         noPendingException("playMediumHaptic");
         bridge.checkCalendarDate();
         noPendingException("checkCalendarDate");
-        EXPECT_FALSE(app->calendarDateReady);
+        EXPECT_FALSE(app->dailyProgress.calendarDateReady);
         EXPECT_EQ(app->hourglassOverlay, nullptr) << "no host to answer: no overlay";
         bridge.showNoInternetToast();
         noPendingException("showNoInternetToast");

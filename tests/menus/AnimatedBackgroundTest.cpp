@@ -5,7 +5,7 @@
 
 namespace {
 
-using menus::AnimatedBackground;
+using scenery::AnimatedBackground;
 
 class AnimatedBackgroundTest : public MenuFixture {
 protected:
@@ -124,15 +124,15 @@ TEST_F(AnimatedBackgroundTest, SwitchingColoursCycleThroughSix) {
 
 TEST_F(AnimatedBackgroundTest, FramesOfSquaresBySceneStyle) {
     struct Case {
-        menus::FrameStyle style;
+        scenery::FrameStyle style;
         float top, bottom;
         uint8_t opacity;
         bool moves;
     };
     const Case cases[] = {
-        {menus::FrameStyle::Splash, 1728.0f, 192.0f, 255, false},
-        {menus::FrameStyle::Menu, 1728.0f, 192.0f, 150, true},
-        {menus::FrameStyle::Play, 1780.8f, 288.0f, 150, false},
+        {scenery::FrameStyle::Splash, 1728.0f, 192.0f, 255, false},
+        {scenery::FrameStyle::Menu, 1728.0f, 192.0f, 150, true},
+        {scenery::FrameStyle::Play, 1780.8f, 288.0f, 150, false},
     };
     for (const Case& c : cases) {
         AnimatedBackground frame;

@@ -128,7 +128,7 @@ namespace {
 class RealPlaySceneTest : public MenuFixture {};
 
 TEST_F(RealPlaySceneTest, LevelSquareStartsThePlayScene) {
-    menus::setGameSceneFactory(nullptr);
+    handover::setGameSceneFactory(nullptr);
     TitleScene* menu = openMenu(3);
     menu->changeToLevelSelect();
     tapNode(menu->levelSquares[3]);

@@ -8,7 +8,7 @@
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Sprite.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "menus/SplashScene.h"
 #include "menus/TitleScene.h"
 #include "support/GameFixture.h"
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         menus::installMenuScenes();
-        menus::setGameSceneFactory([this]() -> std::unique_ptr<engine::Scene> {
+        handover::setGameSceneFactory([this]() -> std::unique_ptr<engine::Scene> {
             GameApp* current = GameApp::get();
             startedGames.push_back({current->currentGoalType, current->currentGoalValue,
                                     current->currentGoalTime, current->currentLevelIndex,
@@ -46,7 +46,7 @@ protected:
         if (launched) {
             EXPECT_EQ(missingAssets(), 0);
         }
-        menus::setGameSceneFactory(nullptr);
+        handover::setGameSceneFactory(nullptr);
         GameApp::firstSceneFactory = nullptr;
         GameFixture::TearDown();
     }
@@ -60,7 +60,7 @@ protected:
     /// Launches and goes straight to the menu scene, whatever the player level.
     TitleScene* openMenu(int playerLevel) {
         start(playerLevel);
-        menus::startTitleScene();
+        handover::startTitleScene();
         tick();
         return title();
     }

@@ -86,7 +86,7 @@ TEST_F(MenuPagesTest, EndlessRowsStartTheirModes) {
                           Case{&TitleScene::detonatorRow, 5}}) {
         SCOPED_TRACE(c.goalType);
         startedGames.clear();
-        TitleScene* menu = launched ? (menus::startTitleScene(), tick(), title()) : openMenu(5);
+        TitleScene* menu = launched ? (handover::startTitleScene(), tick(), title()) : openMenu(5);
         ASSERT_NE(menu, nullptr);
         const int levelBefore = app->currentLevelIndex;
         menu->changeToEndless();

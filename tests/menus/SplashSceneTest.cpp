@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(PlayerLevels, SplashHandOver,
 class SplashSceneTest : public MenuFixture {};
 
 TEST_F(SplashSceneTest, FreshInstallFallsBackToTheMenusWhenNoPlaySceneCanBeMade) {
-    menus::setGameSceneFactory([]() -> std::unique_ptr<engine::Scene> { return nullptr; });
+    handover::setGameSceneFactory([]() -> std::unique_ptr<engine::Scene> { return nullptr; });
     start(0);
     advance(1.6);
     EXPECT_EQ(sceneTag(), SceneTags::title);

@@ -128,7 +128,7 @@ TEST_F(TitleSceneTest, BackKeyFromEveryPage) {
                           {&TitleScene::changeToCredits, "credits"},
                           {&TitleScene::finishTrainingTransition, "training"}};
     TitleScene* menu = openMenu(5);
-    app->calendarDateReady = true;
+    app->dailyProgress.calendarDateReady = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         (menu->*c.open)();
@@ -174,7 +174,7 @@ TEST_F(TitleSceneTest, DailyButtonAsksTheHostForTheDateAndWaits) {
     advance(0.15);
     EXPECT_EQ(menu->dailyLabel->getPositionY(), labelY);
     EXPECT_EQ(host.count("calendarCheck"), 1);
-    EXPECT_FALSE(app->calendarDateReady);
+    EXPECT_FALSE(app->dailyProgress.calendarDateReady);
     // Nothing opens until the answer has been processed.
     EXPECT_EQ(menu->visiblePageName(), "title");
 
@@ -186,7 +186,7 @@ TEST_F(TitleSceneTest, DailyButtonAsksTheHostForTheDateAndWaits) {
 
 TEST_F(TitleSceneTest, TrainingPageDressesTheBackgroundAndTitleRestoresIt) {
     TitleScene* menu = openMenu(5);
-    app->calendarDateReady = true;
+    app->dailyProgress.calendarDateReady = true;
     menu->finishTrainingTransition();
     EXPECT_EQ(menu->visiblePageName(), "training");
     const float base = menu->background.bgTileBaseScale;
@@ -205,8 +205,8 @@ TEST_F(TitleSceneTest, TrainingPageDressesTheBackgroundAndTitleRestoresIt) {
 TEST_F(TitleSceneTest, ComingBackFromADailyLevelShowsTheTrainingPage) {
     start(5);
     app->isDailyMode = true;
-    app->calendarDateReady = true;
-    menus::startTitleScene();
+    app->dailyProgress.calendarDateReady = true;
+    handover::startTitleScene();
     tick();
     TitleScene* menu = title();
     ASSERT_NE(menu, nullptr);

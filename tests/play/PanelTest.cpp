@@ -23,12 +23,12 @@ protected:
 TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     GameScene* s = startLevel(3);
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     EXPECT_FALSE(s->centreTile->isVisible());
     EXPECT_FALSE(s->labelUp->isVisible());
     EXPECT_TRUE(s->rowUp[0]->blankOverlay->isVisible());
     EXPECT_EQ(s->rowUp[0]->blankSkeleton->getSkinName(), "grey");
-    EXPECT_TRUE(s->timerNode->isPaused());
+    EXPECT_TRUE(s->timers.node->isPaused());
 
     // The panel takes the touch: no swipe under it.
     swipe(GameScene::Up);
@@ -36,11 +36,11 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     EXPECT_EQ(GameScene::occupiedCount(s->rowUp), 0);
 
     // A second tap on START while it dips does nothing more.
-    tapNode(s->startButton);
-    tapNode(s->startButton);
-    EXPECT_EQ(s->startButton->getTag(), GameScene::kStartPressed);
+    tapNode(s->panel.startButton);
+    tapNode(s->panel.startButton);
+    EXPECT_EQ(s->phase(), PlayPhase::Playing);
     advance(0.25);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_FALSE(s->inputEnabled);
     advance(0.65);
     EXPECT_TRUE(s->inputEnabled);
@@ -52,7 +52,7 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->sweepTile(i)->blankSkeleton->getSkinName(), s->sweepTile(i)->skinPrefix);
     }
-    EXPECT_EQ(s->timerNode->getActionByTag(GameScene::kIntroActionTag), nullptr);
+    EXPECT_EQ(s->timers.node->getActionByTag(GameScene::kIntroActionTag), nullptr);
     EXPECT_EQ(s->centreTile->numberSkeleton->getPosition(), s->centrePos);
     EXPECT_EQ(host.count("levelStart"), 1);
 
@@ -65,17 +65,17 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
 TEST_F(PanelTest, SettingsBeforePlaySwitchesThePanelsView) {
     GameScene* s = startLevel(3);
     pressButton(s->settingsButton);
-    EXPECT_FALSE(s->startButton->isVisible());
-    EXPECT_TRUE(s->panelQuitButton->isVisible());
+    EXPECT_FALSE(s->panel.startButton->isVisible());
+    EXPECT_TRUE(s->panel.panelQuitButton->isVisible());
     EXPECT_FALSE(s->musicToggle->isVisible());
     advance(0.3);
     // Any tap off the buttons goes back to the instructions.
     tap({540.0f, 900.0f});
-    EXPECT_TRUE(s->startButton->isVisible());
-    EXPECT_FALSE(s->panelQuitButton->isVisible());
+    EXPECT_TRUE(s->panel.startButton->isVisible());
+    EXPECT_FALSE(s->panel.panelQuitButton->isVisible());
     EXPECT_TRUE(s->musicToggle->isVisible());
-    EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_EQ(s->startButton->getTag(), GameScene::kStartWaiting);
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_EQ(s->phase(), PlayPhase::PreGame);
 }
 
 TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
@@ -83,28 +83,28 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     pressStart();
     // The countdown sound starts three seconds before the end.
     advance(2.1);
-    ASSERT_NE(s->panicSfxId, -1);
-    const int sound = s->panicSfxId;
+    ASSERT_NE(s->timers.panicSfxId, -1);
+    const int sound = s->timers.panicSfxId;
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     const float shown = s->board.timeLeft;
 
     pressButton(s->settingsButton);
-    EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_TRUE(s->timerNode->isPaused());
-    EXPECT_FALSE(s->timerNode->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->timers.node->isPaused());
+    EXPECT_FALSE(s->timers.node->isVisible());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Paused);
     EXPECT_FALSE(s->centreTile->isVisible());
     advance(10.0);
-    EXPECT_FALSE(s->gameEnded);
+    EXPECT_FALSE(s->gameEnded());
     EXPECT_NEAR(s->board.timeLeft, shown, 0.25f);
 
     // A tap anywhere off the panel's buttons closes it and the clock runs on.
     tap({540.0f, 900.0f});
-    EXPECT_FALSE(s->pausePanel->isVisible());
-    EXPECT_FALSE(s->timerNode->isPaused());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->timers.node->isPaused());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     advance(s->board.timeLeft + 0.3);
-    EXPECT_TRUE(s->gameEnded);
+    EXPECT_TRUE(s->gameEnded());
     EXPECT_FALSE(s->gameWon);
     EXPECT_EQ(missingAssets(), 0);
 }
@@ -114,16 +114,18 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     pressStart();
     pressBack();
     advance(0.25);
-    EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_TRUE(s->panelRestartButton->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.panelRestartButton->isVisible());
+    EXPECT_EQ(s->phase(), PlayPhase::Paused);
     // Held back while the press effect finishes.
     pressBack();
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     advance(0.3);
     pressBack();
     advance(0.25);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->centreTile->isVisible());
+    EXPECT_EQ(s->phase(), PlayPhase::Playing);
 
     // With the hourglass up the key does nothing.
     advance(0.3);
@@ -131,11 +133,12 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     app->hourglassOverlay = hourglass;
     pressBack();
     advance(0.25);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     app->hourglassOverlay = nullptr;
 
     // After the game the key is the results' quit button.
     s->gameover(false);
+    EXPECT_EQ(s->phase(), PlayPhase::Ended);
     advance(1.0);
     pressBack();
     advance(0.25);
@@ -154,7 +157,7 @@ TEST_F(PanelTest, ClosingThePanelRestoresExactlyTheLockedRows) {
     EXPECT_FALSE(s->labelLeft->isVisible());
     advance(0.3);
     pressButton(s->settingsButton);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->lockIconLeft->isVisible());
     EXPECT_FALSE(s->labelLeft->isVisible());
     EXPECT_TRUE(s->labelUp->isVisible());
@@ -170,7 +173,7 @@ TEST_F(PanelTest, PanelRestartAndQuitLeaveTheScene) {
     pressStart();
     pressButton(s->settingsButton);
     advance(0.3);
-    pressButton(s->panelRestartButton);
+    pressButton(s->panel.panelRestartButton);
     GameScene* again = game();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, s);
@@ -178,7 +181,7 @@ TEST_F(PanelTest, PanelRestartAndQuitLeaveTheScene) {
     pressStart();
     pressButton(again->settingsButton);
     advance(0.3);
-    pressButton(again->panelQuitButton);
+    pressButton(again->panel.panelQuitButton);
     EXPECT_EQ(runningScene()->getSceneTag(), SceneTags::title);
 }
 
@@ -213,8 +216,8 @@ TEST_F(PanelTest, TogglesFlipTheirSettingAndNeverStartASwipe) {
         EXPECT_EQ(s->board.lastDirection, -1);
     }
     // The panel's own buttons follow the switches too.
-    EXPECT_EQ(skinOf(s->panelMusicToggle), "musicOff");
-    EXPECT_EQ(skinOf(s->panelSfxToggle), "sfxOff");
+    EXPECT_EQ(skinOf(s->panel.panelMusicToggle), "musicOff");
+    EXPECT_EQ(skinOf(s->panel.panelSfxToggle), "sfxOff");
     EXPECT_FALSE(SavedState::musicOn());
 
     // A touch on empty board space may still become a swipe.
@@ -239,15 +242,15 @@ TEST_F(TabletPanelTest, NoInGameTogglesButThePausePanelStillSwitches) {
     pressStart();
     pressButton(s->settingsButton);
     advance(0.3);
-    pressButton(s->panelMusicToggle);
+    pressButton(s->panel.panelMusicToggle);
     EXPECT_FALSE(app->musicOn);
-    EXPECT_EQ(skinOf(s->panelMusicToggle), "musicOff");
+    EXPECT_EQ(skinOf(s->panel.panelMusicToggle), "musicOff");
     advance(0.3);
-    pressButton(s->panelSfxToggle);
+    pressButton(s->panel.panelSfxToggle);
     EXPECT_FALSE(app->sfxOn);
-    EXPECT_EQ(skinOf(s->panelSfxToggle), "sfxOff");
+    EXPECT_EQ(skinOf(s->panel.panelSfxToggle), "sfxOff");
     // Still paused: the switches do not close the panel.
-    EXPECT_TRUE(s->pausePanel->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -274,7 +277,7 @@ TEST_F(TallPanelTest, TallScreensGetTheSquaresAndWiderToggles) {
 TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     GameScene* s = startLevel(2);
     ASSERT_NE(s, nullptr);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_TRUE(s->board.locked[1]);
     EXPECT_TRUE(s->lockIconRight->isVisible());
     EXPECT_FALSE(s->labelRight->isVisible());
@@ -289,7 +292,7 @@ TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     EXPECT_EQ(s->modeIconSquares[0]->getColor(), engine::Color3B::white());
     EXPECT_TRUE(s->modeIconSquares[0]->isVisible());
     advance(1.0);
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -297,7 +300,7 @@ TEST_F(PanelTest, FirstTutorialLevelHidesItsFirstIcon) {
     GameScene* s = startLevel(0);
     ASSERT_FALSE(s->modeIconSquares.empty());
     EXPECT_FALSE(s->modeIconSquares[0]->isVisible());
-    EXPECT_FALSE(s->pausePanel->isVisible());
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
 }
 
 TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
@@ -317,11 +320,11 @@ TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
         app->currentGoalTime = 0;
         app->currentLevelIndex = 30;
         GameScene* s = startScene();
-        ASSERT_EQ(s->modeCards.size(), c.texts.size());
+        ASSERT_EQ(s->panel.modeCards.size(), c.texts.size());
         ASSERT_EQ(s->modeIconSquares.size(), c.texts.size());
         const auto [first, second] = GameScene::modesForGoalType(c.goalType);
         for (size_t i = 0; i < c.texts.size(); ++i) {
-            auto* text = dynamic_cast<engine::Label*>(s->modeCards[i]->getChildByTag(3));
+            auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[i]->getChildByTag(3));
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->getString(), c.texts[i]);
             EXPECT_LE(text->getStringNumLines(), 3);
@@ -329,8 +332,8 @@ TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
                       GoalTypes::getColourForGoalType(i == 0 ? first : second));
         }
         // Two cards: the first above the second.
-        if (s->modeCards.size() == 2) {
-            EXPECT_GT(s->modeCards[0]->getPositionY(), s->modeCards[1]->getPositionY());
+        if (s->panel.modeCards.size() == 2) {
+            EXPECT_GT(s->panel.modeCards[0]->getPositionY(), s->panel.modeCards[1]->getPositionY());
         }
     }
     EXPECT_EQ(missingAssets(), 0);
@@ -341,18 +344,18 @@ TEST_F(PanelTest, LongInstructionTextsShrinkToThreeLinesAndForcedBreaksStop) {
                                      "POINTS BEFORE THE BOARD FILLS";
     host.texts["TUTE_SURVIVAL"] = "ONE\nTWO\nTHREE\nFOUR\nFIVE";
     GameScene* s = startLevel(3);
-    auto* text = dynamic_cast<engine::Label*>(s->modeCards[0]->getChildByTag(3));
+    auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getStringNumLines(), 3);
     // Smaller, with the wrap widened by as much, so the text still fits across the card.
-    const float cardScale = s->modeCards[0]->getScaleX();
+    const float cardScale = s->panel.modeCards[0]->getScaleX();
     EXPECT_LE(text->getBoundingBox().size.width * cardScale,
-              1.02f * s->modeCards[0]->getBoundingBox().size.width);
-    EXPECT_GT(text->getMaxLineWidth(), 1.5f * s->modeCards[0]->getBoundingBox().size.width);
+              1.02f * s->panel.modeCards[0]->getBoundingBox().size.width);
+    EXPECT_GT(text->getMaxLineWidth(), 1.5f * s->panel.modeCards[0]->getBoundingBox().size.width);
 
     // A text that can never fit stops shrinking at the smallest size instead of looping.
     GameScene* survival = startLevel(11);
-    auto* forced = dynamic_cast<engine::Label*>(survival->modeCards[0]->getChildByTag(3));
+    auto* forced = dynamic_cast<engine::Label*>(survival->panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(forced, nullptr);
     EXPECT_EQ(forced->getStringNumLines(), 5);
     EXPECT_GT(forced->getScaleX(), 0.0f);
@@ -416,19 +419,19 @@ TEST_F(ForeignPanelTest, CaptionsShrinkToTheirTabs) {
 TEST_F(PanelTest, SettingsOverTheTutorialHideItAndBringItBack) {
     GameScene* s = startLevel(0);
     advance(1.5);
-    ASSERT_NE(s->tutorialOverlay, nullptr);
-    ASSERT_TRUE(s->tutorialOverlay->isVisible());
+    ASSERT_NE(s->tutorial.tutorialOverlay, nullptr);
+    ASSERT_TRUE(s->tutorial.tutorialOverlay->isVisible());
     pressButton(s->settingsButton);
-    EXPECT_TRUE(s->pausePanel->isVisible());
-    EXPECT_FALSE(s->tutorialOverlay->isVisible());
-    EXPECT_TRUE(s->panelRestartButton->isVisible());
-    EXPECT_FALSE(s->startButton->isVisible());
+    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->tutorial.tutorialOverlay->isVisible());
+    EXPECT_TRUE(s->panel.panelRestartButton->isVisible());
+    EXPECT_FALSE(s->panel.startButton->isVisible());
     advance(0.3);
     // Closing goes back to the tutorial, never to START.
     tap({540.0f, 900.0f});
-    EXPECT_FALSE(s->pausePanel->isVisible());
-    EXPECT_TRUE(s->tutorialOverlay->isVisible());
-    EXPECT_EQ(s->startButton->getTag(), GameScene::kStartWaiting);
+    EXPECT_FALSE(s->panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->tutorial.tutorialOverlay->isVisible());
+    EXPECT_EQ(s->phase(), PlayPhase::Tutorial);
     EXPECT_TRUE(s->centreTile->isVisible());
 }
 

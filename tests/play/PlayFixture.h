@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
 #include "engine/core/Director.h"
@@ -14,7 +14,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/services/LocalGamesServices.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "menus/SceneHandOver.h"
+#include "menus/MenuScenes.h"
 #include "model/GoalTypes.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
@@ -43,11 +43,11 @@ protected:
         return startScene();
     }
     GameScene* startDaily(int slot) {
-        EXPECT_TRUE(daily::selectDailySlot(*app, slot));
+        EXPECT_TRUE(app->selectDailySlot(slot));
         return startScene();
     }
     GameScene* startScene() {
-        EXPECT_TRUE(menus::startGameScene());
+        EXPECT_TRUE(handover::startGameScene());
         tick();
         return game();
     }
@@ -68,8 +68,8 @@ protected:
     void pressStart() {
         GameScene* s = game();
         ASSERT_NE(s, nullptr);
-        ASSERT_NE(s->startButton, nullptr);
-        tapNode(s->startButton);
+        ASSERT_NE(s->panel.startButton, nullptr);
+        tapNode(s->panel.startButton);
         advance(0.2 + 0.1 + 0.155 + 0.35 + 0.05);
         ASSERT_TRUE(s->inputEnabled);
     }
@@ -112,7 +112,7 @@ protected:
         s->board.score.goalProgress = std::max(0, s->board.setup.goalValue - 1);
         swipe(GameScene::Up);
         settle();
-        ASSERT_TRUE(s->gameEnded);
+        ASSERT_TRUE(s->gameEnded());
     }
     /// Loses the running game by locking its last open row.
     void loseByLockOut() {
@@ -126,7 +126,7 @@ protected:
         s->presetCentreTile(GameScene::PresetTile::Number, 1);
         swipe(GameScene::Up);
         advance(1.0);
-        ASSERT_TRUE(s->gameEnded);
+        ASSERT_TRUE(s->gameEnded());
     }
 
     /// The text and number arguments of the last host call to `method`.

@@ -17,15 +17,15 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
 
     winByClear();
     EXPECT_TRUE(s->gameWon);
-    EXPECT_EQ(s->resultsTitle, "LEVEL 4 COMPLETE");
-    EXPECT_EQ(skinOf(s->resultsNextButton), "next");
+    EXPECT_EQ(s->results.resultsTitle, "LEVEL 4 COMPLETE");
+    EXPECT_EQ(skinOf(s->results.resultsNextButton), "next");
     EXPECT_EQ(app->getSaveFileLevel(), 4);
     EXPECT_EQ(host.count("levelComplete"), 1);
     EXPECT_EQ(lastHostArgs("levelComplete"), std::make_pair(std::string("LEVEL_004_A"), s->board.score.goalProgress));
     EXPECT_EQ(countSounds("levelWin.mp3"), 1);
 
     // The HUD fades while the results slide in from the left.
-    EXPECT_LT(s->resultsQuitButton->getPositionX(), 0.0f);
+    EXPECT_LT(s->results.resultsQuitButton->getPositionX(), 0.0f);
     advance(1.0);
     // The fanfare: notes 1..5, then 7 and 8 on the first perfect run.
     for (const char* note : {"1.mp3", "5.mp3", "7.mp3", "8.mp3"})
@@ -33,14 +33,14 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     EXPECT_EQ(countSounds("6.mp3"), 0);
     EXPECT_FALSE(s->settingsButton->isVisible());
     EXPECT_FALSE(s->labelUp->isVisible());
-    EXPECT_NEAR(s->resultsTitleLabel->getPositionX(), 0.5f * s->winSize.width, 0.5f);
-    EXPECT_GT(s->resultsQuitButton->getPositionX(), 0.0f);
+    EXPECT_NEAR(s->results.resultsTitleLabel->getPositionX(), 0.5f * s->winSize.width, 0.5f);
+    EXPECT_GT(s->results.resultsQuitButton->getPositionX(), 0.0f);
     for (int i = 0; i < 28; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->sweepTile(i)->numberSkeleton->getCurrentAnimationName(0), "complete");
     }
 
-    pressButton(s->resultsNextButton);
+    pressButton(s->results.resultsNextButton);
     GameScene* next = game();
     ASSERT_NE(next, nullptr);
     ASSERT_NE(next, s);
@@ -48,7 +48,7 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     EXPECT_EQ(next->goalType, app->levels[4].goalType);
     EXPECT_EQ(next->board.setup.goalValue, app->levels[4].goalValue);
     EXPECT_FLOAT_EQ(next->board.setup.goalTime, static_cast<float>(app->levels[4].goalTime));
-    EXPECT_EQ(next->startButton->getTag(), GameScene::kStartWaiting);
+    EXPECT_EQ(next->phase(), PlayPhase::PreGame);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -79,8 +79,8 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
 
     loseByLockOut();
     EXPECT_FALSE(s->gameWon);
-    EXPECT_EQ(s->resultsTitle, "LEVEL_FAILED");
-    EXPECT_EQ(skinOf(s->resultsNextButton), "restart");
+    EXPECT_EQ(s->results.resultsTitle, "LEVEL_FAILED");
+    EXPECT_EQ(skinOf(s->results.resultsNextButton), "restart");
     EXPECT_EQ(host.count("levelFail"), 1);
     EXPECT_EQ(app->getSaveFileLevel(), 3);
     advance(1.0);
@@ -89,10 +89,10 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
     EXPECT_EQ(countSounds("detonate.mp3"), 0);
     EXPECT_FALSE(s->isScheduled("completeAnim"));
     // The underline is red under a failed title.
-    ASSERT_NE(s->resultsUnderline, nullptr);
-    EXPECT_EQ(s->resultsUnderline->getColor(), engine::Color3B(255, 0, 0));
+    ASSERT_NE(s->results.resultsUnderline, nullptr);
+    EXPECT_EQ(s->results.resultsUnderline->getColor(), engine::Color3B(255, 0, 0));
 
-    pressButton(s->resultsNextButton);
+    pressButton(s->results.resultsNextButton);
     GameScene* again = game();
     ASSERT_NE(again, s);
     EXPECT_EQ(again->levelIndex, 3);
@@ -109,11 +109,11 @@ TEST_F(ResultsTest, LongTitlesFitWithinTheBottomRow) {
     const engine::SkeletonAnimation* first = s->rowDown[0]->numberSkeleton;
     const float limit = first->getPositionX() - 0.5f * first->getBoundingBox().size.width -
                         s->rowDown[6]->numberSkeleton->getPositionX();
-    EXPECT_NEAR(s->resultsTitleLabel->getBoundingBox().size.width, limit, 1.0f);
+    EXPECT_NEAR(s->results.resultsTitleLabel->getBoundingBox().size.width, limit, 1.0f);
     // The underline shrank with it and still sits just below it.
-    EXPECT_LT(s->resultsUnderline->getBoundingBox().size.width, limit);
-    EXPECT_LT(s->resultsUnderline->getPositionY(), s->resultsTitleLabel->getBoundingBox().getMinY());
-    EXPECT_EQ(s->resultsTitle, "CONGRATULATIONS, YOU HAVE COMPLETED LEVEL NUMBER 4 OF THE CAMPAIGN");
+    EXPECT_LT(s->results.resultsUnderline->getBoundingBox().size.width, limit);
+    EXPECT_LT(s->results.resultsUnderline->getPositionY(), s->results.resultsTitleLabel->getBoundingBox().getMinY());
+    EXPECT_EQ(s->results.resultsTitle, "CONGRATULATIONS, YOU HAVE COMPLETED LEVEL NUMBER 4 OF THE CAMPAIGN");
 }
 
 TEST_F(ResultsTest, HostFormatsAreFilledByTheGameNeverByPrintf) {
@@ -122,17 +122,17 @@ TEST_F(ResultsTest, HostFormatsAreFilledByTheGameNeverByPrintf) {
     GameScene* s = startLevel(3);
     s->startPlayAtOnce();
     winByClear();
-    EXPECT_EQ(s->resultsTitle, "LEVEL %s DONE %n 4");
+    EXPECT_EQ(s->results.resultsTitle, "LEVEL %s DONE %n 4");
 }
 
 TEST_F(ResultsTest, GameoverActsOnce) {
     GameScene* s = startLevel(3);
     s->startPlayAtOnce();
     s->gameover(false);
-    engine::SkeletonAnimation* quit = s->resultsQuitButton;
+    engine::SkeletonAnimation* quit = s->results.resultsQuitButton;
     s->gameover(true);
     EXPECT_FALSE(s->gameWon);
-    EXPECT_EQ(s->resultsQuitButton, quit);
+    EXPECT_EQ(s->results.resultsQuitButton, quit);
     EXPECT_EQ(host.count("levelFail") + host.count("levelComplete"), 1);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ResultsTest, DetonatorLossDetonatesTheBoardTileByTile) {
     pressStart();
     s->presetRow(GameScene::Down, {1, 2, 3});
     advance(3.2);
-    ASSERT_TRUE(s->gameEnded);
+    ASSERT_TRUE(s->gameEnded());
     EXPECT_FALSE(s->gameWon);
     EXPECT_EQ(countSounds("detonate.mp3"), 1);
     EXPECT_EQ(app->bgmAudioId, -1);
@@ -171,8 +171,8 @@ TEST_F(ResultsTest, LastLevelOffersRestartNotNext) {
         s->startPlayAtOnce();
         winByClear();
         advance(1.0);
-        EXPECT_EQ(skinOf(s->resultsNextButton), c.skin);
-        pressButton(s->resultsNextButton);
+        EXPECT_EQ(skinOf(s->results.resultsNextButton), c.skin);
+        pressButton(s->results.resultsNextButton);
         ASSERT_NE(game(), s);
         EXPECT_EQ(game()->levelIndex, c.playedNext);
         EXPECT_EQ(game()->board.setup.goalValue, app->levels[static_cast<size_t>(c.playedNext)].goalValue);
@@ -185,7 +185,7 @@ TEST_F(ResultsTest, QuitReturnsToTheTitleScene) {
     s->startPlayAtOnce();
     loseByLockOut();
     advance(1.0);
-    pressButton(s->resultsQuitButton);
+    pressButton(s->results.resultsQuitButton);
     EXPECT_EQ(game(), nullptr);
     EXPECT_EQ(runningScene()->getSceneTag(), SceneTags::title);
 }
@@ -234,14 +234,14 @@ TEST_F(EndlessResultsTest, ClassicSetsUpAsEndless) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->levelIndex, -1);
     EXPECT_EQ(s->board.setup.goalValue, 999999999);
-    EXPECT_EQ(s->tutorialStep, -1);
+    EXPECT_EQ(s->tutorial.tutorialStep, -1);
     EXPECT_EQ(s->progressLabel->getString(), "0");
     EXPECT_EQ(s->levelCaption->getString(), "CLASSIC");
     EXPECT_EQ(s->levelTab->getColor(), GoalTypes::getAssetColour(0));
     EXPECT_FALSE(s->levelNumberSquare->isVisible());
     // The panel explains the endless variant of score attack.
-    ASSERT_EQ(s->modeCards.size(), 1u);
-    auto* text = dynamic_cast<engine::Label*>(s->modeCards[0]->getChildByTag(3));
+    ASSERT_EQ(s->panel.modeCards.size(), 1u);
+    auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "TUTE_CLASSICENDLESS");
     pressStart();
@@ -270,9 +270,9 @@ TEST_F(EndlessResultsTest, ClassicBestScoreLeaderboardAndAchievements) {
         loseByLockOut();
         const int best = std::max(c.score, 120000);
         EXPECT_EQ(SavedState::bestScore(0), best);
-        EXPECT_EQ(s->bestValueLabel->getString(), std::to_string(best));
-        EXPECT_EQ(s->resultsTitle, "GAME_OVER");
-        EXPECT_EQ(skinOf(s->resultsNextButton), "restart");
+        EXPECT_EQ(s->results.bestValueLabel->getString(), std::to_string(best));
+        EXPECT_EQ(s->results.resultsTitle, "GAME_OVER");
+        EXPECT_EQ(skinOf(s->results.resultsNextButton), "restart");
         EXPECT_EQ(unlockedThisRun(), c.unlocked);
         EXPECT_EQ(scoresThisRun(), (std::vector<std::pair<std::string, int64_t>>{{"classic", c.score}}));
     }
@@ -311,8 +311,8 @@ class DailyResultsTest : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        app->dailyLevels = {15, 40, 70};
-        app->dailyCompleted = {false, false, false};
+        app->dailyProgress.dailyLevels = {15, 40, 70};
+        app->dailyProgress.dailyCompleted = {false, false, false};
     }
 };
 
@@ -329,35 +329,35 @@ TEST_F(DailyResultsTest, NextPlaysTheFirstOpenSlotAndTheLastWinLeavesOnlyQuit) {
 
     pressStart();
     winByClear();
-    EXPECT_EQ(s->resultsTitle, "DAILY 1/3 DONE");
-    EXPECT_EQ(skinOf(s->resultsNextButton), "next");
+    EXPECT_EQ(s->results.resultsTitle, "DAILY 1/3 DONE");
+    EXPECT_EQ(skinOf(s->results.resultsNextButton), "next");
     // Daily games leave the player level alone.
     EXPECT_EQ(app->getSaveFileLevel(), 0);
     advance(1.0);
-    pressButton(s->resultsNextButton);
+    pressButton(s->results.resultsNextButton);
 
     // Slot 1 was skipped, so it comes next, then slot 3.
     s = game();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(app->currentDailySlot, 1);
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 1);
     EXPECT_EQ(s->levelIndex, 14);
     s->startPlayAtOnce();
     winByClear();
-    EXPECT_EQ(s->resultsTitle, "DAILY 2/3 DONE");
+    EXPECT_EQ(s->results.resultsTitle, "DAILY 2/3 DONE");
     advance(1.0);
-    pressButton(s->resultsNextButton);
+    pressButton(s->results.resultsNextButton);
 
     s = game();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(app->currentDailySlot, 3);
+    EXPECT_EQ(app->dailyProgress.currentDailySlot, 3);
     EXPECT_EQ(s->levelIndex, 69);
     s->startPlayAtOnce();
     winByClear();
-    EXPECT_EQ(s->resultsTitle, "DAILY 3/3 DONE");
+    EXPECT_EQ(s->results.resultsTitle, "DAILY 3/3 DONE");
     advance(1.0);
-    EXPECT_FALSE(s->resultsNextButton->isVisible());
-    EXPECT_NEAR(s->resultsQuitButton->getPositionX(), 0.5f * s->winSize.width, 0.5f);
-    EXPECT_TRUE(daily::allDailyLevelsCompleted(*app));
+    EXPECT_FALSE(s->results.resultsNextButton->isVisible());
+    EXPECT_NEAR(s->results.resultsQuitButton->getPositionX(), 0.5f * s->winSize.width, 0.5f);
+    EXPECT_TRUE(app->dailyProgress.allCompleted());
     // The host bridge keeps daily games out of the analytics.
     EXPECT_EQ(host.count("levelComplete"), 0);
     EXPECT_EQ(missingAssets(), 0);
@@ -367,14 +367,14 @@ TEST_F(DailyResultsTest, LostDailyLevelSaysSoAndReplays) {
     GameScene* s = startDaily(3);
     s->startPlayAtOnce();
     loseByLockOut();
-    EXPECT_EQ(s->resultsTitle, "DAILY_FAILED");
-    EXPECT_EQ(skinOf(s->resultsNextButton), "restart");
+    EXPECT_EQ(s->results.resultsTitle, "DAILY_FAILED");
+    EXPECT_EQ(skinOf(s->results.resultsNextButton), "restart");
     advance(1.0);
-    pressButton(s->resultsNextButton);
+    pressButton(s->results.resultsNextButton);
     ASSERT_NE(game(), s);
     EXPECT_EQ(game()->levelIndex, 69);
     EXPECT_TRUE(game()->isDailyMode);
-    EXPECT_EQ(app->dailyCompleted, (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, false, false}));
 }
 
 } // namespace

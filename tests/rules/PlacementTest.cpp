@@ -4,6 +4,7 @@
 
 #include "RowText.h"
 #include "rules/Placement.h"
+#include "rules/RowClear.h"
 #include "rules/Timings.h"
 
 using namespace rules;
@@ -133,6 +134,55 @@ TEST(Placement, LockOutLocksAndLosesOnTheLastOpenRow) {
         EXPECT_EQ(e.lost, c.lost);
         EXPECT_EQ(e.notes.count == 1 && e.notes.items[0].note == Note::Lockout, c.lockoutNote);
     }
+}
+
+TEST(Placement, RefusedSwipeLocksOutAFullRowThatIsOpen) {
+    struct {
+        const char* name;
+        const char* row;
+        bool lockedBefore;
+        int otherRowsLocked;
+        RowOutcome outcome;
+        bool lost;
+        bool lockoutNote;
+    } cases[] = {
+        {"a locked row only refuses", "1 1 1 1 1 1 4", true, 0, RowOutcome::Open, false, false},
+        {"a row with a free slot is left alone", "S S S S S S", false, 0, RowOutcome::Open, false, false},
+        {"an open row of stuck tiles locks out", "S S S S S S S", false, 0, RowOutcome::LockOut, false, true},
+        {"and loses when it was the last open row", "S S S S S S S", false, 3, RowOutcome::LockOut, true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardState state = boardOf(0, c.row);
+        state.setup.levelIndex = 20;
+        state.locked[Up] = c.lockedBefore;
+        for (int d = Right; d < Right + c.otherRowsLocked; ++d)
+            state.locked[static_cast<size_t>(d)] = true;
+        const int lockedBefore = 4 - state.unlockedRowCount();
+        const Evaluation e = refuseFullRow(state, Up);
+        EXPECT_EQ(e.outcome, c.outcome);
+        EXPECT_EQ(state.isLocked(Up), c.lockedBefore || c.outcome == RowOutcome::LockOut);
+        EXPECT_EQ(4 - state.unlockedRowCount(), lockedBefore + (c.outcome == RowOutcome::LockOut ? 1 : 0));
+        EXPECT_EQ(e.lost, c.lost);
+        EXPECT_EQ(e.notes.count == 1 && e.notes.items[0].note == Note::Lockout, c.lockoutNote);
+        EXPECT_EQ(textOf(state.row(Up)), c.row);
+    }
+}
+
+TEST(Placement, UnlockedRowOfStuckTilesEndsTheGameAtTheNextSwipeIntoIt) {
+    // The clear that unlocks the up row left the other three locked; nothing of the up row can
+    // be emptied, so it comes back full.
+    BoardState state = boardOf(0, "S S S S S S S");
+    state.setup.levelIndex = 20;
+    for (int d = Up; d <= Left; ++d)
+        state.locked[static_cast<size_t>(d)] = true;
+    unlockRow(state, Up);
+    ASSERT_FALSE(state.isLocked(Up));
+    ASSERT_LT(firstFreeSlot(state.row(Up)), 0);
+    const Evaluation e = refuseFullRow(state, Up);
+    EXPECT_TRUE(e.allLocked);
+    EXPECT_TRUE(e.lost);
 }
 
 TEST(Placement, StarConversionRunsFromTheLastSlotAndSkipsEmptySlots) {

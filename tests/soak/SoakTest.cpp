@@ -120,8 +120,8 @@ TEST_F(InvariantCheckerTest, EachKindOfBrokenStateIsReported) {
          "lock icon but is open"},
         {"two notifications at once",
          [](GameScene& s) {
-             s.notificationsShown.push_back("NICE!");
-             s.notificationsShown.push_back("+300");
+             s.notifications.shown.push_back("NICE!");
+             s.notifications.shown.push_back("+300");
          },
          "notifications started in one frame"},
         {"missing asset", [](GameScene&) { engine::reportMissingAsset("sprite frame", "noSuchFrame.png"); },
@@ -143,9 +143,9 @@ TEST_F(InvariantCheckerTest, ChangesOverTimeAreReported) {
     EXPECT_NE(checkAgain().find("goal progress went down"), std::string::npos);
 
     SetUp();
-    scene->notificationsShown.push_back("NICE!");
+    scene->notifications.shown.push_back("NICE!");
     EXPECT_EQ(checkAgain(), "");
-    scene->notificationsShown.push_back("GREAT!");
+    scene->notifications.shown.push_back("GREAT!");
     EXPECT_NE(checkAgain(0.5).find("over it"), std::string::npos);
 
     SetUp();

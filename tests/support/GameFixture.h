@@ -31,6 +31,7 @@
 #include "engine/services/GamesServices.h"
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
+#include "menus/MenuScenes.h"
 
 namespace gametest {
 
@@ -144,6 +145,8 @@ protected:
     /// Installs the test host, makes the app and reports launch finished.
     void launch() {
         installHost();
+        // The play and title scenes hand over to each other as in the game.
+        menus::installSceneMakers();
         app = createGameApp();
         launched = backend->launch(*app);
     }

@@ -24,7 +24,7 @@ protected:
             scene = owner.get();
         }
         GameTile* tile = scene->addChild(GameTile::create());
-        tile->scene = scene;
+        tile->boardGoalType = scene->goalType;
         tile->setSkinPrefix(prefix);
         return tile;
     }
@@ -101,7 +101,7 @@ TEST_F(GameTileTest, SpecialTileKeepsItsLookUntilItsFlagIsCleared) {
 
 TEST_F(GameTileTest, StuckTileOfACompactorSceneShowsTheCompactorLock) {
     GameTile* tile = makeTile("orange");
-    scene->goalType = 19;
+    tile->boardGoalType = 19;
     tile->setStuck(true);
     EXPECT_EQ(numberSkin(tile), "lockCompactor");
     // The lock look of a locked row is not the compactor's.
@@ -161,7 +161,7 @@ TEST_F(GameTileTest, ScoreTagByGoalFamily) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.goalType);
         GameTile* tile = makeTile();
-        scene->goalType = c.goalType;
+        tile->boardGoalType = c.goalType;
         tile->setAllTilesPos(200, 300);
         tile->showScoreTag(c.value);
         engine::Node* tag = c.text ? static_cast<engine::Node*>(tile->scoreLabel) : tile->scoreTagSprite;

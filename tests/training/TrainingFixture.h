@@ -48,15 +48,15 @@ protected:
 
     /// Wins daily slot 1..3 as the play scene's game end does, then leaves the game for the menus.
     TitleScene* winDailyAndLeave(int slot) {
-        EXPECT_TRUE(daily::selectDailySlot(*app, slot)) << slot;
-        daily::completeDailyLevel(*app, app->currentLevelIndex);
-        menus::startTitleScene();
+        EXPECT_TRUE(app->selectDailySlot(slot)) << slot;
+        app->dailyProgress.completeLevel(app->currentLevelIndex);
+        handover::startTitleScene();
         tick();
         return title();
     }
 
     engine::Color3B colourOfDailyLevel(int slot) const {
-        int32_t level = app->dailyLevels[static_cast<size_t>(slot - 1)];
+        int32_t level = app->dailyProgress.dailyLevels[static_cast<size_t>(slot - 1)];
         return GoalTypes::getColourForGoalType(app->levels[static_cast<size_t>(level - 1)].goalType);
     }
 

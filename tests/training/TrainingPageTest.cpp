@@ -17,7 +17,7 @@ TEST_F(TrainingPageTest, DateAnswerShowsTodaysDailiesInTheirGoalColoursWithOpenT
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
         const size_t slot = static_cast<size_t>(k - 1);
-        ASSERT_NE(app->dailyLevels[slot], -1);
+        ASSERT_NE(app->dailyProgress.dailyLevels[slot], -1);
         EXPECT_EQ(menu->dailyLevelButtons[slot]->getColor(), colourOfDailyLevel(k));
         EXPECT_EQ(menu->tickSquares[slot]->getColor(), colourOfDailyLevel(k));
         EXPECT_EQ(menu->ticks[slot]->getColor(), black);
@@ -72,7 +72,7 @@ TEST_P(TrainingTicks, FollowTheStoredDailyProgressOfToday) {
     const int32_t levels[3] = {12, 33, 58};
     for (size_t slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot + 1);
-        EXPECT_EQ(app->dailyLevels[slot], levels[slot]);
+        EXPECT_EQ(app->dailyProgress.dailyLevels[slot], levels[slot]);
         EXPECT_EQ(
             menu->dailyLevelButtons[slot]->getColor(),
             GoalTypes::getColourForGoalType(app->levels[static_cast<size_t>(levels[slot] - 1)].goalType));
@@ -136,7 +136,7 @@ TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
         EXPECT_EQ(audibleButtonSounds(), 1);
 
         const StartedGame& game = startedGames.back();
-        const int32_t index = app->dailyLevels[static_cast<size_t>(k - 1)] - 1;
+        const int32_t index = app->dailyProgress.dailyLevels[static_cast<size_t>(k - 1)] - 1;
         const LevelStruct& level = app->levels[static_cast<size_t>(index)];
         EXPECT_TRUE(game.isDailyMode);
         EXPECT_FALSE(game.isEndlessMode);
@@ -144,10 +144,10 @@ TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
         EXPECT_EQ(game.goalType, level.goalType);
         EXPECT_EQ(game.goalValue, level.goalValue);
         EXPECT_EQ(game.goalTime, level.goalTime);
-        EXPECT_EQ(app->currentDailySlot, k);
+        EXPECT_EQ(app->dailyProgress.currentDailySlot, k);
 
         // Leaving the daily game comes straight back to the page.
-        menus::startTitleScene();
+        handover::startTitleScene();
         tick();
         menu = title();
         EXPECT_FALSE(app->isDailyMode);
@@ -157,7 +157,7 @@ TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
 
 TEST_F(TrainingPageTest, ADailyLevelThatCannotStartLeavesNoDailyFlagBehind) {
     TitleScene* menu = openTraining(2026, 4, 10);
-    menus::setGameSceneFactory([]() -> std::unique_ptr<engine::Scene> { return nullptr; });
+    handover::setGameSceneFactory([]() -> std::unique_ptr<engine::Scene> { return nullptr; });
     tapNode(menu->dailyLevelButtons[0]);
     EXPECT_EQ(title(), menu);
     EXPECT_EQ(menu->visiblePageName(), "training");

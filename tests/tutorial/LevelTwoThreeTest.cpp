@@ -12,14 +12,14 @@ protected:
     /// From step 15 to free play.
     void playThroughOpeningPanels() {
         waitForRestingPanel();
-        ASSERT_EQ(scene->tutorialStep, 15);
+        ASSERT_EQ(scene->tutorial.tutorialStep, 15);
         nextStep();
-        ASSERT_EQ(scene->tutorialStep, 16);
+        ASSERT_EQ(scene->tutorial.tutorialStep, 16);
         EXPECT_EQ(rangeTileCount(), 2u);
         tapPanel();
         advance(0.5);
-        ASSERT_EQ(scene->tutorialStep, -1);
-        EXPECT_FALSE(scene->tutorialOverlay->isVisible());
+        ASSERT_EQ(scene->tutorial.tutorialStep, -1);
+        EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
         EXPECT_TRUE(scene->inputEnabled);
     }
     /// Fills a row to seven without making 11, through a swipe.
@@ -42,33 +42,33 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
     playThroughOpeningPanels();
 
     lockOutBySwipe(GameScene::Up);
-    EXPECT_EQ(scene->tutorialStep, 17);
-    EXPECT_TRUE(scene->firstLockoutExplained);
-    EXPECT_TRUE(scene->tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->tutorial.tutorialStep, 17);
+    EXPECT_TRUE(scene->tutorial.firstLockoutExplained);
+    EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(rowPulsing(scene->rowUp));
     waitForRestingPanel();
     EXPECT_EQ(panelText(), "TUTE_LEVEL2_03");
     nextStep();
-    ASSERT_EQ(scene->tutorialStep, 18);
+    ASSERT_EQ(scene->tutorial.tutorialStep, 18);
     EXPECT_FALSE(rowPulsing(scene->rowUp));
     tapPanel();
     advance(0.5);
-    EXPECT_EQ(scene->tutorialStep, -1);
-    EXPECT_FALSE(scene->tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
+    EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(scene->inputEnabled);
 
     // A second lock-out goes by without a panel.
     lockOutBySwipe(GameScene::Right);
-    EXPECT_EQ(scene->tutorialStep, -1);
-    EXPECT_FALSE(scene->tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
+    EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(scene->inputEnabled);
 
     // All four locked: the board is explained instead of lost, and a tap starts the level again.
     lockOutBySwipe(GameScene::Down);
     lockOutBySwipe(GameScene::Left);
-    EXPECT_EQ(scene->tutorialStep, 19);
-    EXPECT_FALSE(scene->gameEnded);
-    EXPECT_TRUE(scene->tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->tutorial.tutorialStep, 19);
+    EXPECT_FALSE(scene->gameEnded());
+    EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
     EXPECT_FALSE(rowPulsing(scene->rowLeft));
     waitForRestingPanel();
     EXPECT_EQ(panelText(), "TUTE_LEVEL2_05");
@@ -79,14 +79,14 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene, first);
     EXPECT_EQ(scene->levelIndex, 1);
-    EXPECT_FALSE(scene->firstLockoutExplained);
+    EXPECT_FALSE(scene->tutorial.firstLockoutExplained);
     EXPECT_EQ(scene->unlockedRowCount(), 4);
 
     // The new scene explains its first lock-out again.
     playThroughOpeningPanels();
     lockOutBySwipe(GameScene::Left);
-    EXPECT_EQ(scene->tutorialStep, 17);
-    EXPECT_TRUE(scene->tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->tutorial.tutorialStep, 17);
+    EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -95,7 +95,7 @@ class LevelThreeTest : public TutorialFixture {};
 TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
     startLevel(2);
     waitForRestingPanel();
-    ASSERT_EQ(scene->tutorialStep, 20);
+    ASSERT_EQ(scene->tutorial.tutorialStep, 20);
     EXPECT_TRUE(scene->board.locked[1]);
     EXPECT_EQ(numbers(scene->rowDown), (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
     EXPECT_EQ(scene->labelDown->getString(), "6/11");
@@ -103,47 +103,47 @@ TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
     EXPECT_GT(scene->rowRight[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
 
     nextStep();
-    ASSERT_EQ(scene->tutorialStep, 21);
+    ASSERT_EQ(scene->tutorial.tutorialStep, 21);
     EXPECT_EQ(scene->rowRight[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
 
     // The panel's new resting place (step 22) is used from the change after it.
-    const float lowY = scene->tutorialPanelY;
+    const float lowY = scene->tutorial.tutorialPanelY;
     nextStep();
-    ASSERT_EQ(scene->tutorialStep, 22);
+    ASSERT_EQ(scene->tutorial.tutorialStep, 22);
     const float highY = scene->rowRight[1]->numberSkeleton->getPositionY() + 0.5f * scene->tileSize.height;
-    EXPECT_FLOAT_EQ(scene->tutorialPanelY, highY);
-    EXPECT_FLOAT_EQ(scene->tutorialPanel->getPositionY(), lowY);
+    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanelY, highY);
+    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), lowY);
     nextStep();
-    ASSERT_EQ(scene->tutorialStep, 23);
-    EXPECT_FLOAT_EQ(scene->tutorialPanel->getPositionY(), highY);
+    ASSERT_EQ(scene->tutorial.tutorialStep, 23);
+    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), highY);
     EXPECT_GT(scene->rowDown[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
     EXPECT_GT(scene->labelDown->getNumberOfRunningActions(), 0u);
 
     nextStep();
-    ASSERT_EQ(scene->tutorialStep, 24);
-    EXPECT_FLOAT_EQ(scene->tutorialPanelY, lowY);
-    EXPECT_FLOAT_EQ(scene->tutorialPanel->getPositionY(), highY);
+    ASSERT_EQ(scene->tutorial.tutorialStep, 24);
+    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanelY, lowY);
+    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), highY);
     EXPECT_EQ(scene->rowDown[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(scene->labelDown->getNumberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(scene->labelDown->getScale(), scene->rowLabelScale);
-    EXPECT_EQ(scene->swipeHint->getCurrentAnimationName(0), "swipeDown");
-    EXPECT_FALSE(scene->tutorialTapEnabled);
+    EXPECT_EQ(scene->tutorial.swipeHint->getCurrentAnimationName(0), "swipeDown");
+    EXPECT_FALSE(scene->tutorial.tutorialTapEnabled);
 
     swipe(GameScene::Down);
-    for (double waited = 0.0; scene->tutorialStep == 24 && waited < 8.0; waited += 0.05)
+    for (double waited = 0.0; scene->tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
         advance(0.05);
-    ASSERT_EQ(scene->tutorialStep, 25);
+    ASSERT_EQ(scene->tutorial.tutorialStep, 25);
     EXPECT_TRUE(scene->board.score.lastClearPerfect);
     EXPECT_FALSE(scene->board.locked[1]);
     EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
     waitForRestingPanel();
-    EXPECT_FLOAT_EQ(scene->tutorialPanel->getPositionY(), lowY);
+    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), lowY);
 
     tapUntilStep(27);
     tapPanel();
     advance(0.5);
     EXPECT_TRUE(scene->gameWon);
-    EXPECT_EQ(scene->tutorialStep, -1);
+    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
     EXPECT_EQ(missingAssets(), 0);
 }
 

@@ -33,8 +33,8 @@ TEST_P(RangeTilesTest, TilesCoverTheDigitsByLetterNotByte) {
     startLevel(1);
     waitForRestingPanel();
     nextStep();
-    ASSERT_EQ(scene->tutorialStep, 16);
-    engine::Label* label = scene->tutorialLabel;
+    ASSERT_EQ(scene->tutorial.tutorialStep, 16);
+    engine::Label* label = scene->tutorial.tutorialLabel;
     ASSERT_EQ(label->getString(), c.text);
     ASSERT_EQ(label->getLetter(c.threeLetter)->code, U'3');
     ASSERT_EQ(label->getLetter(c.fiveLetter)->code, U'5');
@@ -88,9 +88,9 @@ TEST_P(ShrinkTest, TallTextsShrinkInFivePercentStepsAndStop) {
     const ShrinkCase& c = GetParam();
     startLevel(0);
     waitForRestingPanel();
-    engine::Label* label = scene->tutorialLabel;
+    engine::Label* label = scene->tutorial.tutorialLabel;
     ASSERT_EQ(label->getString(), c.text);
-    const float standard = scene->tutorialLabelScale;
+    const float standard = scene->tutorial.tutorialLabelScale;
     if (c.shrinks) {
         EXPECT_LT(label->getScale(), standard);
         // Whole 5% steps of the standard scale.

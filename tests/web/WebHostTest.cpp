@@ -128,12 +128,12 @@ TEST_F(WebHostTest, TodaysDateReachesTheGameOnTheMainThread) {
     browser->date = std::array<int, 3>{2024, 2, 29};
     start();
     app->crossPlat->checkCalendarDate();
-    EXPECT_EQ(app->calendarYear, -1) << "the answer waits for the main thread";
+    EXPECT_EQ(app->dailyProgress.calendarYear, -1) << "the answer waits for the main thread";
     tick();
-    EXPECT_EQ(app->calendarYear, 2024);
-    EXPECT_EQ(app->calendarMonth, 2);
-    EXPECT_EQ(app->calendarDay, 29);
-    EXPECT_TRUE(app->calendarDateReady);
+    EXPECT_EQ(app->dailyProgress.calendarYear, 2024);
+    EXPECT_EQ(app->dailyProgress.calendarMonth, 2);
+    EXPECT_EQ(app->dailyProgress.calendarDay, 29);
+    EXPECT_TRUE(app->dailyProgress.calendarDateReady);
 }
 
 TEST_F(WebHostTest, NoUsableDateIsAFailedAnswer) {
@@ -142,11 +142,11 @@ TEST_F(WebHostTest, NoUsableDateIsAFailedAnswer) {
     for (const auto& date : dates) {
         browser->date = date;
         start();
-        app->calendarDateReady = true;
+        app->dailyProgress.calendarDateReady = true;
         app->crossPlat->checkCalendarDate();
         tick();
-        EXPECT_EQ(app->calendarYear, -1);
-        EXPECT_FALSE(app->calendarDateReady);
+        EXPECT_EQ(app->dailyProgress.calendarYear, -1);
+        EXPECT_FALSE(app->dailyProgress.calendarDateReady);
     }
 }
 

@@ -1,10 +1,10 @@
-#include "menus/AnimatedBackground.h"
+#include "scenery/AnimatedBackground.h"
 
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/graphics/Sprite.h"
 
-namespace menus {
+namespace scenery {
 
 namespace {
 
@@ -230,4 +230,4 @@ const char* AnimatedBackground::backgroundImageFor(int32_t levelIndex, int32_t g
     }
 }
 
-} // namespace menus
+} // namespace scenery

@@ -1,6 +1,5 @@
-// The panel that explains a level's goal before play and serves as the pause panel during it;
-// the HUD's mode-icon and number squares; the start of play with its board reveal; and the
-// press effect of the skeletal buttons.
+// The panel over the board: the instructions before START with their settings view, the pause
+// panel during play, and what opening and closing it does to the board.
 
 #include <algorithm>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/InstructionPanel.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -46,29 +46,6 @@ constexpr engine::Color3B kStartColour{18, 240, 96};
 constexpr engine::Color3B kMinColour{235, 122, 51};
 constexpr engine::Color3B kMaxColour{114, 233, 97};
 
-// The press effect and the pause after it, seconds.
-constexpr double kPressSeconds = 0.23333333;
-constexpr double kAfterPressSeconds = 0.25;
-constexpr double kIntroStepSeconds = 0.005;
-constexpr double kIntroHopSeconds = 0.1;
-
-struct ModeArt {
-    const char* panelIcon;
-    const char* hudIcon;
-    const char* textKey;
-};
-constexpr ModeArt kModeArt[9] = {
-    {"MODEICONscoreAttack.png", "UIMODEICONscoreAttack.png", "TUTE_SCOREATTACK"},
-    {"MODEICONsurvival.png", "UIMODEICONsurvival.png", "TUTE_SURVIVAL"},
-    {"MODEICONperfection.png", "UIMODEICONperfection.png", "TUTE_PERFECTION"},
-    {"MODEICONrebound.png", "UIMODEICONrebound.png", "TUTE_REBOUND"},
-    {"MODEICONselector.png", "UIMODEICONselector.png", "TUTE_SELECTOR"},
-    {"MODEICONdetonator.png", "UIMODEICONdetonator.png", "TUTE_DETONATOR"},
-    {"MODEICONcompactor.png", "UIMODEICONcompactor.png", "TUTE_COMPACTOR"},
-    {"MODEICONclearance.png", "UIMODEICONclearance.png", "TUTE_CLEARANCE"},
-    {"MODEICONpanic.png", "UIMODEICONpanic.png", "TUTE_PANIC"},
-};
-
 bool isMode(int mode) {
     return mode >= 0 && mode <= 8;
 }
@@ -101,120 +78,31 @@ void setWrap(engine::Label& label, bool fixedBox, float width) {
 
 } // namespace
 
-// --- Modes and the HUD squares -------------------------------------------------------------------
-
-std::pair<int, int> GameScene::modesForGoalType(int goalType) {
-    if (isMode(goalType)) return {goalType, -1};
-    switch (goalType) {
-    case GoalTypes::PanicSurvival:
-        return {8, 1};
-    case GoalTypes::PanicPerfection:
-        return {8, 2};
-    case GoalTypes::PanicClearance:
-        return {8, 7};
-    case GoalTypes::PanicRebound:
-        return {8, 3};
-    case GoalTypes::PanicDetonator:
-        return {8, 5};
-    case GoalTypes::ReboundSurvival:
-        return {3, 1};
-    case GoalTypes::ReboundPerfection:
-        return {3, 2};
-    case GoalTypes::ReboundClearance:
-        return {3, 7};
-    case GoalTypes::ReboundDetonator:
-        return {3, 5};
-    case GoalTypes::SurvivalDetonator:
-        return {1, 5};
-    case GoalTypes::SurvivalCompactor:
-        return {1, 6};
-    case GoalTypes::DetonatorClearance:
-        return {5, 7};
-    default:
-        return {-1, -1};
-    }
-}
-
-std::string GameScene::getModeIconTextureForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].panelIcon : "";
-}
-
-std::string GameScene::getHudIconTextureForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].hudIcon : "";
-}
-
-std::string GameScene::getInstructionsTextForMode(int mode) {
+std::string InstructionPanel::getInstructionsTextForMode(int mode) {
     if (!isMode(mode)) return "";
-    if (mode == GoalTypes::ScoreAttack && isEndlessMode) return app->getLS("TUTE_CLASSICENDLESS");
-    return app->getLS(kModeArt[mode].textKey);
-}
-
-void GameScene::getIconsForGoal(int goalType) {
-    const auto [first, second] = modesForGoalType(goalType);
-    for (int mode : {first, second})
-        if (isMode(mode))
-            createIconSquare(getHudIconTextureForMode(mode), GoalTypes::getColourForGoalType(mode));
-}
-
-engine::Sprite* GameScene::createIconSquare(const std::string& frame, engine::Color3B colour) {
-    auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
-    square->setColor(colour);
-    square->setScale(levelTab ? levelTab->getScaleY() : app->tabScale);
-    const float width = square->getBoundingBox().size.width;
-    const float n = static_cast<float>(modeIconSquares.size());
-    square->setPosition(iconRowOrigin.x + width * n * 1.15f, iconRowOrigin.y);
-    const int z = levelTab ? levelTab->getLocalZOrder() : 0;
-    engine::Sprite* placed = addChild(std::move(square), z);
-    modeIconSquares.push_back(placed);
-
-    auto icon = engine::Sprite::createWithSpriteFrameName(frame);
-    const engine::Size content = placed->getContentSize();
-    icon->setScale(ratio(ratio(width * 0.8f, icon->getContentSize().width), placed->getScaleY()));
-    icon->setPosition(0.5f * content.width, 0.535f * content.height);
-    placed->addChild(std::move(icon), z + 1, kIconTag);
-    return placed;
-}
-
-engine::Sprite* GameScene::createNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
-                                              const engine::Node* reference, engine::Node* parent) {
-    auto square =
-        engine::Sprite::createWithSpriteFrameName(n > 9 ? "tabRectangleSmall.png" : "tabSquare.png");
-    square->setColor(colour);
-    square->setScale(reference ? reference->getScaleY() : 1.0f);
-    square->setPosition(position);
-    const int z = reference ? reference->getLocalZOrder() : 0;
-    engine::Sprite* placed = (parent ? parent : this)->addChild(std::move(square), z);
-    numberSquares.push_back(placed);
-
-    auto label =
-        engine::Label::createWithBMFont(kShadowFont, std::to_string(n), engine::TextHAlignment::Center);
-    const engine::Size content = placed->getContentSize();
-    const float squareHeight = placed->getBoundingBox().size.height;
-    label->setScale(ratio(ratio(squareHeight * 0.9f, label->getContentSize().height), placed->getScaleY()));
-    label->setPosition(0.5f * content.width, 0.5f * content.height);
-    placed->addChild(std::move(label), z + 1);
-    return placed;
+    if (mode == GoalTypes::ScoreAttack && scene_.isEndlessMode) return scene_.app->getLS("TUTE_CLASSICENDLESS");
+    return scene_.app->getLS(GameScene::instructionKeyForMode(mode));
 }
 
 // --- Building the panel --------------------------------------------------------------------------
 
-void GameScene::createInstructionalPanels() {
-    pausePanel = addChild(engine::Node::create<engine::Node>(), kPanelZ);
-    if (rowUp.size() < 7 || rowLeft.size() < 7) return;
+void InstructionPanel::createInstructionalPanels() {
+    pausePanel = scene_.addChild(engine::Node::create<engine::Node>(), kPanelZ);
+    if (scene_.rowUp.size() < 7 || scene_.rowLeft.size() < 7) return;
 
-    const float tileW = tileSize.width;
-    const float tileH = tileSize.height;
-    const engine::Vec2 c = boardCentre;
-    const float w = winSize.width;
-    const engine::SkeletonAnimation* l0 = rowLeft[0]->blankSkeleton;
-    const engine::SkeletonAnimation* l6 = rowLeft[6]->blankSkeleton;
-    const int language = app->languageIndex;
+    const float tileW = scene_.tileSize.width;
+    const float tileH = scene_.tileSize.height;
+    const engine::Vec2 c = scene_.boardCentre;
+    const float w = scene_.winSize.width;
+    const engine::SkeletonAnimation* l0 = scene_.rowLeft[0]->blankSkeleton;
+    const engine::SkeletonAnimation* l6 = scene_.rowLeft[6]->blankSkeleton;
+    const int language = scene_.app->languageIndex;
 
     // 1. One card per mode.
-    const auto [firstMode, secondMode] = modesForGoalType(goalType);
-    const float cardWidth = rowUp[6]->blankSkeleton->getPositionX() -
-                            rowUp[0]->blankSkeleton->getPositionX() -
-                            0.5f * rowUp[0]->blankSkeleton->getBoundingBox().size.width;
+    const auto [firstMode, secondMode] = scene_.modesForGoalType(scene_.goalType);
+    const float cardWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
+                            scene_.rowUp[0]->blankSkeleton->getPositionX() -
+                            0.5f * scene_.rowUp[0]->blankSkeleton->getBoundingBox().size.width;
     for (int mode : {firstMode, secondMode}) {
         if (!isMode(mode)) continue;
         auto card = engine::Sprite::createWithSpriteFrameName("tabModeInfoWhiteTall.png");
@@ -234,8 +122,8 @@ void GameScene::createInstructionalPanels() {
 
         // Title: the mode's name with its icon, centred together at the card's top.
         const std::string name = GoalTypes::getStringForGoalType(
-            mode, isEndlessMode, [this](const std::string& key) { return app->getLS(key); });
-        auto title = app->createLabel(kShadowFont, name);
+            mode, scene_.isEndlessMode, [this](const std::string& key) { return scene_.app->getLS(key); });
+        auto title = scene_.app->createLabel(kShadowFont, name);
         title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         const float titleScale =
             ratio(ratio(ratio(cardHeight * 0.45f, 1.362f), title->getContentSize().height), cardScale);
@@ -244,18 +132,18 @@ void GameScene::createInstructionalPanels() {
         title->setPosition(0.5f * content.width, content.height - 0.5f * titleHeight);
         engine::Label* titleLabel = placed->addChild(std::move(title), kCardTitleZ, kCardTitleTag);
 
-        auto icon = engine::Sprite::createWithSpriteFrameName(getModeIconTextureForMode(mode));
+        auto icon = engine::Sprite::createWithSpriteFrameName(scene_.getModeIconTextureForMode(mode));
         const float iconScale = ratio(ratio(titleHeight * 0.65f, icon->getContentSize().height), titleScale);
         icon->setScale(iconScale);
         const float iconWidth = icon->getContentSize().width * iconScale;
         const float iconHeight = icon->getContentSize().height * iconScale;
         icon->setPosition(-0.6f * iconWidth, 0.825f * iconHeight);
-        titleLabel->addChild(std::move(icon), kCardIconZ, kIconTag);
+        titleLabel->addChild(std::move(icon), kCardIconZ, scene_.kIconTag);
         titleLabel->setPositionX(titleLabel->getPositionX() + 0.5f * iconWidth * titleScale);
 
         // Text: centred between the line and the title, at most three lines.
         const bool fixedBox = language != 0;
-        auto text = app->createLabel(kShadowFont, kTextPlaceholder);
+        auto text = scene_.app->createLabel(kShadowFont, kTextPlaceholder);
         text->setLineHeight(text->getLineHeight() * 0.85f);
         float textScale = titleScale * 0.425f * 1.362f;
         if (language == 2) textScale *= 0.9f;
@@ -295,11 +183,11 @@ void GameScene::createInstructionalPanels() {
     start->setScale(startScale);
     const float startY = l0->getPositionY() + 0.3f * l0->getBoundingBox().size.height - 0.225f * tileH;
     start->setPosition(0.5f * w, startY);
-    startButton = pausePanel->addChild(std::move(start), kStartButtonZ, kStartWaiting);
+    startButton = pausePanel->addChild(std::move(start), kStartButtonZ);
     startButtonShadow = addShadowToButton(startButton, pausePanel, "tabRectangleShadow.png");
     instructionItems.push_back(startButtonShadow);
     {
-        auto caption = app->createLabel(kShadowFont, app->getLS("START"));
+        auto caption = scene_.app->createLabel(kShadowFont, scene_.app->getLS("START"));
         caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         const engine::Size content = startButton->getContentSize();
         const float buttonHeight = startButton->getBoundingBox().size.height;
@@ -311,22 +199,22 @@ void GameScene::createInstructionalPanels() {
     }
 
     // 3. The level tab, with the level number (or the endless mode's name).
-    auto tab = engine::Sprite::createWithSpriteFrameName(isEndlessMode ? "tabRectangleLong.png"
+    auto tab = engine::Sprite::createWithSpriteFrameName(scene_.isEndlessMode ? "tabRectangleLong.png"
                                                                        : "tabRectangle.png");
     tab->setScale(startScale);
     const float tabY = l6->getPositionY() - 0.15f * l6->getBoundingBox().size.height + 0.1f * tileH;
     tab->setPosition(0.5f * w, tabY);
-    std::string tabText = app->getLS(isDailyMode ? "DAILY" : "LEVEL");
-    engine::Color3B tabColour = levelTabColour;
-    if (isEndlessMode) {
-        if (goalType == GoalTypes::Detonator) {
-            tabText = app->getLS("DETONATOR");
+    std::string tabText = scene_.app->getLS(scene_.isDailyMode ? "DAILY" : "LEVEL");
+    engine::Color3B tabColour = scene_.levelTabColour;
+    if (scene_.isEndlessMode) {
+        if (scene_.goalType == GoalTypes::Detonator) {
+            tabText = scene_.app->getLS("DETONATOR");
             tabColour = GoalTypes::getAssetColour(1);
-        } else if (goalType == GoalTypes::Rebound) {
-            tabText = app->getLS("REBOUND");
+        } else if (scene_.goalType == GoalTypes::Rebound) {
+            tabText = scene_.app->getLS("REBOUND");
             tabColour = GoalTypes::getAssetColour(5);
         } else {
-            tabText = app->getLS("CLASSIC");
+            tabText = scene_.app->getLS("CLASSIC");
             tabColour = GoalTypes::getAssetColour(0);
         }
     }
@@ -334,21 +222,21 @@ void GameScene::createInstructionalPanels() {
     engine::Sprite* panelTab = pausePanel->addChild(std::move(tab));
     instructionItems.push_back(panelTab);
     {
-        auto caption = app->createLabel(kShadowFont, tabText);
+        auto caption = scene_.app->createLabel(kShadowFont, tabText);
         caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         const engine::Size content = panelTab->getContentSize();
         const float tabHeight = panelTab->getBoundingBox().size.height;
         caption->setScale(ratio(ratio(tabHeight * 0.95f, caption->getContentSize().height), startScale));
         caption->setPosition(0.5f * content.width, 0.5f * content.height);
-        const float fit = isEndlessMode ? 0.9f : 0.925f;
+        const float fit = scene_.isEndlessMode ? 0.9f : 0.925f;
         if (caption->getContentSize().width * caption->getScaleX() > fit * content.width)
             caption->setScale(ratio(fit * content.width, caption->getContentSize().width));
         panelTab->addChild(std::move(caption), 1, 1);
     }
-    if (!isEndlessMode) {
-        const int number = isDailyMode ? app->currentDailySlot : levelIndex + 1;
+    if (!scene_.isEndlessMode) {
+        const int number = scene_.isDailyMode ? scene_.app->dailyProgress.currentDailySlot : scene_.levelIndex + 1;
         const float tabWidth = panelTab->getBoundingBox().size.width;
-        engine::Sprite* square = createNumberSquare(
+        engine::Sprite* square = scene_.createNumberSquare(
             number, tabColour, engine::Vec2(panelTab->getPositionX() + 0.5f * tabWidth, tabY), panelTab,
             pausePanel);
         instructionItems.push_back(square);
@@ -371,8 +259,8 @@ void GameScene::createInstructionalPanels() {
     const float restartX = c.x + 2.75f * tileW;
     panelRestartButton = makePanelButton("restart", restartX);
     panelQuitButton = makePanelButton("quit", restartX - buttonStep);
-    panelSfxToggle = makePanelButton(app->sfxOn ? "sfxOn" : "sfxOff", restartX - 2.0f * buttonStep);
-    panelMusicToggle = makePanelButton(app->musicOn ? "musicOn" : "musicOff", restartX - 3.0f * buttonStep);
+    panelSfxToggle = makePanelButton(scene_.app->sfxOn ? "sfxOn" : "sfxOff", restartX - 2.0f * buttonStep);
+    panelMusicToggle = makePanelButton(scene_.app->musicOn ? "musicOn" : "musicOff", restartX - 3.0f * buttonStep);
 
     auto makeRangeTile = [&](const char* skin, float x) {
         auto tile = makeSkeleton("tile.skel", skin);
@@ -386,7 +274,7 @@ void GameScene::createInstructionalPanels() {
     engine::SkeletonAnimation* lowTile = makeRangeTile("-3", c.x - 0.7f * tileW);
     auto makeRangeLabel = [&](const char* key, engine::Color3B colour,
                               const engine::SkeletonAnimation* tile) {
-        auto label = app->createLabel(kPlainFont, app->getLS(key));
+        auto label = scene_.app->createLabel(kPlainFont, scene_.app->getLS(key));
         label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         label->setColor(colour);
         float scale = ratio(0.65f * tile->getBoundingBox().size.height, label->getContentSize().height);
@@ -412,7 +300,7 @@ void GameScene::createInstructionalPanels() {
     setAllVisible(settingsItems, false);
 }
 
-engine::Sprite* GameScene::addShadowToButton(engine::Node* button, engine::Node* parent,
+engine::Sprite* InstructionPanel::addShadowToButton(engine::Node* button, engine::Node* parent,
                                              const std::string& frame) {
     if (!button || !parent) return nullptr;
     auto shadow = engine::Sprite::createWithSpriteFrameName(frame);
@@ -424,40 +312,43 @@ engine::Sprite* GameScene::addShadowToButton(engine::Node* button, engine::Node*
 
 // --- Opening, closing and switching the panel ----------------------------------------------------
 
-void GameScene::showInstructionsOrSettings(bool show) {
-    if (tutorialOverlay) {
+void InstructionPanel::showInstructionsOrSettings(bool show) {
+    if (scene_.tutorial.tutorialOverlay) {
         if (show) {
-            overlayWasVisible = tutorialOverlay->isVisible();
-            tutorialOverlay->setVisible(false);
+            overlayWasVisible = scene_.tutorial.tutorialOverlay->isVisible();
+            scene_.tutorial.tutorialOverlay->setVisible(false);
         } else if (overlayWasVisible) {
-            tutorialOverlay->setVisible(true);
+            scene_.tutorial.tutorialOverlay->setVisible(true);
         }
     }
     if (!show) overlayWasVisible = false;
 
-    for (GameTile* tile : {centreTile, nextTile, thirdTile})
+    for (GameTile* tile : {scene_.centreTile, scene_.nextTile, scene_.thirdTile})
         if (tile) tile->setVisible(!show);
 
-    for (int direction = Up; direction <= Left; ++direction) {
-        engine::Label* label = labelForDirection(direction);
+    for (int direction = scene_.Up; direction <= scene_.Left; ++direction) {
+        engine::Label* label = scene_.labelForDirection(direction);
         if (show) {
             if (label) label->setVisible(false);
-            if (engine::Sprite* icon = lockIconForDirection(direction)) icon->setVisible(false);
+            if (engine::Sprite* icon = scene_.lockIconForDirection(direction)) icon->setVisible(false);
         } else {
-            showUILock(isDirectionLocked(direction), label);
+            scene_.showUILock(scene_.isDirectionLocked(direction), label);
         }
     }
 
     if (pausePanel) pausePanel->setVisible(show);
-    if (centreOutline && !isDetonatorType()) centreOutline->setVisible(!show);
+    shown = show;
+    if (show && scene_.phase_ == PlayPhase::Playing) scene_.setPhase(PlayPhase::Paused);
+    if (!show && scene_.phase_ == PlayPhase::Paused) scene_.setPhase(PlayPhase::Playing);
+    if (scene_.centreOutline && !scene_.isDetonatorType()) scene_.centreOutline->setVisible(!show);
 
-    for (GameTile* tile : allRowTiles) {
+    for (GameTile* tile : scene_.allRowTiles) {
         // Uncover only what is covered: an uncover restores the look saved by its cover.
         if (!show && !tile->blankOverlay->isVisible()) continue;
         tile->hideWithBlank(show);
     }
 
-    engine::Node* paused[3] = {notificationLabel, timerNode, isTimedMoveType() ? modeTimer : nullptr};
+    engine::Node* paused[3] = {scene_.notifications.label, scene_.timers.node, scene_.isTimedMoveType() ? scene_.timers.modeTimer : nullptr};
     for (engine::Node* node : paused) {
         if (!node) continue;
         if (show) {
@@ -466,122 +357,22 @@ void GameScene::showInstructionsOrSettings(bool show) {
             node->resume();
         }
     }
-    if (!show) app->resumeSfx(panicSfxId);
+    if (!show) scene_.app->resumeSfx(scene_.timers.panicSfxId);
 
-    if (notificationLabel) notificationLabel->setVisible(!show);
-    timerNode->setVisible(!show);
+    if (scene_.notifications.label) scene_.notifications.label->setVisible(!show);
+    scene_.timers.node->setVisible(!show);
 }
 
-void GameScene::settingsTogglePregame(bool settings) {
+void InstructionPanel::settingsTogglePregame(bool settings) {
+    settingsShown = settings;
     setAllVisible(instructionItems, !settings);
     setAllVisible(settingsItems, settings);
-    for (engine::SkeletonAnimation* toggle : inGameToggles)
+    for (engine::SkeletonAnimation* toggle : scene_.inGameToggles)
         toggle->setVisible(!settings);
     if (startButton) startButton->setVisible(!settings);
 }
 
-void GameScene::settingsToggleTutorial(bool settings) {
+void InstructionPanel::settingsToggleTutorial(bool settings) {
     settingsTogglePregame(settings);
     showInstructionsOrSettings(settings);
-}
-
-// --- Buttons -------------------------------------------------------------------------------------
-
-void GameScene::buttonPressSpine(engine::SkeletonAnimation* button, std::function<void()> action,
-                                 bool withSound) {
-    if (!button) return;
-    if (withSound) app->playButtonPressSfx();
-    inputEnabled = false;
-    button->setAnimation(0, "press", false);
-    // The action may replace the scene; the rest of this sequence then simply never runs. A
-    // selector's fuse may place a tile during the press; that move gives control back.
-    const int placements = placementsStarted;
-    button->runAction(engine::sequence(engine::delayTime(kPressSeconds), engine::callFunc(std::move(action)),
-                                       engine::delayTime(kAfterPressSeconds),
-                                       engine::callFunc([this, placements] {
-                                           if (placementsStarted == placements) reenableTouchOnly();
-                                       })));
-}
-
-void GameScene::startButtonPressed() {
-    if (!startButton || startButton->getTag() != kStartWaiting) return;
-    startButton->setTag(kStartPressed);
-    app->playButtonPressSfx();
-    // No second tap while the button dips; play starts with input held back anyway.
-    inputEnabled = false;
-    const float dip = 0.2f * startButton->getBoundingBox().size.height;
-    startButton->runAction(engine::sequence(
-        engine::moveBy(0.05, engine::Vec2(0.0f, -dip)), engine::moveBy(0.05, engine::Vec2(0.0f, dip)),
-        engine::delayTime(0.1), engine::hide(), engine::callFunc([this] { pressedStart(); })));
-}
-
-// --- The start of play ---------------------------------------------------------------------------
-
-void GameScene::pressedStart() {
-    // From here on the hidden panel is the pause panel.
-    showInstructionsOrSettings(false);
-    setAllVisible(instructionItems, false);
-    setAllVisible(settingsItems, true);
-
-    sweepIndex = 0;
-    timerNode->runAction(engine::tagged(
-        kIntroActionTag, engine::repeatForever(engine::sequence(engine::callFunc([this] { introBlanks(); }),
-                                                                engine::delayTime(kIntroStepSeconds)))));
-
-    // The queue grows out of the third tile's place.
-    if (centreTile && nextTile && thirdTile) {
-        centreTile->setAllTilesPos(thirdPos);
-        centreTile->setAllTilesScale(thirdScale);
-        nextTile->setAllTilesPos(thirdPos);
-        nextTile->setAllTilesScale(0.0f);
-        thirdTile->setAllTilesScale(0.0f);
-    }
-    inputEnabled = false;
-
-    const float move = 0.15f;
-    timerNode->runAction(
-        engine::sequence(engine::delayTime(0.1), engine::callFunc([this, move] {
-                             if (!centreTile || !nextTile) return;
-                             centreTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
-                             nextTile->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
-                         }),
-                         engine::delayTime(0.155), engine::callFunc([this, move] {
-                             if (!centreTile || !nextTile || !thirdTile) return;
-                             centreTile->moveAndScaleAllTiles(centrePos.x, centrePos.y, centreScale, move);
-                             nextTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
-                             thirdTile->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
-                         }),
-                         engine::delayTime(0.35), engine::callFunc([this] { pressedStartPhase2(); })));
-
-    // Level 1 reports its start from its tutorial; endless games never report.
-    if (levelIndex > 0) reportLevelStartAnalytics();
-}
-
-void GameScene::pressedStartPhase2() {
-    inputEnabled = true;
-    if (isPanicType()) {
-        board.timeLeft = board.setup.goalTime;
-        startTimer();
-        app->playBGM(5);
-    }
-    if (isTimedMoveType()) startDetonatorTimer();
-    if (isDetonatorType()) app->playBGM(6);
-    if (tutorialStep >= 0) showTutorialPanel();
-}
-
-void GameScene::introBlanks() {
-    GameTile* tile = sweepTile(sweepIndex);
-    if (!tile) {
-        sweepIndex = 0;
-        timerNode->stopActionByTag(kIntroActionTag);
-        return;
-    }
-    // Back to the row's colours, with a small hop.
-    tile->setSkinPrefix(tile->skinPrefix);
-    engine::SkeletonAnimation* blank = tile->blankSkeleton;
-    const engine::Vec2 rest = blank->getPosition();
-    blank->runAction(
-        engine::sequence(engine::moveBy(kIntroHopSeconds, engine::Vec2(0.0f, 0.2f * tileSize.height)),
-                         engine::moveTo(kIntroHopSeconds, rest)));
-    ++sweepIndex;
 }

@@ -24,7 +24,7 @@ class Node;
 class Sprite;
 } // namespace engine
 
-namespace menus {
+namespace scenery {
 
 /// Which scene a frame of squares is built for.
 enum class FrameStyle {
@@ -110,4 +110,4 @@ private:
     engine::Size winSize_;
 };
 
-} // namespace menus
+} // namespace scenery

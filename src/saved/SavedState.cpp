@@ -1,4 +1,4 @@
-#include "app/SavedState.h"
+#include "saved/SavedState.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,160 @@
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/GameApp.h"
+#include "board/GameScene.h"
+#include "board/TimerDisplay.h"
+#include "engine/core/Action.h"
+#include "engine/graphics/Label.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/MoveTimers.h"
+#include "rules/Timings.h"
+#include "tile/GameTile.h"
+
+namespace {
+
+constexpr const char* kAtlas = "spine.atlas";
+constexpr const char* kCountdownSound = "panicCountdown3Seconds.mp3";
+// The fuse animation is three seconds long; its time scale stretches it to the timer.
+constexpr float kFuseAnimationSeconds = 3.0f;
+// Above the centre tile (z 3) and the row labels (z 4).
+constexpr int kTimerNodeZ = 5;
+
+// Panic label: a quarter of the centre tile tall, just above it, starting a little left of its
+// centre; the stopwatch beside it is 0.8 of the label's height.
+constexpr float kPanicLabelHeight = 0.25f;
+constexpr float kPanicLabelLeft = 0.1f;
+constexpr float kPanicLabelGap = 0.04f;
+constexpr float kStopwatchHeight = 0.8f;
+// Fuse display: under the centre tile, a little lower still for the selector.
+constexpr float kFuseDrop = 0.65f;
+constexpr float kSelectorExtraDrop = 0.01f;
+
+} // namespace
+
+void TimerDisplay::makeNode() {
+    node = scene_.addChild(engine::Node::create<engine::Node>());
+}
+
+void TimerDisplay::build() {
+    const GameScene& s = scene_;
+    if (!node) return;
+    node->setLocalZOrder(kTimerNodeZ);
+    const float centreHeight = s.tileSize.height * (s.blankScale > 0.0f ? s.centreScale / s.blankScale : 1.0f);
+    const float centreWidth = s.tileSize.width * (s.blankScale > 0.0f ? s.centreScale / s.blankScale : 1.0f);
+
+    auto made = engine::Label::createWithBMFont("11FontNoShadow.fnt", "0.0", engine::TextHAlignment::Left);
+    const float labelHeight = made->getContentSize().height;
+    made->setScale(labelHeight > 0.0f ? kPanicLabelHeight * centreHeight / labelHeight : 1.0f);
+    made->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    made->setColor(engine::Color3B(255, 0, 0));
+    made->setPosition(s.centrePos.x - kPanicLabelLeft * centreWidth,
+                      s.centrePos.y + (0.5f + kPanicLabelGap) * centreHeight);
+    made->setVisible(false);
+    label = node->addChild(std::move(made), 0);
+
+    // The stopwatch is the label's child, so it shows and hides with it.
+    auto stopwatch = engine::SkeletonAnimation::createWithBinaryFile("panicTimer.skel", kAtlas, 1.0f);
+    const engine::Rect bounds = stopwatch->getBoundingBox();
+    const float watchScale = bounds.size.height > 0.0f && labelHeight > 0.0f
+                                 ? kStopwatchHeight * labelHeight / bounds.size.height
+                                 : 1.0f;
+    stopwatch->setScale(watchScale);
+    stopwatch->setPosition(-0.6f * bounds.size.width * watchScale, 0.5f * labelHeight);
+    stopwatch->setAnimation(0, "idle", true);
+    panicStopwatch = label->addChild(std::move(stopwatch), 0);
+
+    if (!s.isTimedMoveType()) return;
+    auto fuse = engine::SkeletonAnimation::createWithBinaryFile(
+        s.isDetonatorType() ? "detonatorTimer.skel" : "selectorTimer.skel", kAtlas, 1.0f);
+    fuse->setScale(s.centreScale);
+    float drop = kFuseDrop * centreHeight;
+    if (s.isSelectorType()) drop += kSelectorExtraDrop * centreHeight;
+    fuse->setPosition(s.centrePos.x, s.centrePos.y - drop);
+    fuse->setTimeScale(kFuseAnimationSeconds / rules::moveTimerSeconds(s.goalType));
+    fuse->setVisible(false);
+    modeTimer = node->addChild(std::move(fuse), 1);
+}
+
+void TimerDisplay::startPanic() {
+    if (scene_.gameEnded() || !node) return;
+    // Started once per game; a second call replaces the countdown rather than doubling it.
+    node->stopActionByTag(kPanicTickTag);
+    tickPanic();
+    if (scene_.gameEnded()) return;
+    if (scene_.isPanicType()) {
+        if (label) label->setVisible(true);
+        node->stopActionByTag(kCountdownSoundTag);
+        const double lead = rules::countdownSoundAfter(scene_.board);
+        node->runAction(engine::tagged(
+            kCountdownSoundTag,
+            engine::sequence(engine::delayTime(lead), engine::callFunc([this] { playCountdownSound(); }))));
+    }
+    node->runAction(engine::tagged(
+        kPanicTickTag, engine::repeatForever(engine::sequence(engine::delayTime(rules::timing::kPanicTick),
+                                                              engine::callFunc([this] { tickPanic(); })))));
+}
+
+void TimerDisplay::tickPanic() {
+    const rules::PanicTick tick = rules::tickPanic(scene_.board);
+    if (tick == rules::PanicTick::Stopped) {
+        stopPanic();
+        return;
+    }
+    if (label) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(scene_.board.timeLeft));
+        label->setString(text);
+    }
+    if (tick == rules::PanicTick::Expired) {
+        stopPanic();
+        scene_.gameover(false);
+    }
+}
+
+void TimerDisplay::stopPanic() {
+    if (node) node->stopActionByTag(kPanicTickTag);
+    if (label) label->setVisible(false);
+    if (scene_.isTimedMoveType() && modeTimer) modeTimer->setVisible(false);
+    // Only a reached goal cuts the countdown sound short; the scheduled one stays scheduled.
+    if (scene_.board.hasWon()) {
+        scene_.app->stopSfx(panicSfxId);
+        panicSfxId = -1;
+    }
+}
+
+void TimerDisplay::playCountdownSound() {
+    panicSfxId = scene_.app->playSfx(kCountdownSound, false, 1.0f);
+}
+
+void TimerDisplay::startMoveTimer() {
+    if (scene_.gameEnded() || !node) return;
+    // A running fuse is replaced, never stacked.
+    node->stopActionByTag(kMoveTimerTag);
+    if (!scene_.isTimedMoveType()) return;
+    if (modeTimer) {
+        modeTimer->setAnimation(0, "timer", false);
+        modeTimer->setVisible(true);
+    }
+    const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
+    const float seconds = rules::moveTimerSeconds(scene_.goalType);
+    node->runAction(engine::tagged(kMoveTimerTag, engine::sequence(engine::delayTime(seconds),
+                                                                   engine::callFunc([this, detonator] {
+                                                                       if (detonator) {
+                                                                           scene_.detonatorFinished();
+                                                                       } else {
+                                                                           scene_.selectorFinished();
+                                                                       }
+                                                                   }))));
+}
+
+void TimerDisplay::stopMoveTimer() {
+    if (modeTimer) modeTimer->setVisible(false);
+    if (scene_.isTimedMoveType() && node) node->stopActionByTag(kMoveTimerTag);
+}
+
+void TimerDisplay::restartMoveTimer() {
+    if (scene_.isTimedMoveType()) startMoveTimer();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The mode timers on screen: the panic countdown above the centre tile with its stopwatch, and
+// the per-move fuse of detonator and selector games beneath it. The rules keep the time; this
+// plays it. Every timer action runs on one node under its tag, so pausing that node pauses them
+// all (the scene also runs its start-of-play sequences there). Owned by the play scene.
+
+namespace engine {
+class Label;
+class Node;
+class SkeletonAnimation;
+} // namespace engine
+
+class GameScene;
+
+class TimerDisplay {
+public:
+    explicit TimerDisplay(GameScene& scene) : scene_(scene) {}
+    TimerDisplay(const TimerDisplay&) = delete;
+    TimerDisplay& operator=(const TimerDisplay&) = delete;
+
+    /// Makes the node every timer runs on, a child of the scene.
+    void makeNode();
+    /// The countdown label, its stopwatch and (in timed-move games) the fuse, laid out around
+    /// the centre tile.
+    void build();
+
+    /// The panic countdown: shows the time left and ticks it until it stops or runs out.
+    void startPanic();
+    void tickPanic();
+    void stopPanic();
+    void playCountdownSound();
+    /// The per-move fuse, restarted at every move; a running one is replaced, never stacked.
+    void startMoveTimer();
+    void stopMoveTimer();
+    /// The next move's fuse, in timed-move games only.
+    void restartMoveTimer();
+
+    engine::Node* node = nullptr;
+    engine::Label* label = nullptr;
+    engine::SkeletonAnimation* modeTimer = nullptr;
+    /// The small looping stopwatch beside the label (its child).
+    engine::SkeletonAnimation* panicStopwatch = nullptr;
+    int panicSfxId = -1;
+    /// Action tags on node.
+    static constexpr int kMoveTimerTag = 1;
+    static constexpr int kPanicTickTag = 2;
+    static constexpr int kCountdownSoundTag = 3;
+
+private:
+    GameScene& scene_;
+};

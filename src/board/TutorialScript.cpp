@@ -1,0 +1,549 @@
+// The scripted tutorial of the first three levels (and the special tiles' first appearance):
+// the overlay with its text panel, line, label, tap icon, range tiles and swipe hint; the panel
+// sliding in and around a step change; each step's work; the taps that move it on.
+
+#include <algorithm>
+#include <string>
+
+#include "app/GameApp.h"
+#include "board/GameScene.h"
+#include "board/TutorialScript.h"
+#include "engine/core/Action.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "tile/GameTile.h"
+
+namespace {
+
+constexpr const char* kAtlas = "spine.atlas";
+constexpr const char* kLabelFont = "11FontShadow.fnt";
+// The label's wrapping width is measured on this text, so every language wraps at about the
+// same visual width.
+constexpr const char* kPlaceholder = "IF YOU USE UP ALL THE SPACES";
+
+constexpr int kOverlayZ = 100;
+constexpr int kPanelZ = 0;
+constexpr int kSwipeHintZ = 2;
+constexpr int kLineZ = 3;
+constexpr int kLabelZ = 1;
+constexpr int kLabelTag = 1;
+constexpr int kTapIconZ = 5;
+constexpr int kRangeTileZ = 1;
+
+// A text of this many lines is too tall for the panel.
+constexpr int kMaxLinesBeforeShrink = 5;
+constexpr float kShrinkFactor = 0.95f;
+// Every shrink step also widens the wrap, so real texts fit long before this; the bound is
+// for texts that can never fit (forced line breaks, or a width the formula keeps narrowing).
+constexpr int kMaxShrinkSteps = 30;
+
+constexpr float kIconPulseFactor = 1.1f;
+constexpr double kIconPulseSeconds = 0.3;
+constexpr int kIconPulseTag = 7201;
+
+// Long enough for the "place" animation of the range tiles to reach its end pose.
+constexpr float kRangeTileSettleSeconds = 200.0f;
+
+float ratio(float numerator, float denominator) {
+    return denominator > 0.0f ? numerator / denominator : 1.0f;
+}
+
+engine::Color3B panelTintForLevel(int levelIndex) {
+    switch (levelIndex) {
+    case 5:
+        return {109, 120, 254};
+    case 7:
+        return {245, 233, 9};
+    case 9:
+        return {197, 198, 197};
+    default:
+        return {38, 226, 228};
+    }
+}
+
+// w + 0.5 h, less a tenth of w in the outline-font languages, from the label's content size.
+float wrapWidthFor(const engine::Label& label, int languageIndex) {
+    const engine::Size size = label.getContentSize();
+    const float k = languageIndex != 0 ? -0.1f : 0.0f;
+    return size.width + 0.5f * size.height + k * size.width;
+}
+
+// Bitmap fonts wrap at a maximum line width; the outline fonts get a fixed box that wide.
+void applyWrapWidth(engine::Label& label, int languageIndex, float width) {
+    if (languageIndex == 0) {
+        label.setMaxLineWidth(width);
+    } else {
+        label.setDimensions(width, 0.0f);
+    }
+}
+
+// The placeholder, unwrapped, then wrapped at the width measured on it.
+void wrapOnPlaceholder(engine::Label& label, int languageIndex) {
+    label.setMaxLineWidth(0.0f);
+    label.setDimensions(0.0f, 0.0f);
+    label.setString(kPlaceholder);
+    applyWrapWidth(label, languageIndex, wrapWidthFor(label, languageIndex));
+}
+
+// Letter index of the first "5" and of the last "3" before it, or -1 each.
+std::pair<int, int> rangeLetters(const engine::Label& label) {
+    int five = -1;
+    for (int i = 0; i < label.getStringLength(); ++i) {
+        const engine::LabelLetter* letter = label.getLetter(i);
+        if (letter && letter->code == U'5') {
+            five = i;
+            break;
+        }
+    }
+    int three = -1;
+    for (int i = five - 1; i >= 0; --i) {
+        const engine::LabelLetter* letter = label.getLetter(i);
+        if (letter && letter->code == U'3') {
+            three = i;
+            break;
+        }
+    }
+    return {three, five};
+}
+
+} // namespace
+
+const char* TutorialScript::tutorialKeyForStep(int step) {
+    static constexpr const char* kLevelKeys[] = {
+        "TUTE_LEVEL1_01", "TUTE_LEVEL1_02", "TUTE_LEVEL1_03", "TUTE_LEVEL1_04", "TUTE_LEVEL1_05",
+        "TUTE_LEVEL1_06", "TUTE_LEVEL1_07", "TUTE_LEVEL1_08", "TUTE_LEVEL1_09", "TUTE_LEVEL1_10",
+        "TUTE_LEVEL1_11", "TUTE_LEVEL1_12", "TUTE_LEVEL1_13", "TUTE_LEVEL1_14", "TUTE_LEVEL1_15",
+        "TUTE_LEVEL2_01", "TUTE_LEVEL2_02", "TUTE_LEVEL2_03", "TUTE_LEVEL2_04", "TUTE_LEVEL2_05",
+        "TUTE_LEVEL3_01", "TUTE_LEVEL3_02", "TUTE_LEVEL3_03", "TUTE_LEVEL3_04", "TUTE_LEVEL3_05",
+        "TUTE_LEVEL3_06", "TUTE_LEVEL3_07", "TUTE_LEVEL3_08"};
+    constexpr int kLevelKeyCount = static_cast<int>(sizeof(kLevelKeys) / sizeof(kLevelKeys[0]));
+    if (step >= 0 && step < kLevelKeyCount) return kLevelKeys[step];
+    switch (step) {
+    case 32:
+        return "TUTE_MIMIC";
+    case 33:
+        return "TUTE_STAR";
+    case 34:
+        return "TUTE_LOCK";
+    default:
+        return nullptr;
+    }
+}
+
+void TutorialScript::showTutorialPanel() {
+    if (tutorialOverlay) {
+        // Already built in this scene: show the current step on the same panel.
+        tutorialOverlay->setVisible(true);
+        if (tutorialStep != -1) checkTuteStatus(false);
+        initialTutePanelShow();
+        return;
+    }
+    if (scene_.rowUp.size() < 7 || scene_.rowLeft.size() < 2 || !scene_.centreTile) {
+        engine::log("tutorial: no board to lay the panel out on, panel not shown");
+        return;
+    }
+
+    tutorialOverlay = scene_.addChild(engine::Node::create<engine::Node>(), kOverlayZ);
+
+    auto panel = engine::Sprite::createWithSpriteFrameName("tabTuteInfoWhite.png");
+    const engine::Size panelContent = panel->getContentSize();
+    const float panelWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
+                             scene_.rowUp[0]->blankSkeleton->getPositionX() - 0.25f * scene_.tileSize.width;
+    const float panelScale = ratio(panelWidth, panelContent.width);
+    panel->setScale(panelScale);
+    tutorialPanelY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
+    panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
+    panel->setColor(panelTintForLevel(scene_.levelIndex));
+    tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
+    const float panelHeight = panelContent.height * panelScale;
+
+    auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
+    line->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height - 0.35f * panelContent.height);
+    tutorialPanel->addChild(std::move(line), kLineZ);
+
+    const int language = scene_.app->languageIndex;
+    auto label = scene_.app->createLabel(kLabelFont, kPlaceholder);
+    label->setAlignment(engine::TextHAlignment::Center);
+    applyWrapWidth(*label, language, wrapWidthFor(*label, language));
+    const float labelHeight = label->getContentSize().height;
+    float labelScale = 1.0f;
+    if (language == 0) {
+        labelScale = ratio(ratio(panelHeight * 0.19f, labelHeight), panelScale);
+    } else {
+        const float f = language == 4 ? 0.325f : 0.335f;
+        labelScale = ratio(ratio(f * panelHeight, labelHeight), panelScale);
+    }
+    label->setScale(labelScale);
+    label->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height + 0.05f * panelContent.height);
+    tutorialLabel = tutorialPanel->addChild(std::move(label), kLabelZ, kLabelTag);
+    tutorialLabelScale = labelScale;
+
+    auto hint = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
+    hint->setScale(scene_.centreScale);
+    hint->setPosition(scene_.centreTile->numberSkeleton->getPosition());
+    hint->setVisible(false);
+    swipeHint = tutorialOverlay->addChild(std::move(hint), kSwipeHintZ);
+
+    auto icon = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
+    icon->setScale(swipeHint->getScale());
+    icon->setAnimation(0, "tap", true);
+    icon->setPosition(0.95f * panelContent.width, 0.2f * panelContent.height);
+    icon->setVisible(false);
+    tapIcon = tutorialPanel->addChild(std::move(icon), kTapIconZ);
+
+    if (tutorialStep != -1) checkTuteStatus(false);
+    initialTutePanelShow();
+}
+
+void TutorialScript::setTutorialText(const std::string& text) {
+    if (!tutorialLabel) return;
+    const int language = scene_.app->languageIndex;
+    if (tutorialLabel->getScale() != tutorialLabelScale) {
+        // An earlier text was shrunk: start again from the standard size and wrap.
+        tutorialLabel->setScale(tutorialLabelScale);
+        wrapOnPlaceholder(*tutorialLabel, language);
+    }
+    tutorialLabel->setString(text);
+    for (int step = 0; tutorialLabel->getStringNumLines() >= kMaxLinesBeforeShrink && step < kMaxShrinkSteps;
+         ++step) {
+        tutorialLabel->setScale(tutorialLabel->getScale() * kShrinkFactor);
+        applyWrapWidth(*tutorialLabel, language, wrapWidthFor(*tutorialLabel, language));
+    }
+}
+
+void TutorialScript::placeTuteNumbers() {
+    if (tutorialLabel) {
+        const auto [three, five] = rangeLetters(*tutorialLabel);
+        const auto threePosition = tutorialLabel->getLetterPosition(three);
+        const auto fivePosition = tutorialLabel->getLetterPosition(five);
+        if (threePosition && fivePosition) {
+            // One text line high, in the label's own space.
+            const float lineHeight = tutorialLabel->getContentSize().height /
+                                     static_cast<float>(std::max(1, tutorialLabel->getStringNumLines()));
+            auto low = engine::SkeletonAnimation::createWithBinaryFile("tile.skel", kAtlas, 1.0f);
+            low->setSkin("-3");
+            const float scale = ratio(lineHeight, low->getBoundingBox().size.height);
+            low->setScale(scale);
+            low->setPosition(*threePosition);
+            auto high = engine::SkeletonAnimation::createWithBinaryFile("tile.skel", kAtlas, 1.0f);
+            high->setSkin("5");
+            high->setScale(scale);
+            high->setPosition(*fivePosition);
+            for (engine::SkeletonAnimation* tile : {tutorialLabel->addChild(std::move(low), kRangeTileZ),
+                                                    tutorialLabel->addChild(std::move(high), kRangeTileZ)}) {
+                tile->setAnimation(0, "place", false);
+                tile->update(kRangeTileSettleSeconds);
+            }
+        } else {
+            engine::log("tutorial: no \"3\" before a \"5\" in the range text, range tiles not placed");
+        }
+    }
+
+    startTutorialIconPulse();
+}
+
+void TutorialScript::startTutorialIconPulse() {
+    if (scene_.modeIconSquares.empty() || !scene_.modeIconSquares.front()) return;
+    engine::Sprite* square = scene_.modeIconSquares.front();
+    savedIconScale = square->getScale();
+    square->setVisible(true);
+    square->stopActionByTag(kIconPulseTag);
+    square->runAction(engine::tagged(
+        kIconPulseTag, engine::repeatForever(engine::sequence(
+                           engine::scaleTo(kIconPulseSeconds, kIconPulseFactor * savedIconScale),
+                           engine::scaleTo(kIconPulseSeconds, savedIconScale)))));
+}
+
+void TutorialScript::stopTutorialIconPulse() {
+    if (scene_.modeIconSquares.empty() || !scene_.modeIconSquares.front()) return;
+    engine::Sprite* square = scene_.modeIconSquares.front();
+    square->stopActionByTag(kIconPulseTag);
+    square->setScale(savedIconScale);
+}
+
+void TutorialScript::addTuteSwipe(int direction) {
+    if (!swipeHint) return;
+    static constexpr const char* kSwipeAnimations[4] = {"swipeUp", "swipeRight", "swipeDown", "swipeLeft"};
+    if (direction < scene_.Up || direction > scene_.Left) return;
+    swipeHint->setAnimation(0, kSwipeAnimations[direction], true);
+    swipeHint->update(0.0f);
+    swipeHint->setVisible(true);
+}
+
+void TutorialScript::checkIfShowTuteTapIcon() {
+    if (tapIcon) tapIcon->setVisible(tutorialTapEnabled);
+}
+
+namespace {
+
+constexpr double kSlideSeconds = 0.125;
+// The panel rests this long before it takes a tap, so a double tap cannot skip a step.
+constexpr double kSettleSeconds = 0.5;
+constexpr double kTapIconDelay = 4.0;
+constexpr float kOffscreenFactor = 0.55f;
+constexpr int kPanelMovingTag = 1;
+constexpr int kPanelRestingTag = 0;
+// Actions on the panel: the slide, and the timer that brings the tap icon up.
+constexpr int kSlideActionTag = 7202;
+constexpr int kTapIconActionTag = 7203;
+
+constexpr int kLabelPulseTag = 7204;
+constexpr float kLabelPulseFactor = 1.25f;
+constexpr double kLabelPulseSeconds = 0.3;
+
+constexpr double kFillStep = 0.1;
+
+// Steps at which the board explains a special tile the first time it reaches the centre.
+bool isSpecialTileStep(int step) {
+    return step >= 32 && step <= 34;
+}
+
+} // namespace
+
+void TutorialScript::initialTutePanelShow() {
+    if (!tutorialPanel) {
+        // Nothing to slide in: hand control straight back.
+        scene_.reenableTouchOnly();
+        return;
+    }
+    // A special tile's explanation arrives while its placement is still running; that move
+    // gives control back when it ends, not the panel.
+    const bool moveRunning = !scene_.inputEnabled && isSpecialTileStep(tutorialStep);
+    scene_.inputEnabled = false;
+    tutorialPanel->setTag(kPanelMovingTag);
+    const float panelWidth = tutorialPanel->getBoundingBox().size.width;
+    tutorialPanel->stopActionByTag(kSlideActionTag);
+    tutorialPanel->setPosition(scene_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
+    engine::Sprite* panel = tutorialPanel;
+    tutorialPanel->runAction(engine::tagged(
+        kSlideActionTag,
+        engine::sequence(engine::moveTo(kSlideSeconds, engine::Vec2(scene_.boardCentre.x, tutorialPanelY)),
+                         engine::callFunc([this, moveRunning] {
+                             if (!moveRunning) scene_.reenableTouchOnly();
+                         }),
+                         engine::delayTime(kSettleSeconds),
+                         engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
+    restartTapIconTimer();
+}
+
+void TutorialScript::tutePanelChange() {
+    if (!tutorialPanel) {
+        checkTuteStatus(true);
+        scene_.reenableTouchOnly();
+        return;
+    }
+    scene_.inputEnabled = false;
+    tutorialPanel->setTag(kPanelMovingTag);
+    // Everything is measured now: a step that moves the panel's resting place (22, 24) moves it
+    // from the next change on.
+    const float panelWidth = tutorialPanel->getBoundingBox().size.width;
+    const engine::Vec2 start = tutorialPanel->getPosition();
+    const engine::Vec2 out(-kOffscreenFactor * panelWidth, start.y);
+    const engine::Vec2 waiting(scene_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
+    const engine::Vec2 back(start.x, tutorialPanelY);
+    engine::Sprite* panel = tutorialPanel;
+    tutorialPanel->stopActionByTag(kSlideActionTag);
+    tutorialPanel->runAction(engine::tagged(
+        kSlideActionTag,
+        engine::sequence(engine::moveTo(kSlideSeconds, out), engine::place(waiting),
+                         engine::callFunc([this] { checkTuteStatus(true); }),
+                         engine::moveTo(kSlideSeconds, back),
+                         engine::callFunc([this] { scene_.reenableTouchOnly(); }), engine::delayTime(kSettleSeconds),
+                         engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
+    restartTapIconTimer();
+}
+
+void TutorialScript::restartTapIconTimer() {
+    if (!tapIcon || !tutorialPanel) return;
+    tapIcon->stopAllActions();
+    tapIcon->setVisible(false);
+    tutorialPanel->stopActionByTag(kTapIconActionTag);
+    tutorialPanel->runAction(engine::tagged(
+        kTapIconActionTag, engine::sequence(engine::delayTime(kTapIconDelay),
+                                            engine::callFunc([this] { checkIfShowTuteTapIcon(); }))));
+}
+
+bool TutorialScript::tutorialTakesTaps() const {
+    return tutorialOverlay && tutorialOverlay->isVisible() && tutorialTapEnabled;
+}
+
+void TutorialScript::tutorialTap() {
+    // A tap while the panel slides is swallowed, so one tap never skips two steps.
+    if (tutorialPanel && tutorialPanel->getTag() == kPanelRestingTag) {
+        scene_.app->playButtonPressSfx();
+        tutePanelChange();
+    }
+}
+
+void TutorialScript::endTutorial() {
+    tutorialStep = -1;
+    if (tutorialPanel) tutorialPanel->stopAllActions();
+    if (tutorialOverlay) tutorialOverlay->setVisible(false);
+}
+
+void TutorialScript::checkTuteStatus(bool advance) {
+    if (advance && tutorialTapEnabled) {
+        switch (tutorialStep) {
+        case 14:
+        case 27: // the end of levels 1 and 3: the level is won
+            endTutorial();
+            scene_.gameover(true);
+            scene_.inputEnabled = true;
+            return;
+        case 16:
+        case 18: // the end of the level-2 panels: free play
+            endTutorial();
+            scene_.inputEnabled = true;
+            stopTutorialIconPulse();
+            // The pre-game panel becomes the pause panel from here on.
+            scene_.setPhase(PlayPhase::Playing);
+            if (scene_.panel.startButton) scene_.panel.startButton->setVisible(false);
+            for (engine::Node* item : scene_.panel.instructionItems)
+                if (item) item->setVisible(false);
+            for (engine::Node* item : scene_.panel.settingsItems)
+                if (item) item->setVisible(true);
+            return;
+        case 19: // the board locked up: the same level again
+            scene_.restartScene();
+            return;
+        case 32:
+        case 33:
+        case 34:
+            endTutorial();
+            scene_.inputEnabled = true;
+            return;
+        default:
+            if (tutorialStep < 0) return;
+            ++tutorialStep;
+            break;
+        }
+    }
+
+    // Range tiles belong to the step that placed them.
+    if (tutorialLabel) tutorialLabel->removeAllChildren();
+
+    doTutorialStepWork(tutorialStep);
+
+    if (const char* key = tutorialKeyForStep(tutorialStep)) setTutorialText(scene_.app->getLS(key));
+    if (tutorialStep == 2 || tutorialStep == 16) placeTuteNumbers();
+}
+
+void TutorialScript::doTutorialStepWork(int step) {
+    auto pulseLabel = [this](engine::Label* label) {
+        if (!label) return;
+        label->stopActionByTag(kLabelPulseTag);
+        label->runAction(engine::tagged(
+            kLabelPulseTag, engine::repeatForever(engine::sequence(
+                                engine::scaleTo(kLabelPulseSeconds, kLabelPulseFactor * scene_.rowLabelScale),
+                                engine::scaleTo(kLabelPulseSeconds, scene_.rowLabelScale)))));
+    };
+    auto stopLabelPulse = [this](engine::Label* label) {
+        if (!label) return;
+        label->stopActionByTag(kLabelPulseTag);
+        label->setScale(scene_.rowLabelScale);
+    };
+    auto pulseRow = [](GameScene::Row& row, bool on) {
+        for (GameTile* tile : row) {
+            if (on) {
+                tile->startPulse();
+            } else {
+                tile->stopPulse();
+            }
+        }
+    };
+
+    switch (step) {
+    case 2:
+        scene_.reportLevelStartAnalytics();
+        break;
+    case 3:
+        tuteLevel1Populate1();
+        pulseLabel(scene_.labelUp);
+        stopTutorialIconPulse();
+        break;
+    case 4:
+        stopLabelPulse(scene_.labelUp);
+        addTuteSwipe(scene_.Up);
+        tutorialTapEnabled = false;
+        break;
+    case 7:
+        tuteLevel1Populate2();
+        break;
+    case 8:
+        addTuteSwipe(scene_.Right);
+        tutorialTapEnabled = false;
+        break;
+    case 12:
+        tuteLevel1Populate3();
+        break;
+    case 13:
+        addTuteSwipe(scene_.Left);
+        tutorialTapEnabled = false;
+        break;
+    case 18:
+        for (int direction = scene_.Up; direction <= scene_.Left; ++direction)
+            if (scene_.isDirectionLocked(direction)) pulseRow(scene_.rowForDirection(direction), false);
+        break;
+    case 20:
+        pulseRow(scene_.rowRight, true);
+        break;
+    case 21:
+        pulseRow(scene_.rowRight, false);
+        break;
+    case 22:
+        if (scene_.rowRight.size() > 1)
+            tutorialPanelY = scene_.rowRight[1]->numberSkeleton->getPositionY() + 0.5f * scene_.tileSize.height;
+        break;
+    case 23:
+        pulseRow(scene_.rowDown, true);
+        pulseLabel(scene_.labelDown);
+        break;
+    case 24:
+        if (scene_.rowLeft.size() > 1)
+            tutorialPanelY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
+        addTuteSwipe(scene_.Down);
+        tutorialTapEnabled = false;
+        pulseRow(scene_.rowDown, false);
+        stopLabelPulse(scene_.labelDown);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- GameScene::Row fills of level 1 ------------------------------------------------------------------------
+
+void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numbers,
+                                const std::string& labelText) {
+    GameScene::Row& row = scene_.rowForDirection(direction);
+    std::vector<engine::ActionPtr> steps;
+    for (size_t slot = 0; slot < numbers.size() && slot < row.size(); ++slot) {
+        if (slot > 0) steps.push_back(engine::delayTime(kFillStep));
+        GameTile* tile = row[slot];
+        const int number = numbers[slot];
+        steps.push_back(engine::callFunc([this, tile, number, direction, slot] {
+            scene_.board.row(direction)[slot].setNumber(number);
+            tile->setTileNumber(number, true);
+        }));
+    }
+    steps.push_back(engine::delayTime(kFillStep));
+    engine::Label* label = scene_.labelForDirection(direction);
+    steps.push_back(engine::callFunc([label, labelText] {
+        if (label) label->setString(labelText);
+    }));
+    scene_.runAction(engine::sequence(std::move(steps)));
+}
+
+void TutorialScript::tuteLevel1Populate1() {
+    fillTutorialRow(scene_.Up, {1, 4, 2}, "7/11");
+}
+
+void TutorialScript::tuteLevel1Populate2() {
+    fillTutorialRow(scene_.Right, {-3, 2, 5, -2, 4, 4}, "10/11");
+}
+
+void TutorialScript::tuteLevel1Populate3() {
+    fillTutorialRow(scene_.Left, {1, 3, 5, 4}, "13/11");
+}

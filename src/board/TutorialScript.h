@@ -1,0 +1,72 @@
+#pragma once
+// The scripted tutorial of the first three levels, and the panels that explain a special tile
+// the first time it reaches the centre. It plays on the scene's board and panels: fills rows,
+// shows its text panel over an overlay, points with a swipe hint and waits for taps or the one
+// swipe a step accepts. Owned by the play scene.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Label;
+class Node;
+class Sprite;
+class SkeletonAnimation;
+} // namespace engine
+
+class GameScene;
+
+class TutorialScript {
+public:
+    explicit TutorialScript(GameScene& scene) : scene_(scene) {}
+    TutorialScript(const TutorialScript&) = delete;
+    TutorialScript& operator=(const TutorialScript&) = delete;
+
+    /// Current step of the script; -1 = no tutorial.
+    int tutorialStep = -1;
+    bool firstLockoutExplained = false;
+    /// A tap advances the tutorial; false at the swipe steps.
+    bool tutorialTapEnabled = true;
+    /// Parent of the panel and the swipe hint (scene child, z 100); null until first shown.
+    engine::Node* tutorialOverlay = nullptr;
+    /// The text panel; its tag is 1 while it slides and 0 when it can be tapped.
+    engine::Sprite* tutorialPanel = nullptr;
+    engine::Label* tutorialLabel = nullptr;
+    float tutorialLabelScale = 1.0f;
+    float tutorialPanelY = 0.0f; ///< the panel's resting y
+    engine::SkeletonAnimation* swipeHint = nullptr;
+    engine::SkeletonAnimation* tapIcon = nullptr;
+    float savedIconScale = 1.0f; ///< the first HUD mode-icon square's scale before it pulsed
+
+    void showTutorialPanel();
+    void checkTuteStatus(bool advance);
+    void initialTutePanelShow();
+    void tutePanelChange();
+    void checkIfShowTuteTapIcon();
+    void addTuteSwipe(int direction);
+    void tuteLevel1Populate1();
+    void tuteLevel1Populate2();
+    void tuteLevel1Populate3();
+    void placeTuteNumbers();
+    /// Shows text in tutorialLabel from its standard scale, shrunk in 5% steps while it takes
+    /// five lines or more (a bounded number of steps: some texts never fit).
+    void setTutorialText(const std::string& text);
+    /// The localisation key of a step's text; null for a step without one.
+    static const char* tutorialKeyForStep(int step);
+    // Pieces of the steps above.
+    void doTutorialStepWork(int step);
+    void endTutorial();
+    void restartTapIconTimer();
+    /// The first HUD mode-icon square pulses while the tile range is explained.
+    void startTutorialIconPulse();
+    void stopTutorialIconPulse();
+    void fillTutorialRow(int direction, const std::vector<int>& numbers, const std::string& labelText);
+
+    /// The panel rests and accepts taps: every tap is the tutorial's then.
+    bool tutorialTakesTaps() const;
+    /// A tap on the resting panel moves the script on (one swallowed while it slides).
+    void tutorialTap();
+
+private:
+    GameScene& scene_;
+};
