@@ -3,10 +3,11 @@
 // and the milliseconds a frame takes at 10k, 20k and 50k sprites. A frame is the whole road:
 // moving the sprite nodes, visiting them into the draw list, drawing it and swapping buffers.
 //
-// The floor, found the same way in the same window: the same sprites moved as plain numbers and
-// written straight into one vertex buffer, drawn with the same shader and blending in as few
-// draw calls as the index buffer allows (the renderer's work removed: no nodes, no draw list,
-// no plan, no per-quad copy). "floor held" over "held" is what the engine costs.
+// The floor, in the same window: the same sprites moved as plain numbers and written straight
+// into one vertex buffer, drawn with the same shader and blending in as few draw calls as the
+// index buffer allows (the renderer's work removed: no nodes, no draw list, no plan, no
+// per-quad copy), at the count held, the two measured in turn so that the machine's load
+// touches both alike. Their ratio is what the engine costs over the drawing itself.
 //
 // Run it on a real display, or under a virtual one: xvfb-run -a build/release/bench/bench_sprites
 #include <GLES2/gl2.h>
@@ -382,11 +383,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_sprites: the floor's GL program does not start\n");
         return 1;
     }
-    const int floorHeld = heldAtSixty("floor", [&](int n) { return measureRaw(w.window, raw, n); });
-    std::printf("floor: sprites held at 60 fps: %d\n", floorHeld);
-    if (floorHeld > 0) std::printf("engine / floor: %.2f\n", static_cast<double>(held) / floorHeld);
-    // The two searches run one after the other, so a change of the machine's load between them
-    // moves the ratio; the same count measured in turn, best of three each, does not.
     if (held > 0) {
         double engineMs = 1e9, floorMs = 1e9;
         for (int round = 0; round < 3; ++round) {

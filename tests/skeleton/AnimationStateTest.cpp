@@ -302,7 +302,7 @@ TEST_F(AnimationState, HigherTracksWinOnTheSameProperty) {
 class TrackPair : public SkeletonTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(TrackPair, OnlyTheTracksInUseAreSteppedAndTheyKeepTheirOrder) {
-    const auto [low, high] = GetParam();
+    const int low = GetParam().first, high = GetParam().second;
     auto s = fixture();
     SkeletonAnimation* raw = s.get();
     s->setAnimation(low, "move", false);
