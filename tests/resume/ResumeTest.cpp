@@ -306,13 +306,24 @@ INSTANTIATE_TEST_SUITE_P(HiddenState, Replay,
                                            "304-fuse-level10-gap2.9.sim",            // a fuse run out
                                            "119-daily-play-slot1-s131.sim"));
 
-TEST(Replay, ARecordThatDoesNotParseStopsNamingWhere) {
+TEST(Replay, ARecordThatDoesNotParseOrPlayStopsSayingWhy) {
     simrun::Folder folder;
     const std::string record = folder.path() + "/bad.record";
     simrun::writeFile(record, "numbrel-record 1\nscreen 1080 1920\nstart sometime\n");
-    const simrun::Result r = simrun::run(folder.path(), "bad", "", "--replay " + record);
+    simrun::Result r = simrun::run(folder.path(), "bad", "", "--replay " + record);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("bad.record: line 3"), std::string::npos) << r.err;
+
+    // Well formed, but of a level this build does not have.
+    const std::string good = folder.path() + "/good.record";
+    simrun::run(folder.path(), "play", goldenScript("001-play-type00-level03-phone-s100.sim") + "save-record " + good + "\n");
+    std::string text = simrun::readFile(good);
+    ASSERT_NE(text.find("\nselection 3 "), std::string::npos);
+    text.replace(text.find("\nselection 3 "), 13, "\nselection 999 ");
+    simrun::writeFile(record, text);
+    r = simrun::run(folder.path(), "elsewhere", "", "--replay " + record);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not one of this build's"), std::string::npos) << r.err;
 }
 
 } // namespace
