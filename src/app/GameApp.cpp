@@ -98,7 +98,10 @@ bool GameApp::applicationDidFinishLaunching() {
     const std::string& dataFolder = engine::FileUtils::get().getWritablePath();
     if (store.path().empty() && !dataFolder.empty()) store.openInFolder(dataFolder);
     // A game in progress is kept beside the store; its settings go back before they are read.
-    resume::atLaunch(store.path().empty() ? dataFolder : store.path().substr(0, store.path().find_last_of('/')));
+    const size_t slash = store.path().find_last_of('/');
+    resume::atLaunch(store.path().empty() ? dataFolder
+                     : slash == std::string::npos ? std::string(".")
+                                                  : store.path().substr(0, slash));
 
     playLogin();
     engine::Analytics::init();

@@ -242,6 +242,9 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
     if (!header("events", w) || w.size() != 1) return fail("expected \"events\"");
 
     bool ended = false;
+    // A record is played frame by frame: a few days of frames at most, not years.
+    constexpr long long kMostFrames = 60LL * 60 * 60 * 24 * 7;
+    long long frames = 0;
     while (std::getline(in, line)) {
         ++number;
         w = split(line);
@@ -262,6 +265,8 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
             if (given < 1 || given > 2) return fail("expected \"tick SECONDS [COUNT]\"");
             if (!toFloat(w[1], e.dt) || e.dt < 0.0f || e.dt > 10.0f) return fail("tick length out of range");
             if (given == 2 && !toInt(w[2], 1, kIntMax, e.count)) return fail("tick count out of range");
+            frames += e.count;
+            if (frames > kMostFrames) return fail("more frames than a week of play");
         } else {
             if (given != static_cast<size_t>(kind->numbers))
                 return fail(std::string("\"") + kind->name + "\" takes " + std::to_string(kind->numbers) +

@@ -17,6 +17,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
 #include "handover/SceneHandOver.h"
+#include "model/GoalTypes.h"
 #include "resume/ResumeFile.h"
 #include "tile/GameTile.h"
 
@@ -317,6 +318,14 @@ bool startGame(const GameRecord& r, std::string& why) {
     GameApp* app = GameApp::get();
     if (!app) {
         why = "the game has not launched";
+        return false;
+    }
+    // A record is outside input: only a level, goal and endless mode this build has.
+    const Selection& sel = r.selection;
+    const bool levelKnown = sel.levelIndex >= -1 && sel.levelIndex < static_cast<int32_t>(app->levels.size());
+    if (!levelKnown || sel.goalType < -1 || sel.goalType >= GoalTypes::goalTypeCount || sel.endlessGoalType < 0 ||
+        sel.endlessGoalType >= GoalTypes::goalTypeCount) {
+        why = "the record's level or goal is not one of this build's";
         return false;
     }
     applySelection(*app, r.selection);

@@ -494,6 +494,42 @@ TEST_F(DesktopWindow, AGameInProgressComesBackPausedAfterTheWindowCloses) {
     EXPECT_NE(log().find("the game in progress is back"), std::string::npos) << log();
 }
 
+TEST_F(DesktopWindow, AGamesRecordInReplaysPlaysBackInTheWindowToTheSameGame) {
+    // The next game's start completes the record of this one in replays/.
+    writeFile("play.txt", "setting oeerf003 int 40\nwait 2.5\nlevel 3\nwait 1\ntap 270 246.45\nwait 1\n"
+                          "swipe right\nwait 0.5\nswipe down\nwait 0.5\nswipe right\nwait 1.5\ndump\nlevel 4\nwait 1\n");
+    ASSERT_TRUE(startGame({"--script", file("play.txt"), "--exit-after", "25"}));
+    Value played;
+    ASSERT_TRUE(readDump(played, 20)) << log();
+    ASSERT_EQ(game.wait(10), 0) << log();
+    const std::string record = file("data/replays/game-000001.record");
+    ASSERT_TRUE(std::filesystem::exists(record)) << log();
+
+    // Played at its recorded pace on a scratch folder, then live: an idle board stays as it was.
+    writeFile("watch.txt", "wait 12\ndump\n");
+    testproc::ChildProcess::Options options = withDisplay();
+    options.captureStdout = true;
+    options.stderrFile = file("numbrel.log");
+    ASSERT_TRUE(game.start({NUMBREL_DESKTOP_BINARY, "--size", "540x960", "--replay", record, "--script",
+                            file("watch.txt"), "--exit-after", "25"},
+                           options));
+    Value watched;
+    ASSERT_TRUE(readDump(watched, 20)) << log();
+    EXPECT_EQ(game.wait(10), 0) << log();
+    EXPECT_NE(log().find("the record is played through"), std::string::npos) << log();
+    EXPECT_EQ(watched["game"]["levelIndex"].number, 3);
+    EXPECT_EQ(watched["game"]["goalProgress"].number, played["game"]["goalProgress"].number);
+    for (const char* direction : {"up", "right", "down", "left"}) {
+        const Value& a = played["game"]["rows"][direction];
+        const Value& b = watched["game"]["rows"][direction];
+        ASSERT_EQ(a.items.size(), b.items.size());
+        for (size_t i = 0; i < a.items.size(); ++i)
+            EXPECT_EQ(a[i]["n"].number, b[i]["n"].number) << direction << " slot " << i;
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(watched["game"]["queue"][i]["n"].number, played["game"]["queue"][i]["n"].number) << "queue " << i;
+}
+
 } // namespace
 
 #endif

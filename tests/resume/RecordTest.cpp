@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecord{"calendar 2024 2 29 1", "calendar 2024 2 29 7", 8},
                       BadRecord{"month 0", "month x", 9}, BadRecord{"events", "event", 10},
                       BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 0", 11},
+                      BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 2000000000", 11},
                       BadRecord{"touch-began 3", "touch-began 99", 13}, BadRecord{"key-pressed 1", "key-pressed", 17},
                       BadRecord{"date-failed", "jump", 22}, BadRecord{"release-tap 248.399994 474", "release-tap nan 1", 24},
                       BadRecord{"\nend\n", "\n", 26}, BadRecord{"\nend\n", "\nend\ntick 1\n", 27}));

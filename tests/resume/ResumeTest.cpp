@@ -141,6 +141,35 @@ TEST(ResumeAfterKill, ThePanicCountdownComesBackToTheTenth) {
     EXPECT_EQ(simrun::gameField(runs.resumed.dumps().front(), "timeLeft"), left);
 }
 
+// A resumed game's own record holds its wait behind the panel: killed again it comes back again,
+// and its record replays to the same game.
+TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
+    simrun::Folder folder;
+    const std::string script = goldenScript("001-play-type00-level03-phone-s100.sim");
+    const Cut first = cutScript(script, 3, "0.05");
+    const Cut second = cutScript(script, 6, "0.3");
+    // The swipes between the two moments, as the second cut's lead-in past the first one.
+    const std::string between = second.before.substr(first.before.size() - std::string("wait 0.05\n").size());
+    const std::string data = folder.sub("killed");
+    const std::string record = folder.path() + "/game.record";
+    const simrun::Result kept = simrun::run(folder.path(), "kept",
+                                            "data-dir " + folder.sub("kept") + "\n" + first.before +
+                                                "background\nforeground\n" + between +
+                                                "background\nforeground\n" + second.after);
+    simrun::run(folder.path(), "first", "data-dir " + data + "\n" + first.before + "background\nkill\n");
+    simrun::run(folder.path(), "second",
+                "data-dir " + data + "\nstart\nwait 3\nback\n" + between + "background\nkill\n");
+    const simrun::Result third = simrun::run(folder.path(), "third",
+                                             "data-dir " + data + "\nstart\nwait 3\nback\n" + second.after +
+                                                 "save-record " + record + "\n");
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(simrun::gamePart(third.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    EXPECT_NE(simrun::readFile(record).find("\nhold\n"), std::string::npos) << "the waits are in the record";
+    const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+}
+
 // The stretch played back at launch was heard before: none of its sounds is heard again (the
 // launch's own music, the first sound, plays as on any launch).
 TEST(ResumeAfterKill, ThePlaybackIsSilent) {
@@ -306,13 +335,24 @@ INSTANTIATE_TEST_SUITE_P(HiddenState, Replay,
                                            "304-fuse-level10-gap2.9.sim",            // a fuse run out
                                            "119-daily-play-slot1-s131.sim"));
 
-TEST(Replay, ARecordThatDoesNotParseStopsNamingWhere) {
+TEST(Replay, ARecordThatDoesNotParseOrPlayStopsSayingWhy) {
     simrun::Folder folder;
     const std::string record = folder.path() + "/bad.record";
     simrun::writeFile(record, "numbrel-record 1\nscreen 1080 1920\nstart sometime\n");
-    const simrun::Result r = simrun::run(folder.path(), "bad", "", "--replay " + record);
+    simrun::Result r = simrun::run(folder.path(), "bad", "", "--replay " + record);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("bad.record: line 3"), std::string::npos) << r.err;
+
+    // Well formed, but of a level this build does not have.
+    const std::string good = folder.path() + "/good.record";
+    simrun::run(folder.path(), "play", goldenScript("001-play-type00-level03-phone-s100.sim") + "save-record " + good + "\n");
+    std::string text = simrun::readFile(good);
+    ASSERT_NE(text.find("\nselection 3 "), std::string::npos);
+    text.replace(text.find("\nselection 3 "), 13, "\nselection 999 ");
+    simrun::writeFile(record, text);
+    r = simrun::run(folder.path(), "elsewhere", "", "--replay " + record);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not one of this build's"), std::string::npos) << r.err;
 }
 
 } // namespace
