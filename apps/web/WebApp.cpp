@@ -25,6 +25,7 @@
 #include "hosts/web/WebHost.h"
 #include "menus/MenuScenes.h"
 #include "menus/SplashScene.h"
+#include "resume/GameResume.h"
 
 namespace web {
 namespace {
@@ -186,6 +187,8 @@ void WebApp::releaseWriter() {
 void WebApp::end() {
     engine::log("web: the game has ended");
     engine::AudioEngine::end();
+    // A game in progress is kept for the next visit, as the window keeps it when it closes.
+    resume::appClosing();
     saveNow();
     numbrel_page_closed(kLeaveDelayMs);
 }
