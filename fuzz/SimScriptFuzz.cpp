@@ -35,6 +35,8 @@ const char* verbOf(sim::CommandKind kind) {
         {K::Background, "background"},
         {K::Foreground, "foreground"},
         {K::Dump, "dump"},
+        {K::Kill, "kill"},
+        {K::SaveRecord, "save-record"},
     };
     for (const auto& [k, verb] : verbs)
         if (k == kind) return verb;
