@@ -327,7 +327,7 @@ private:
     bool endedBeforeStart_ = false;
 
     /// One row of the tap routing table: a control (none: anywhere), the phases it answers in,
-    /// before or after START, an extra condition, and what a tap there does.
+    /// before or after START, an extra condition (none: always), and what a tap there does.
     enum class TapStart : uint8_t { Either, Before, After };
     struct TapRoute {
         const engine::Node* (*control)(const GameScene&);
@@ -339,7 +339,6 @@ private:
     };
     static const TapRoute kTapRoutes[];
     // Conditions and actions of the tap routes (GameSceneInput.cpp).
-    bool always() const { return true; }
     bool panelUp() const { return panel.shown; }
     bool instructionsUp() const { return panel.shown && !panel.settingsShown; }
     bool pregameSettingsUp() const { return panel.shown && panel.settingsShown; }

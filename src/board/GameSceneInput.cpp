@@ -56,26 +56,26 @@ constexpr PhaseSet kEnded = phasesOf(PlayPhase::Ended);
 
 #define NUMBREL_CONTROL(member) [](const GameScene& s) -> const engine::Node* { return s.member; }
 const GameScene::TapRoute GameScene::kTapRoutes[] = {
-    // control                              phases  START               condition           action
-    {NUMBREL_CONTROL(settingsButton),       kAll,   TapStart::Either,   &GameScene::always, &GameScene::settingsTapped},
-    {NUMBREL_CONTROL(musicToggle),          kAll,   TapStart::Either,   &GameScene::always, &GameScene::musicTapped},
-    {NUMBREL_CONTROL(sfxToggle),            kAll,   TapStart::Either,   &GameScene::always, &GameScene::sfxTapped},
-    {NUMBREL_CONTROL(vibrateToggle),        kAll,   TapStart::Either,   &GameScene::always, &GameScene::vibrateTapped},
+    // control, phases, before or after START, condition (none: always), action
+    {NUMBREL_CONTROL(settingsButton), kAll, TapStart::Either, nullptr, &GameScene::settingsTapped},
+    {NUMBREL_CONTROL(musicToggle), kAll, TapStart::Either, nullptr, &GameScene::musicTapped},
+    {NUMBREL_CONTROL(sfxToggle), kAll, TapStart::Either, nullptr, &GameScene::sfxTapped},
+    {NUMBREL_CONTROL(vibrateToggle), kAll, TapStart::Either, nullptr, &GameScene::vibrateTapped},
     // The tutorial panel takes every tap while it accepts them (also after START: the second
     // level explains its first lock-out, a level may introduce a tile kind).
-    {nullptr,                               kAll,   TapStart::Either,   &GameScene::tutorialWantsTap, &GameScene::passTapToTutorial},
+    {nullptr, kAll, TapStart::Either, &GameScene::tutorialWantsTap, &GameScene::passTapToTutorial},
     // The panel over the board takes every tap while it is up: before START it is the
     // instructions panel (a tutorial level that ended never had START), after it the pause panel.
-    {NUMBREL_CONTROL(panel.panelQuitButton),      kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelQuitTapped},
-    {NUMBREL_CONTROL(panel.panelRestartButton),   kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelRestartTapped},
-    {NUMBREL_CONTROL(panel.panelMusicToggle),     kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelMusicTapped},
-    {NUMBREL_CONTROL(panel.panelSfxToggle),       kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelSfxTapped},
-    {NUMBREL_CONTROL(panel.startButton),          kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::startButtonPressed},
-    {nullptr,                               kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::swallowTap},
-    {nullptr,                               kAll,   TapStart::Before,   &GameScene::pregameSettingsUp, &GameScene::closePregameSettings},
-    {nullptr,                               kAll,   TapStart::After,    &GameScene::panelUp, &GameScene::closePausePanel},
-    {NUMBREL_CONTROL(results.resultsNextButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsNextTapped},
-    {NUMBREL_CONTROL(results.resultsQuitButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsQuitTapped},
+    {NUMBREL_CONTROL(panel.panelQuitButton), kAll, TapStart::Either, &GameScene::panelUp, &GameScene::panelQuitTapped},
+    {NUMBREL_CONTROL(panel.panelRestartButton), kAll, TapStart::Either, &GameScene::panelUp, &GameScene::panelRestartTapped},
+    {NUMBREL_CONTROL(panel.panelMusicToggle), kAll, TapStart::Either, &GameScene::panelUp, &GameScene::panelMusicTapped},
+    {NUMBREL_CONTROL(panel.panelSfxToggle), kAll, TapStart::Either, &GameScene::panelUp, &GameScene::panelSfxTapped},
+    {NUMBREL_CONTROL(panel.startButton), kAll, TapStart::Before, &GameScene::instructionsUp, &GameScene::startButtonPressed},
+    {nullptr, kAll, TapStart::Before, &GameScene::instructionsUp, &GameScene::swallowTap},
+    {nullptr, kAll, TapStart::Before, &GameScene::pregameSettingsUp, &GameScene::closePregameSettings},
+    {nullptr, kAll, TapStart::After, &GameScene::panelUp, &GameScene::closePausePanel},
+    {NUMBREL_CONTROL(results.resultsNextButton), kEnded, TapStart::Either, nullptr, &GameScene::resultsNextTapped},
+    {NUMBREL_CONTROL(results.resultsQuitButton), kEnded, TapStart::Either, nullptr, &GameScene::resultsQuitTapped},
 };
 #undef NUMBREL_CONTROL
 
@@ -83,7 +83,7 @@ void GameScene::screenTapped(engine::Vec2 location) {
     for (const TapRoute& route : kTapRoutes) {
         if ((route.phases & phaseBit(phase_)) == 0) continue;
         if (route.start != TapStart::Either && (route.start == TapStart::Before) != awaitingStart()) continue;
-        if (!(this->*route.when)()) continue;
+        if (route.when && !(this->*route.when)()) continue;
         if (route.control && !isHit(route.control(*this), location)) continue;
         touchConsumed = true;
         (this->*route.action)();
