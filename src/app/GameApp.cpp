@@ -43,7 +43,13 @@ void destroyGameApp() {
     appInstance().reset();
 }
 
+namespace {
+// The last GameApp made, so get() need not search the class hierarchy on every call.
+GameApp* madeApp = nullptr;
+} // namespace
+
 GameApp::GameApp() {
+    madeApp = this;
     HostClient::setCurrent(this);
     dailyProgress.catalogue = &levels;
     dailyProgress.hooks.removeWaitingOverlay = [this] { removeHourglass(); };
@@ -54,6 +60,7 @@ GameApp::GameApp() {
 
 GameApp::~GameApp() {
     if (storeNoticeHook_ >= 0) engine::Director::get().removeFrameHook(storeNoticeHook_);
+    if (madeApp == this) madeApp = nullptr;
     if (HostClient::current() == this) HostClient::setCurrent(nullptr);
     engine::gamesServices().setListener(nullptr);
     engine::AudioEngine::end();
@@ -75,7 +82,9 @@ void GameApp::storeDate(int year, int month, int day) {
 }
 
 GameApp* GameApp::get() {
-    return dynamic_cast<GameApp*>(engine::Application::getInstance());
+    engine::Application* running = engine::Application::getInstance();
+    if (madeApp && running == static_cast<engine::Application*>(madeApp)) return madeApp;
+    return dynamic_cast<GameApp*>(running);
 }
 
 engine::SurfaceAttributes GameApp::surfaceAttributes() {

@@ -327,23 +327,28 @@ private:
     bool endedBeforeStart_ = false;
 
     /// One row of the tap routing table: a control (none: anywhere), the phases it answers in,
-    /// before or after START, an extra condition, and what a tap there does.
+    /// before or after START, what must be up, and what a tap there does.
     enum class TapStart : uint8_t { Either, Before, After };
     struct TapRoute {
         const engine::Node* (*control)(const GameScene&);
         PhaseSet phases;
         /// Before or after START (or either).
         TapStart start;
-        bool (GameScene::*when)() const;
+        /// What must be up (kPanelUp, ...), all of it; kAlways for nothing.
+        uint8_t needs;
         void (GameScene::*action)();
     };
     static const TapRoute kTapRoutes[];
-    // Conditions and actions of the tap routes (GameSceneInput.cpp).
-    bool always() const { return true; }
-    bool panelUp() const { return panel.shown; }
-    bool instructionsUp() const { return panel.shown && !panel.settingsShown; }
-    bool pregameSettingsUp() const { return panel.shown && panel.settingsShown; }
-    bool tutorialWantsTap() const { return tutorial.tutorialTakesTaps(); }
+    // What a tap route may need to be up.
+    static constexpr uint8_t kAlways = 0;
+    static constexpr uint8_t kPanelUp = 1;
+    /// The panel shows the instructions (before START: with START).
+    static constexpr uint8_t kInstructionsUp = 2;
+    /// The panel shows its settings view before START.
+    static constexpr uint8_t kPregameSettingsUp = 4;
+    /// The tutorial's panel rests and takes taps.
+    static constexpr uint8_t kTutorialTakesTaps = 8;
+    // Actions of the tap routes (GameSceneInput.cpp).
     void passTapToTutorial() { tutorial.tutorialTap(); }
     void settingsTapped();
     void musicTapped();

@@ -56,34 +56,39 @@ constexpr PhaseSet kEnded = phasesOf(PlayPhase::Ended);
 
 #define NUMBREL_CONTROL(member) [](const GameScene& s) -> const engine::Node* { return s.member; }
 const GameScene::TapRoute GameScene::kTapRoutes[] = {
-    // control                              phases  START               condition           action
-    {NUMBREL_CONTROL(settingsButton),       kAll,   TapStart::Either,   &GameScene::always, &GameScene::settingsTapped},
-    {NUMBREL_CONTROL(musicToggle),          kAll,   TapStart::Either,   &GameScene::always, &GameScene::musicTapped},
-    {NUMBREL_CONTROL(sfxToggle),            kAll,   TapStart::Either,   &GameScene::always, &GameScene::sfxTapped},
-    {NUMBREL_CONTROL(vibrateToggle),        kAll,   TapStart::Either,   &GameScene::always, &GameScene::vibrateTapped},
+    // control, phases, before or after START, what must be up, action
+    {NUMBREL_CONTROL(settingsButton), kAll, TapStart::Either, kAlways, &GameScene::settingsTapped},
+    {NUMBREL_CONTROL(musicToggle), kAll, TapStart::Either, kAlways, &GameScene::musicTapped},
+    {NUMBREL_CONTROL(sfxToggle), kAll, TapStart::Either, kAlways, &GameScene::sfxTapped},
+    {NUMBREL_CONTROL(vibrateToggle), kAll, TapStart::Either, kAlways, &GameScene::vibrateTapped},
     // The tutorial panel takes every tap while it accepts them (also after START: the second
     // level explains its first lock-out, a level may introduce a tile kind).
-    {nullptr,                               kAll,   TapStart::Either,   &GameScene::tutorialWantsTap, &GameScene::passTapToTutorial},
+    {nullptr, kAll, TapStart::Either, kTutorialTakesTaps, &GameScene::passTapToTutorial},
     // The panel over the board takes every tap while it is up: before START it is the
     // instructions panel (a tutorial level that ended never had START), after it the pause panel.
-    {NUMBREL_CONTROL(panel.panelQuitButton),      kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelQuitTapped},
-    {NUMBREL_CONTROL(panel.panelRestartButton),   kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelRestartTapped},
-    {NUMBREL_CONTROL(panel.panelMusicToggle),     kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelMusicTapped},
-    {NUMBREL_CONTROL(panel.panelSfxToggle),       kAll,   TapStart::Either,   &GameScene::panelUp, &GameScene::panelSfxTapped},
-    {NUMBREL_CONTROL(panel.startButton),          kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::startButtonPressed},
-    {nullptr,                               kAll,   TapStart::Before,   &GameScene::instructionsUp, &GameScene::swallowTap},
-    {nullptr,                               kAll,   TapStart::Before,   &GameScene::pregameSettingsUp, &GameScene::closePregameSettings},
-    {nullptr,                               kAll,   TapStart::After,    &GameScene::panelUp, &GameScene::closePausePanel},
-    {NUMBREL_CONTROL(results.resultsNextButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsNextTapped},
-    {NUMBREL_CONTROL(results.resultsQuitButton),    kEnded, TapStart::Either,   &GameScene::always, &GameScene::resultsQuitTapped},
+    {NUMBREL_CONTROL(panel.panelQuitButton), kAll, TapStart::Either, kPanelUp, &GameScene::panelQuitTapped},
+    {NUMBREL_CONTROL(panel.panelRestartButton), kAll, TapStart::Either, kPanelUp, &GameScene::panelRestartTapped},
+    {NUMBREL_CONTROL(panel.panelMusicToggle), kAll, TapStart::Either, kPanelUp, &GameScene::panelMusicTapped},
+    {NUMBREL_CONTROL(panel.panelSfxToggle), kAll, TapStart::Either, kPanelUp, &GameScene::panelSfxTapped},
+    {NUMBREL_CONTROL(panel.startButton), kAll, TapStart::Before, kInstructionsUp, &GameScene::startButtonPressed},
+    {nullptr, kAll, TapStart::Before, kInstructionsUp, &GameScene::swallowTap},
+    {nullptr, kAll, TapStart::Before, kPregameSettingsUp, &GameScene::closePregameSettings},
+    {nullptr, kAll, TapStart::After, kPanelUp, &GameScene::closePausePanel},
+    {NUMBREL_CONTROL(results.resultsNextButton), kEnded, TapStart::Either, kAlways, &GameScene::resultsNextTapped},
+    {NUMBREL_CONTROL(results.resultsQuitButton), kEnded, TapStart::Either, kAlways, &GameScene::resultsQuitTapped},
 };
 #undef NUMBREL_CONTROL
 
 void GameScene::screenTapped(engine::Vec2 location) {
+    // What is up now, read once for the whole table.
+    const PhaseSet phase = phaseBit(phase_);
+    const bool beforeStart = awaitingStart();
+    uint8_t up = 0;
+    if (panel.shown) up |= panel.settingsShown ? kPregameSettingsUp | kPanelUp : kInstructionsUp | kPanelUp;
+    if (tutorial.tutorialTakesTaps()) up |= kTutorialTakesTaps;
     for (const TapRoute& route : kTapRoutes) {
-        if ((route.phases & phaseBit(phase_)) == 0) continue;
-        if (route.start != TapStart::Either && (route.start == TapStart::Before) != awaitingStart()) continue;
-        if (!(this->*route.when)()) continue;
+        if ((route.phases & phase) == 0 || (route.needs & up) != route.needs) continue;
+        if (route.start != TapStart::Either && (route.start == TapStart::Before) != beforeStart) continue;
         if (route.control && !isHit(route.control(*this), location)) continue;
         touchConsumed = true;
         (this->*route.action)();

@@ -1,7 +1,8 @@
 #pragma once
 // The host bridge: calls static methods of the host activity through the engine's host channel.
-// Stateless; one instance lives in GameApp. A host method that is missing is skipped: void calls
-// do nothing, text results are empty and integer results 0. Main thread only.
+// Stateless; one instance lives in GameApp, which answers what the bridge asks (HostClient). A
+// host method that is missing is skipped: void calls do nothing, text results are empty and
+// integer results 0. Main thread only.
 
 #include <functional>
 #include <string>
@@ -17,16 +18,17 @@ public:
     std::string getLocalisedString(const std::string& key);
     void playLightHaptic();
     void playMediumHaptic();
-    /// Clears GameApp calendarDateReady and asks the host for today's date; when the host has
-    /// the method, shows the waiting overlay. The host answers through the date entry points.
+    /// Tells the client the date is not ready and asks the host for today's date; when the host
+    /// has the method, the client shows its waiting overlay. The host answers through the date
+    /// entry points.
     void checkCalendarDate();
     /// The host's short message that no date could be obtained.
     void showNoInternetToast();
-    /// Asks the host for its level path value and hands it to GameApp chooseABLevelPath.
+    /// Asks the host for its level path value and hands it to the client.
     /// Returns the host's value; 0, with nothing else done, when the host lacks the method.
     int getLevelPathInt();
 
-    // Analytics of campaign levels; dropped while GameApp isDailyMode is set.
+    // Analytics of campaign levels; dropped while the client says so (daily play).
     void levelStart(const std::string& name);
     void levelFailed(const std::string& name, int score);
     void levelComplete(const std::string& name, int score);
@@ -36,9 +38,9 @@ public:
     void alertviewQuitting();
 
     /// What the game does with the host's date answers, on the main thread, once the entry
-    /// point has stored year, month and day in GameApp (date) or nothing (failure). The daily
-    /// subsystem installs them; without them a date runs GameApp processFetchedCalendarDate and
-    /// a failure clears calendarDateReady.
+    /// point has handed year, month and day to the client (date) or nothing (failure). The daily
+    /// subsystem installs them; without them the client's own processDate and dateFailed run.
+    /// No client (no application): the answers are dropped.
     static void setDateHandlers(std::function<void()> onDate, std::function<void()> onFailure);
 
     /// The analytics name of the campaign level at levelIndex: "LEVEL_", the level number

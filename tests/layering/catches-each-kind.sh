@@ -5,19 +5,29 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/src/rules" "$tree/src/board" "$tree/engine/core"
+mkdir -p "$tree/src/rules" "$tree/src/board" "$tree/src/menus" "$tree/src/app" "$tree/engine/core"
 cat >"$tree/src/rules/Fine.h" <<'X'
 #include <vector>
 #include "engine/core/Random.h"
 #include "rules/Tile.h"
 X
 printf '#include "board/GameScene.h"\n#include <SDL2/SDL.h>\n' >"$tree/src/rules/Bad.h"
-printf '#include "engine/core/Node.h"\n#include "engine/backends/headless/HeadlessBackend.h"\n' >"$tree/src/board/Scene.cpp"
+printf '#include "engine/core/Node.h"\n#include "engine/backends/headless/HeadlessBackend.h"\n#include "menus/Menu.h"\n#include "app/App.h"\n' >"$tree/src/board/Scene.cpp"
+# A circle through a third folder (board -> menus -> app -> board); a folder outside it may
+# include one inside.
+mkdir -p "$tree/src/tile"
+printf '#include "app/App.h"\n' >"$tree/src/menus/Menu.cpp"
+printf '#include "board/Scene.h"\n' >"$tree/src/app/App.cpp"
+printf '#include "board/Scene.h"\n' >"$tree/src/tile/Tile.cpp"
 printf '#include "board/GameScene.h"\n' >"$tree/engine/core/Node.cpp"
 
 out=$(bash "$here/check-layering.sh" "$tree")
 rc=$?
 expected="src/board/Scene.cpp:2:
+src/board/Scene.cpp:3:
+src/board/Scene.cpp:4:
+src/menus/Menu.cpp:1:
+src/app/App.cpp:1:
 src/rules/Bad.h:1:
 src/rules/Bad.h:2:
 engine/core/Node.cpp:1:"

@@ -3,7 +3,9 @@
 #   - the game (src/) includes from apps/, hosts/ or engine/backends/;
 #   - the rules (src/rules/) include anything but the standard library, their own headers and
 #     the engine's random source;
-#   - the engine (engine/) includes from the game.
+#   - the engine (engine/) includes from the game;
+#   - the game's folders include each other in a circle (src/board includes src/menus and
+#     src/menus src/board, directly or through others).
 # Usage: check-layering.sh SOURCE_ROOT. Prints every offending line as file:line: include.
 set -u
 root=${1:?source root}
@@ -34,6 +36,22 @@ game_folders=$(find src -mindepth 1 -maxdepth 1 -type d -printf '%f|' | sed 's/|
 if [ -n "$game_folders" ]; then
     sources engine | xargs -r grep -HnE "^\s*#\s*include\s*[<\"](\.\./)*(src/|($game_folders)/)" |
         report "the engine includes from the game" >>"$found"
+fi
+
+# 4. The game's folders form no circle: each include of another folder is an edge, and tsort
+#    names the folders of a loop; every include between two of them is reported.
+edges=$(mktemp)
+trap 'rm -f "$found" "$edges"' EXIT
+sources src | xargs -r grep -HnE '^\s*#\s*include\s*"[A-Za-z0-9_]+/' |
+    sed -nE 's|^src/([^/]+)/[^:]*:[0-9]+:\s*#\s*include\s*"([^/]+)/.*|\1 \2|p' |
+    awk '$1 != $2 && $2 != "engine"' | sort -u >"$edges"
+loop=$(tsort "$edges" 2>&1 >/dev/null | sed -nE 's/^tsort: ([^ :]+)$/\1/p' | sort -u | tr '\n' '|' | sed 's/|$//')
+if [ -n "$loop" ]; then
+    sources src | xargs -r grep -HnE "^\s*#\s*include\s*\"($loop)/" |
+        grep -E "^src/($loop)/" |
+        awk -F: '{ split($1, p, "/"); match($0, /include[ \t]*"[^\/]+\//); to = substr($0, RSTART, RLENGTH);
+                   sub(/include[ \t]*"/, "", to); sub(/\/$/, "", to); if (p[2] != to) print }' |
+        report "the game's folders include each other in a circle (${loop//|/, })" >>"$found"
 fi
 
 if [ -s "$found" ]; then
