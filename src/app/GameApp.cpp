@@ -1,7 +1,6 @@
 #include "app/GameApp.h"
 
 #include "app/LocalisedFormat.h"
-#include "saved/SavedState.h"
 #include "app/ScreenAdaptation.h"
 #include "daily/DailyCalendar.h"
 #include "engine/audio/AudioEngine.h"
@@ -15,9 +14,10 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
-#include "resume/GameResume.h"
+#include "saved/SavedState.h"
 
 std::function<std::unique_ptr<engine::Scene>()> GameApp::firstSceneFactory;
+GameApp::LifeCycleHooks GameApp::lifeCycleHooks;
 
 namespace {
 
@@ -108,9 +108,10 @@ bool GameApp::applicationDidFinishLaunching() {
     if (store.path().empty() && !dataFolder.empty()) store.openInFolder(dataFolder);
     // A game in progress is kept beside the store; its settings go back before they are read.
     const size_t slash = store.path().find_last_of('/');
-    resume::atLaunch(store.path().empty() ? dataFolder
-                     : slash == std::string::npos ? std::string(".")
-                                                  : store.path().substr(0, slash));
+    if (lifeCycleHooks.launched)
+        lifeCycleHooks.launched(store.path().empty()         ? dataFolder
+                                : slash == std::string::npos ? std::string(".")
+                                                             : store.path().substr(0, slash));
 
     playLogin();
     engine::Analytics::init();
@@ -181,13 +182,13 @@ bool GameApp::applicationDidFinishLaunching() {
 void GameApp::applicationDidEnterBackground() {
     engine::Director::get().stopAnimation();
     engine::AudioEngine::pauseAll();
-    resume::enteredBackground();
+    if (lifeCycleHooks.enteredBackground) lifeCycleHooks.enteredBackground();
 }
 
 void GameApp::applicationWillEnterForeground() {
-    resume::willEnterForeground();
+    if (lifeCycleHooks.willEnterForeground) lifeCycleHooks.willEnterForeground();
     // A game brought back from its file waits behind the pause panel for the player.
-    if (resume::isHolding()) return;
+    if (lifeCycleHooks.holding && lifeCycleHooks.holding()) return;
     engine::Director::get().startAnimation();
     engine::AudioEngine::resumeAll();
 }

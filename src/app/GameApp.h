@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/StoreNoticeBanner.h"
+#include "daily/DailyProgress.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
-#include "app/StoreNoticeBanner.h"
 #include "engine/services/GamesServices.h"
-#include "daily/DailyProgress.h"
 #include "handover/SceneTags.h"
 #include "host/HostClient.h"
 #include "model/LevelCatalogue.h"
@@ -40,6 +40,20 @@ public:
     /// Makes the first scene at the end of start-up. Empty: a plain placeholder scene named
     /// "splash". The menus install the real splash scene here.
     static std::function<std::unique_ptr<engine::Scene>()> firstSceneFactory;
+
+    /// What follows the application's life beside the game itself (a game in progress kept
+    /// across the end of the process), installed with the scene makers: told at launch with the
+    /// data folder, on going to the background, on coming back and when a date answer arrives;
+    /// while `holding` answers true, coming back leaves the frame loop stopped.
+    struct LifeCycleHooks {
+        std::function<void(const std::string& dataFolder)> launched;
+        std::function<void()> enteredBackground;
+        std::function<void()> willEnterForeground;
+        std::function<bool()> holding;
+        std::function<void(int year, int month, int day)> dateAnswered;
+        std::function<void()> dateFailed;
+    };
+    static LifeCycleHooks lifeCycleHooks;
 
     /// Drawing-surface attributes asked for before the view exists.
     static engine::SurfaceAttributes surfaceAttributes();
@@ -171,6 +185,12 @@ private:
     void storeDate(int year, int month, int day) override;
     void processDate() override { dailyProgress.processFetchedCalendarDate(); }
     void dateFailed() override { dailyProgress.calendarDateReady = false; }
+    void dateAnswerArrived(int year, int month, int day) override {
+        if (lifeCycleHooks.dateAnswered) lifeCycleHooks.dateAnswered(year, month, day);
+    }
+    void dateFailureArrived() override {
+        if (lifeCycleHooks.dateFailed) lifeCycleHooks.dateFailed();
+    }
     /// Keys whose over-long host text has been logged already.
     std::set<std::string> cutTextKeys_;
     // The host's texts by key, asked once a launch: a notification shown mid-move needs no

@@ -8,7 +8,6 @@
 #include "host/CrossPlat.h"
 #include "host/HostCall.h"
 #include "host/HostClient.h"
-#include "resume/GameResume.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ void Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(void*, void*
     engine::Director::get().getTaskQueue().post([year, month, day] {
         HostClient* client = HostClient::current();
         if (!client) return;
-        resume::dateAnswered(year, month, day);
+        client->dateAnswerArrived(year, month, day);
         client->storeDate(year, month, day);
         if (dateHandlers().onDate) {
             dateHandlers().onDate();
@@ -60,7 +59,7 @@ void Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(void*,
     engine::Director::get().getTaskQueue().post([] {
         HostClient* client = HostClient::current();
         if (!client) return;
-        resume::dateFailed();
+        client->dateFailureArrived();
         if (dateHandlers().onFailure) {
             dateHandlers().onFailure();
         } else {

@@ -23,6 +23,10 @@ public:
     virtual void processDate() = 0;
     /// What a failed date check does when no date handlers are installed.
     virtual void dateFailed() = 0;
+    /// An answer to a date check has reached the main thread, before anything acts on it (a game's
+    /// record notes it there).
+    virtual void dateAnswerArrived(int year, int month, int day) = 0;
+    virtual void dateFailureArrived() = 0;
 
     /// The running client; null while there is none.
     static HostClient* current();

@@ -9,6 +9,15 @@
 namespace menus {
 
 void installSceneMakers() {
+    // A game in progress follows the application's life through the resume file.
+    GameApp::lifeCycleHooks.launched = [](const std::string& folder) { resume::atLaunch(folder); };
+    GameApp::lifeCycleHooks.enteredBackground = [] { resume::enteredBackground(); };
+    GameApp::lifeCycleHooks.willEnterForeground = [] { resume::willEnterForeground(); };
+    GameApp::lifeCycleHooks.holding = [] { return resume::isHolding(); };
+    GameApp::lifeCycleHooks.dateAnswered = [](int year, int month, int day) {
+        resume::dateAnswered(year, month, day);
+    };
+    GameApp::lifeCycleHooks.dateFailed = [] { resume::dateFailed(); };
     // The resume file follows which game is on: a new play scene starts a game's record, the
     // menus end it.
     handover::installSceneMakers(
