@@ -69,6 +69,8 @@ std::string usageText() {
            "  --mute                     no sound\n"
            "  --screenshot-after S PATH  write the frame drawn after S seconds of play to PATH (PNG)\n"
            "  --script FILE              replay a numbrel-sim script in the window; the run ends with it\n"
+           "  --shot-at-dumps PREFIX     with --script, each dump also writes the next frame to\n"
+           "                             PREFIX-001.png, PREFIX-002.png, ...\n"
            "  --exit-after S             end the run after S seconds\n"
            "  --help                     this text\n"
            "Keys: arrows, WASD or hjkl swipe on the board; Escape or Backspace is the Back key.\n";
@@ -127,6 +129,9 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, DesktopOptio
         } else if (arg == "--script") {
             if (!hasNext || args[i + 1].empty()) return missing(arg, "a file");
             options.scriptPath = args[++i];
+        } else if (arg == "--shot-at-dumps") {
+            if (!hasNext || args[i + 1].empty()) return missing(arg, "a file name prefix");
+            options.dumpShotPrefix = args[++i];
         } else if (arg == "--exit-after") {
             double seconds = 0;
             if (!hasNext) return missing(arg, "a number of seconds");

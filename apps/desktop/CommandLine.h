@@ -22,6 +22,8 @@ struct DesktopOptions {
     std::optional<double> screenshotAfter; ///< game seconds
     std::string screenshotPath;
     std::string scriptPath;
+    /// With a script: each dump line also writes the next frame drawn to PREFIX-NNN.png.
+    std::string dumpShotPrefix;
     std::optional<double> exitAfter; ///< seconds of running
     // Not on the command line: benchmarks run the game as fast as it goes.
     bool vsync = true;

@@ -86,6 +86,8 @@ private:
     double finishStartedWall_ = 0.0;
     bool screenshotRequested_ = false;
     bool screenshotDone_ = false;
+    int dumpShots_ = 0;        ///< pictures asked for by dump lines (--shot-at-dumps)
+    int dumpShotsWaiting_ = 0; ///< of those, not yet written
     bool finishing_ = false;
     SwipeKeyQueue swipeKeys_;
     std::string dataFolder_;
