@@ -16,6 +16,7 @@ import fnmatch
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -37,8 +38,8 @@ DATE = (2024, 3, 15)
 PLAYER_LEVEL = "oeerf003 int 30"      # a player well into the campaign
 DAILY_PLAYER = "oeerf003 int 350"     # one who has the daily training
 # Level indexes as `level` takes them (the badge shows one more).
-ONE_CARD_LEVEL = 5                    # a score goal: one card on the level's panel
-TWO_CARD_LEVEL = 13                   # a timed goal: the timer's card and the goal's
+ONE_CARD_LEVEL = 13                   # against the clock: one card on the level's panel
+TWO_CARD_LEVEL = 33                   # clearance against the clock: the timer's card and the goal's
 
 EPS = 0.5  # screen points two boxes may share, or a box may stick out, before it counts
 
@@ -203,7 +204,7 @@ def tours(sim, shape, lang, plays):
 
     @tour
     def one_card():
-        t = Tour(sim, "level%d" % ONE_CARD_LEVEL, shape, lang, 25, [PLAYER_LEVEL])
+        t = Tour(sim, "level%d" % ONE_CARD_LEVEL, shape, lang, 25, [DAILY_PLAYER])
         t.add("start", "wait 3", "level %d" % ONE_CARD_LEVEL, "wait 1.5")
         t.shot("panel one card")
         t.tap("startButton", wait=3)
@@ -217,7 +218,7 @@ def tours(sim, shape, lang, plays):
 
     @tour
     def two_cards():
-        t = Tour(sim, "level%d" % TWO_CARD_LEVEL, shape, lang, 33, [PLAYER_LEVEL])
+        t = Tour(sim, "level%d" % TWO_CARD_LEVEL, shape, lang, 33, [DAILY_PLAYER])
         t.add("start", "wait 3", "level %d" % TWO_CARD_LEVEL, "wait 1.5")
         t.shot("panel two cards")
         return t
@@ -543,6 +544,8 @@ def main():
           (states, len(args.shapes), len(args.langs), len(new), len(known), os.path.join(args.out, "faults.txt")))
 
     if args.pictures:
+        # Stopped from outside, the X servers go too.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
         displays = [start_display(args.display_base + i) for i in range(args.jobs)]
         try:
             import time
