@@ -417,8 +417,21 @@ def check_tour(t):
 
 # --- Pictures --------------------------------------------------------------------------------------
 
+RUNNING = set()  # the windows drawing now
+STOPPING = []     # set once the run is stopped: no window starts after that
+
+
+def stop_running(*_):
+    STOPPING.append(True)
+    for proc in list(RUNNING):
+        proc.terminate()
+    sys.exit(143)
+
+
 def render_tour(numbrel, t, folder, display):
     """Plays the tour's script in the window on an X display; one PNG per state."""
+    if STOPPING:
+        return []
     os.makedirs(folder, exist_ok=True)
     w, h = (int(v) for v in t.shape.split("x"))
     with tempfile.TemporaryDirectory() as data:
@@ -427,10 +440,19 @@ def render_tour(numbrel, t, folder, display):
             # The window keeps the shape it is given; the script's size line would be the frame.
             f.write("\n".join(line for line in t.lines if not line.startswith("size ")) + "\n")
         prefix = os.path.join(folder, t.name)
-        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        r = subprocess.run([numbrel, "--size", "%dx%d" % (w, h), "--data-dir", os.path.join(data, "d"), "--mute",
-                            "--script", script, "--shot-at-dumps", prefix],
-                           env=env, capture_output=True, text=True, timeout=1800)
+        # One drawing thread a window: the runs side by side are the parallelism.
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="1")
+        proc = subprocess.Popen([numbrel, "--size", "%dx%d" % (w, h), "--data-dir", os.path.join(data, "d"), "--mute",
+                                 "--script", script, "--shot-at-dumps", prefix],
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        RUNNING.add(proc)
+        try:
+            _, err = proc.communicate(timeout=1800)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            _, err = proc.communicate()
+        finally:
+            RUNNING.discard(proc)
     pictures = []
     for i, state in enumerate(t.shots):
         p = "%s-%03d.png" % (prefix, i + 1)
@@ -438,9 +460,9 @@ def render_tour(numbrel, t, folder, display):
             named = os.path.join(folder, state.replace(" ", "-") + ".png")
             os.replace(p, named)
             pictures.append((state, named))
-    if r.returncode != 0 or len(pictures) != len(t.shots):
+    if proc.returncode != 0 or len(pictures) != len(t.shots):
         sys.stderr.write("gallery: %s %s %s: the window drew %d of %d states (status %d)\n%s\n" %
-                         (t.name, t.shape, t.lang, len(pictures), len(t.shots), r.returncode, r.stderr[-2000:]))
+                         (t.name, t.shape, t.lang, len(pictures), len(t.shots), proc.returncode, err[-2000:]))
     return pictures
 
 
@@ -545,7 +567,7 @@ def main():
 
     if args.pictures:
         # Stopped from outside, the X servers go too.
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+        signal.signal(signal.SIGTERM, stop_running)
         displays = [start_display(args.display_base + i) for i in range(args.jobs)]
         try:
             import time
