@@ -428,7 +428,7 @@ def stop_running(*_):
     sys.exit(143)
 
 
-def render_tour(numbrel, t, folder, display):
+def render_tour(numbrel, t, folder, display, expected=()):
     """Plays the tour's script in the window on an X display; one PNG per state."""
     if STOPPING:
         return []
@@ -444,15 +444,21 @@ def render_tour(numbrel, t, folder, display):
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="1")
         proc = subprocess.Popen([numbrel, "--size", "%dx%d" % (w, h), "--data-dir", os.path.join(data, "d"), "--mute",
                                  "--script", script, "--shot-at-dumps", prefix],
-                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         RUNNING.add(proc)
         try:
-            _, err = proc.communicate(timeout=1800)
+            out, err = proc.communicate(timeout=1800)
         except subprocess.TimeoutExpired:
             proc.kill()
-            _, err = proc.communicate()
+            out, err = proc.communicate()
         finally:
             RUNNING.discard(proc)
+    # The window runs on the wall clock: say so when it reached another screen than the simulator.
+    window = [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+    for (state, want), got in zip(expected, window):
+        if (want["scene"], want["page"]) != (got.get("scene"), got.get("page")):
+            sys.stderr.write("gallery: %s %s %s: the window showed %s/%s where the simulator showed %s/%s\n" %
+                             (state, t.shape, t.lang, got.get("scene"), got.get("page"), want["scene"], want["page"]))
     pictures = []
     for i, state in enumerate(t.shots):
         p = "%s-%03d.png" % (prefix, i + 1)
@@ -575,11 +581,11 @@ def main():
             pics = {}
 
             def draw(item):
-                i, t = item
+                i, (t, shots) = item
                 folder = os.path.join(args.out, t.lang, t.shape)
-                return t, render_tour(args.numbrel, t, folder, displays[i % len(displays)][1])
+                return t, render_tour(args.numbrel, t, folder, displays[i % len(displays)][1], shots)
 
-            good = [t for t, res in results if res is not None]
+            good = [(t, res[0]) for t, res in results if res is not None]
             with ThreadPoolExecutor(max_workers=len(displays)) as pool:
                 for t, pictures in pool.map(draw, list(enumerate(good))):
                     pics.setdefault(t.lang, []).extend((t.shape, s, p) for s, p in pictures)
