@@ -199,6 +199,8 @@ def tours(sim, shape, lang, plays):
         t.add("start", "wait 3")
         t.tap("dailyButton")
         t.add("date %d %d %d" % DATE, "wait 2")
+        t.shot("training")
+        t.tap("calendarButton", wait=1.5)
         t.shot("calendar")
         return t
 
@@ -472,6 +474,20 @@ def render_tour(numbrel, t, folder, display, expected=()):
     return pictures
 
 
+SHEET_ORDER = ["splash", "title", "levels", "levels-page-2", "endless", "options", "credits", "training",
+               "calendar", "panel-one-card", "play", "pause", "panel-two-cards", "campaign-won", "campaign-lost",
+               "endless-end", "daily-won", "daily-lost"]
+
+
+def state_order(name):
+    """Sheet order of a picture's name: the screens as a player meets them, then the tutorial's
+    steps by number."""
+    m = re.match(r"tutorial-(\d+)-step-(\d+)$", name)
+    if m:
+        return (len(SHEET_ORDER), int(m.group(1)), int(m.group(2)))
+    return (SHEET_ORDER.index(name) if name in SHEET_ORDER else len(SHEET_ORDER) + 1, 0, 0)
+
+
 def contact_sheet(lang, pictures, path):
     """A grid of small pictures, one row a shape, captioned with state and shape."""
     from PIL import Image, ImageDraw, ImageFont
@@ -528,6 +544,7 @@ def main():
     ap.add_argument("--langs", nargs="+", default=LANGS)
     ap.add_argument("--allow", default=os.path.join(HERE, "allowed.txt"))
     ap.add_argument("--pictures", action="store_true")
+    ap.add_argument("--tours", nargs="+", help="only these tours (menus, calendar, level13, tutorial0, ...)")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--display-base", type=int, default=90)
     args = ap.parse_args()
@@ -543,6 +560,8 @@ def main():
 
     def build_and_check(builder):
         t = _safe(builder, unreachable)
+        if t and args.tours and t.name not in args.tours:
+            return None, None
         return (t, _safe(lambda: check_tour(t), unreachable)) if t else (None, None)
 
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
@@ -587,12 +606,16 @@ def main():
 
             good = [(t, res[0]) for t, res in results if res is not None]
             with ThreadPoolExecutor(max_workers=len(displays)) as pool:
-                for t, pictures in pool.map(draw, list(enumerate(good))):
-                    pics.setdefault(t.lang, []).extend((t.shape, s, p) for s, p in pictures)
+                list(pool.map(draw, list(enumerate(good))))
+            # The sheets take every picture there is, this run's and earlier ones' (--tours).
             for lang in args.langs:
-                if pics.get(lang):
-                    order = {s: i for i, s in enumerate(SHAPES)}
-                    pictures = sorted(pics[lang], key=lambda x: order.get(x[0], 99))
+                pictures = []
+                for shape in SHAPES:
+                    folder = os.path.join(args.out, lang, shape)
+                    names = [n[:-4] for n in os.listdir(folder) if n.endswith(".png")] if os.path.isdir(folder) else []
+                    for name in sorted(names, key=state_order):
+                        pictures.append((shape, name.replace("-", " "), os.path.join(folder, name + ".png")))
+                if pictures:
                     sheet = os.path.join(args.out, "sheet-%s.png" % lang)
                     contact_sheet(lang, pictures, sheet)
                     print("gallery: %s" % sheet)
