@@ -68,6 +68,8 @@ std::string usageText() {
            "  --script FILE              replay a numbrel-sim script in the window; the run ends with it\n"
            "  --replay FILE              play a game record (one of replays/ in the data folder) in\n"
            "                             the window, on a scratch data folder unless --data-dir is given\n"
+           "  --shot-at-dumps PREFIX     with --script, each dump also writes the next frame to\n"
+           "                             PREFIX-001.png, PREFIX-002.png, ...\n"
            "  --exit-after S             end the run after S seconds\n"
            "  --help                     this text\n"
            "Keys: arrows, WASD or hjkl swipe on the board; Escape or Backspace is the Back key.\n"
@@ -131,6 +133,9 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, DesktopOptio
         } else if (arg == "--script") {
             if (!hasNext || args[i + 1].empty()) return missing(arg, "a file");
             options.scriptPath = args[++i];
+        } else if (arg == "--shot-at-dumps") {
+            if (!hasNext || args[i + 1].empty()) return missing(arg, "a file name prefix");
+            options.dumpShotPrefix = args[++i];
         } else if (arg == "--exit-after") {
             double seconds = 0;
             if (!hasNext) return missing(arg, "a number of seconds");

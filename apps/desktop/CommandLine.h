@@ -23,6 +23,8 @@ struct DesktopOptions {
     std::string screenshotPath;
     std::string scriptPath;
     std::string replayPath; ///< a game record to play in the window
+    /// With a script: each dump line also writes the next frame drawn to PREFIX-NNN.png.
+    std::string dumpShotPrefix;
     std::optional<double> exitAfter; ///< seconds of running
     // Not on the command line: benchmarks run the game as fast as it goes.
     bool vsync = true;

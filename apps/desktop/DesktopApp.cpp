@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -337,6 +338,8 @@ void DesktopApp::finish() {
     if (finishing_) return;
     finishing_ = true;
     finishStartedWall_ = lastWall_;
+    // Pictures asked for by dump lines come with the next frame; the run ends when they are written.
+    if (dumpShotsWaiting_ > 0) return;
     if (options_.screenshotAfter && !screenshotDone_) {
         // The asked-for frame has not come yet: take the last one before leaving.
         if (!screenshotRequested_) {
@@ -550,6 +553,16 @@ void DesktopApp::dump() {
     facts.dialogs = dialogs_->shown();
     std::cout << stateDump(facts) << "\n";
     std::cout.flush();
+    if (options_.dumpShotPrefix.empty()) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d.png", ++dumpShots_);
+    ++dumpShotsWaiting_;
+    backend_->requestScreenshot(options_.dumpShotPrefix + number, [this](bool) {
+        if (--dumpShotsWaiting_ == 0 && finishing_) {
+            finishing_ = false;
+            finish();
+        }
+    });
 }
 
 } // namespace desktop

@@ -105,6 +105,8 @@ private:
     double nextShowCheckWall_ = 0.0;
     bool screenshotRequested_ = false;
     bool screenshotDone_ = false;
+    int dumpShots_ = 0;        ///< pictures asked for by dump lines (--shot-at-dumps)
+    int dumpShotsWaiting_ = 0; ///< of those, not yet written
     bool finishing_ = false;
     SwipeKeyQueue swipeKeys_;
 };

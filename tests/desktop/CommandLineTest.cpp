@@ -36,7 +36,7 @@ TEST(CommandLine, EveryOptionLandsInItsField) {
     std::string error;
     ASSERT_EQ(parse({"--size", "720x1280", "--data-dir", "/tmp/n d", "--lang", "zh-CN", "--seed",
                      "4294967295", "--fullscreen", "--mute", "--screenshot-after", "2.5", "/tmp/shot.png",
-                     "--script", "play.txt", "--exit-after", "10"},
+                     "--script", "play.txt", "--shot-at-dumps", "/tmp/g/menus", "--exit-after", "10"},
                     o, error),
               ParseOutcome::Run)
         << error;
@@ -50,6 +50,7 @@ TEST(CommandLine, EveryOptionLandsInItsField) {
     EXPECT_DOUBLE_EQ(*o.screenshotAfter, 2.5);
     EXPECT_EQ(o.screenshotPath, "/tmp/shot.png");
     EXPECT_EQ(o.scriptPath, "play.txt");
+    EXPECT_EQ(o.dumpShotPrefix, "/tmp/g/menus");
     EXPECT_DOUBLE_EQ(*o.exitAfter, 10.0);
 }
 
@@ -96,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--exit-after", "inf"}, "--exit-after"},
                       BadLine{{"--screenshot-after", "1"}, "--screenshot-after"},
                       BadLine{{"--screenshot-after", "soon", "a.png"}, "--screenshot-after"},
+                      BadLine{{"--shot-at-dumps"}, "--shot-at-dumps"},
+                      BadLine{{"--shot-at-dumps", ""}, "--shot-at-dumps"},
                       BadLine{{"--data-dir"}, "--data-dir"}, BadLine{{"--script", ""}, "--script"},
                       BadLine{{"--windowed"}, "--windowed"}, BadLine{{"game.txt"}, "game.txt"}));
 

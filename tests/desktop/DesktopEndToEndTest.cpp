@@ -445,6 +445,30 @@ TEST_F(DesktopWindow, AScreenshotThatCannotBeWrittenEndsTheRunWithStatusFour) {
     EXPECT_TRUE(std::filesystem::exists(file("shot.png")));
 }
 
+TEST_F(DesktopWindow, EachDumpWritesThePictureOfItsStateAndTheRunWaitsForTheLast) {
+    // The last line is a dump: its picture comes with a frame after the script has ended.
+    writeFile("tour.txt", "wait 0.5\ndump\nlevel 9\nwait 1.5\ndump\n");
+    ASSERT_TRUE(startGame({"--script", file("tour.txt"), "--shot-at-dumps", file("tour"), "--exit-after", "30"}));
+    Value splash, level;
+    ASSERT_TRUE(readDump(splash, 20)) << log();
+    ASSERT_TRUE(readDump(level, 20)) << log();
+    EXPECT_EQ(game.wait(15), 0) << log();
+    EXPECT_EQ(level["scene"].text, "game");
+
+    std::vector<engine::DecodedImage> pictures(2);
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = file("tour-00" + std::to_string(i + 1) + ".png");
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        ASSERT_TRUE(engine::decodePng(bytes.str(), name, pictures[static_cast<size_t>(i)])) << name << "\n" << log();
+        EXPECT_EQ(pictures[static_cast<size_t>(i)].width, 540);
+        EXPECT_EQ(pictures[static_cast<size_t>(i)].height, 960);
+    }
+    EXPECT_NE(pictures[0].rgba, pictures[1].rgba) << "the splash and the level drew the same picture";
+    EXPECT_FALSE(std::filesystem::exists(file("tour-003.png")));
+}
+
 // Before any window: help, a refused argument, and a machine with no display at all.
 TEST(DesktopProgram, StopsWithAClearStatusWhenItCannotRun) {
     gametest::ScratchFolder scratch;
