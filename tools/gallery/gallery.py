@@ -528,11 +528,18 @@ def contact_sheet(lang, pictures, path):
     sheet.save(path)
 
 
-def start_display(number):
-    display = ":%d" % number
-    proc = subprocess.Popen(["Xvfb", display, "-screen", "0", "2100x2500x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return proc, display
+def start_display():
+    """A virtual X server on a display number no other server holds (Xvfb picks it)."""
+    read, write = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "2100x2500x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write,))
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        proc.wait()
+        raise SystemExit("gallery: Xvfb did not start (scripts/setup gallery installs it)")
+    return proc, ":" + number
 
 
 def main():
@@ -546,7 +553,6 @@ def main():
     ap.add_argument("--pictures", action="store_true")
     ap.add_argument("--tours", nargs="+", help="only these tours (menus, calendar, level13, tutorial0, ...)")
     ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--display-base", type=int, default=90)
     args = ap.parse_args()
     if args.pictures and not args.numbrel:
         ap.error("--pictures needs --numbrel")
@@ -593,11 +599,8 @@ def main():
     if args.pictures:
         # Stopped from outside, the X servers go too.
         signal.signal(signal.SIGTERM, stop_running)
-        displays = [start_display(args.display_base + i) for i in range(args.jobs)]
+        displays = [start_display() for _ in range(args.jobs)]
         try:
-            import time
-            time.sleep(1.5)
-            pics = {}
 
             def draw(item):
                 i, (t, shots) = item
