@@ -578,7 +578,9 @@ void GameScene::startTutorialLevelAtOnce() {
     // The tutorial points at the tile range with the first icon square (shown by its step).
     if (modeIconSquares.empty()) return;
     engine::Sprite* square = modeIconSquares.front();
-    square->setColor(engine::Color3B::white());
+    // The range icon is white art: the square takes the slate of the range's tiles behind it.
+    constexpr engine::Color3B kRangeSquareColour{64, 70, 86};
+    square->setColor(kRangeSquareColour);
     if (auto* icon = dynamic_cast<engine::Sprite*>(square->getChildByTag(kIconTag))) {
         icon->setSpriteFrame("minMax.png");
         icon->setScale(0.8f * icon->getScaleX());

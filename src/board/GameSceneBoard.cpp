@@ -1,5 +1,7 @@
 // The board: rows and their lock state, the queue of three tiles and how it is dealt.
 
+#include <algorithm>
+
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "engine/core/Action.h"
@@ -77,9 +79,19 @@ void GameScene::showRowSum(int direction, int sum) {
     engine::Label* label = labelForDirection(direction);
     if (!label) return;
     label->setString(std::to_string(sum) + "/11");
-    // The side labels have little room: a minus sign makes them smaller.
-    if (direction == Left || direction == Right)
-        label->setScale(sum < 0 ? 0.8f * rowLabelScale : rowLabelScale);
+    if (direction != Left && direction != Right) return;
+    // The side labels have little room: a minus sign makes them smaller, and a sum of two digits
+    // is fitted between the label's outer edge (its anchor) and the centre tile.
+    float scale = sum < 0 ? 0.8f * rowLabelScale : rowLabelScale;
+    float centreHalf = blankScale > 0.0f ? 0.5f * centreScale / blankScale * tileSize.width : 0.0f;
+    if (centreOutline && centreOutline->isVisible())
+        centreHalf = std::max(centreHalf, 0.5f * centreOutline->getBoundingBox().size.width);
+    const float gap = 0.15f * tileSize.width;
+    const float room = direction == Right ? label->getPositionX() - (centrePos.x + centreHalf) - gap
+                                          : (centrePos.x - centreHalf) - label->getPositionX() - gap;
+    const float width = label->getContentSize().width;
+    if (room > 0.0f && width * scale > room) scale = room / width;
+    label->setScale(scale);
 }
 
 void GameScene::showUILock(bool locked, engine::Label* rowLabel) {

@@ -272,22 +272,33 @@ void InstructionPanel::createInstructionalPanels() {
     };
     engine::SkeletonAnimation* highTile = makeRangeTile("5", c.x + 2.2f * tileW);
     engine::SkeletonAnimation* lowTile = makeRangeTile("-3", c.x - 0.7f * tileW);
-    auto makeRangeLabel = [&](const char* key, engine::Color3B colour,
-                              const engine::SkeletonAnimation* tile) {
+    // Each label stands left of its tile; MAX has only the room between the two tiles, and MIN
+    // takes the same size so the pair reads alike.
+    const engine::Rect lowBox = lowTile->getBoundingBox();
+    const engine::Rect highBox = highTile->getBoundingBox();
+    const float labelGap = 0.15f * lowBox.size.width;
+    const float labelRoom = highBox.getMinX() - lowBox.getMaxX() - 2.0f * labelGap;
+    auto makeRangeLabel = [&](const char* key, engine::Color3B colour) {
         auto label = scene_.app->createLabel(kPlainFont, scene_.app->getLS(key));
-        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        label->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
         label->setColor(colour);
-        float scale = ratio(0.65f * tile->getBoundingBox().size.height, label->getContentSize().height);
-        if (language == 4) scale *= 0.75f;
-        label->setScale(scale);
-        const float labelWidth = label->getBoundingBox().size.width;
-        label->setPosition(tile->getPositionX() - 0.5f * tile->getBoundingBox().size.width -
-                               0.85f * labelWidth,
-                           tile->getPositionY());
-        settingsItems.push_back(pausePanel->addChild(std::move(label), 1));
+        return label;
     };
-    makeRangeLabel("MIN", kMinColour, lowTile);
-    makeRangeLabel("MAX", kMaxColour, highTile);
+    auto minLabel = makeRangeLabel("MIN", kMinColour);
+    auto maxLabel = makeRangeLabel("MAX", kMaxColour);
+    float scale = ratio(0.65f * lowBox.size.height,
+                        std::max(minLabel->getContentSize().height, maxLabel->getContentSize().height));
+    if (language == 4) scale *= 0.75f;
+    for (const engine::Label* label : {minLabel.get(), maxLabel.get()}) {
+        const float width = label->getContentSize().width;
+        if (width * scale > labelRoom && labelRoom > 0.0f) scale = ratio(labelRoom, width);
+    }
+    minLabel->setScale(scale);
+    maxLabel->setScale(scale);
+    minLabel->setPosition(lowBox.getMinX() - labelGap, lowTile->getPositionY());
+    maxLabel->setPosition(highBox.getMinX() - labelGap, highTile->getPositionY());
+    settingsItems.push_back(pausePanel->addChild(std::move(minLabel), 1));
+    settingsItems.push_back(pausePanel->addChild(std::move(maxLabel), 1));
 
     // 5. Two cards share the room between START and the tab.
     if (modeCards.size() == 2) {

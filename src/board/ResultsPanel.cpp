@@ -61,6 +61,11 @@ EndlessBoard endlessBoardFor(int endlessGoalType) {
 
 } // namespace
 
+namespace {
+// How far a node's box reaches above its position (the same wherever the node is placed).
+float topAbovePosition(const engine::Node* node) { return node->getBoundingBox().getMaxY() - node->getPositionY(); }
+} // namespace
+
 void ResultsPanel::gameoverUIMovement(engine::Node* node) {
     if (!node) return;
     node->setSkewX(-kSlideSkew);
@@ -108,6 +113,8 @@ void ResultsPanel::buildResultsPanel() {
             progressHeight = scene_.progressLabel->getBoundingBox().size.height;
         }
         value->setPosition(x0, firstY - progressHeight);
+        // Below its tab, the top of its box at the tab's foot.
+        value->setPositionY(bestTab->getBoundingBox().getMinY() - topAbovePosition(value.get()));
         bestValueLabel = scene_.addChild(std::move(value));
     }
 
@@ -158,13 +165,27 @@ void ResultsPanel::showEndlessResults(engine::Label* title) {
                                          engine::fadeIn(0.0),
                                          engine::callFunc([this, node] { gameoverUIMovement(node); })));
     };
+    // The number keeps its place; its tab stands on the number's box and the caption sits in the
+    // tab's middle, as in the HUD.
+    float numberTop = y + 0.4f * captionHeight;
+    if (scene_.progressLabel) {
+        const float numberY = y - scene_.progressLabel->getBoundingBox().size.height;
+        numberTop = numberY + topAbovePosition(scene_.progressLabel);
+        moveToMiddle(scene_.progressLabel, engine::Vec2(x0, numberY));
+    }
+    float tabMiddle = numberTop + 0.5f * captionHeight;
+    if (scene_.progressTab) {
+        const engine::Rect tab = scene_.progressTab->getBoundingBox();
+        tabMiddle = numberTop + 0.5f * tab.size.height;
+        moveToMiddle(scene_.progressTab,
+                     engine::Vec2(x0, tabMiddle + scene_.progressTab->getPositionY() - tab.getMidY()));
+    }
     if (scene_.goalCaption) {
         scene_.goalCaption->stopAllActions();
-        moveToMiddle(scene_.goalCaption, engine::Vec2(x0, y + 0.4f * captionHeight));
+        const engine::Rect caption = scene_.goalCaption->getBoundingBox();
+        moveToMiddle(scene_.goalCaption,
+                     engine::Vec2(x0, tabMiddle + scene_.goalCaption->getPositionY() - caption.getMidY()));
     }
-    moveToMiddle(scene_.progressTab, engine::Vec2(x0, y - 0.15f * captionHeight));
-    if (scene_.progressLabel)
-        moveToMiddle(scene_.progressLabel, engine::Vec2(x0, y - scene_.progressLabel->getBoundingBox().size.height));
 
     const int score = scene_.board.score.goalProgress;
     const EndlessBoard endless = endlessBoardFor(scene_.app->endlessGoalType);

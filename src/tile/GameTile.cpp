@@ -175,6 +175,9 @@ void GameTile::setRebound(bool on) {
 void GameTile::showLock() {
     numberSkeleton->setSkin(prefixedSkin("lock", "Lock"));
     numberSkeleton->setSlotsToSetupPose();
+    // An empty slot of a locked row shows the lock too (its unlock empties it again).
+    numberSkeleton->setVisible(true);
+    blankSkeleton->setVisible(false);
 }
 
 void GameTile::showUnlock() {

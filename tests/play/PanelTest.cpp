@@ -287,9 +287,13 @@ TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     EXPECT_EQ(bottom, (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
     EXPECT_EQ(s->labelDown->getString(), "6/11");
     EXPECT_EQ(s->centreTile->tileNumber, 5);
-    // The first HUD icon points at the tile range, in white.
+    // The first HUD icon points at the tile range (how it stands out: RangeIconSquareTest).
     ASSERT_FALSE(s->modeIconSquares.empty());
-    EXPECT_EQ(s->modeIconSquares[0]->getColor(), engine::Color3B::white());
+    const auto* rangeIcon =
+        dynamic_cast<const engine::Sprite*>(s->modeIconSquares[0]->getChildByTag(GameScene::kIconTag));
+    ASSERT_NE(rangeIcon, nullptr);
+    ASSERT_NE(rangeIcon->getSpriteFrame(), nullptr);
+    EXPECT_EQ(rangeIcon->getSpriteFrame()->getName(), "minMax.png");
     EXPECT_TRUE(s->modeIconSquares[0]->isVisible());
     advance(1.0);
     EXPECT_FALSE(s->panel.pausePanel->isVisible());

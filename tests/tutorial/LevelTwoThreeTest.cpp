@@ -148,3 +148,43 @@ TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
 }
 
 } // namespace
+
+namespace {
+
+// What the player sees of one slot of the board: the lock, a number, or an empty place.
+std::string slotLook(const GameTile* tile) {
+    if (tile->blankOverlay->isVisible()) return "covered";
+    if (tile->numberSkeleton->isVisible()) return tile->numberSkeleton->getSkinName();
+    return tile->blankSkeleton->isVisible() ? "empty" : "nothing";
+}
+
+} // namespace
+
+TEST_F(LevelThreeTest, TheLockedEmptyColumnShowsItsLockUntilTheSwipeThatUnlocksIt) {
+    startLevel(2);
+    waitForRestingPanel();
+    ASSERT_EQ(scene->tutorial.tutorialStep, 20);
+    const std::string lockSkin = slotLook(scene->rowRight[0]);
+    EXPECT_NE(lockSkin.find("ock"), std::string::npos) << lockSkin;
+    for (const GameTile* tile : scene->rowRight) {
+        EXPECT_EQ(slotLook(tile), lockSkin);
+        EXPECT_EQ(tile->tileNumber, 0) << "the lock is a look: the slot stays empty";
+    }
+
+    // The pause panel covers the board and gives the lock look back.
+    scene->panel.showInstructionsOrSettings(true);
+    EXPECT_EQ(slotLook(scene->rowRight[3]), "covered");
+    scene->panel.showInstructionsOrSettings(false);
+    EXPECT_EQ(slotLook(scene->rowRight[3]), lockSkin);
+
+    while (scene->tutorial.tutorialStep < 24) nextStep();
+    swipe(GameScene::Down);
+    for (double waited = 0.0; scene->tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
+        advance(0.05);
+    ASSERT_FALSE(scene->board.locked[1]);
+    advance(2.0);
+    for (const GameTile* tile : scene->rowRight) {
+        if (tile->isStuck) continue; // an unlocked row comes back with one stuck tile
+        EXPECT_EQ(slotLook(tile), "empty");
+    }
+}
