@@ -431,6 +431,8 @@ void DesktopApp::onKey(const std::string& keyName) {
     const int direction = swipeDirectionForKey(keyName);
     // Only the board takes swipes; one pressed while a move still runs waits for it.
     if (direction < 0 || sim::runningSceneName() != "game") return;
+    // On the pre-game, pause and results panels the arrows move the focus instead.
+    if (!sim::playSceneTakesArrowKeys()) return;
     const int now = swipeKeys_.press(direction, boardTakesSwipes(), gameSeconds_);
     if (now >= 0) playSwipe(now);
 }

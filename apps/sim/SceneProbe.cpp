@@ -160,6 +160,11 @@ bool playSceneTakesSwipes() {
     return s && s->inputEnabled && !s->gameEnded();
 }
 
+bool playSceneTakesArrowKeys() {
+    GameScene* s = playScene();
+    return s && s->boardTakesArrowKeys();
+}
+
 rules::BoardState boardStateOf(GameScene& s) {
     return s.board;
 }

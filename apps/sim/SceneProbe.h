@@ -30,6 +30,8 @@ void writeTexts(Json& json);
 bool boardCentre(float& x, float& y);
 /// Whether the running play scene would act on a swipe now (no move under way, game not over).
 bool playSceneTakesSwipes();
+/// The arrow keys are the board's (not the panels' focus): a live board, paused or not at a move.
+bool playSceneTakesArrowKeys();
 /// Swipe threshold of the play scene in points.
 float swipeDistance();
 /// The play scene's board as the rules see it, for the shared chooser.

@@ -33,7 +33,8 @@ struct TouchListener {
     bool swallowTouches = false;
 };
 
-enum class KeyCode { Unknown, Back, Enter, Space, Up, Down, Left, Right, Escape, Backspace };
+// New codes go at the end: records keep the codes as numbers.
+enum class KeyCode { Unknown, Back, Enter, Space, Up, Down, Left, Right, Escape, Backspace, Tab };
 
 struct KeyListener {
     std::function<void(KeyCode)> onKeyPressed;

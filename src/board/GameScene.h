@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/InspectableScene.h"
+#include "app/KeyboardFocus.h"
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
@@ -215,6 +216,9 @@ public:
     // ==== Input routing (GameSceneInput.cpp) =====================================================
     /// A touch began on the scene with input enabled: controls first, else it may swipe.
     void screenTapped(engine::Vec2 location);
+    /// The arrow keys are swipes while the board is live; on a panel they move the focus.
+    bool boardTakesArrowKeys() const;
+    std::unique_ptr<KeyboardFocus> keyFocus;
     /// The back key: a tap on the results' quit button once the game has ended, on the settings
     /// button before that. Ignored while the hourglass is up or a move resolves.
     void backKeyReleased();

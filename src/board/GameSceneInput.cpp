@@ -209,6 +209,11 @@ void GameScene::installKeyListener() {
     listener.onKeyReleased = [this](engine::KeyCode key) {
         if (key == engine::KeyCode::Back) backKeyReleased();
     };
+    keyFocus = std::make_unique<KeyboardFocus>(*this, *this, [this](engine::Vec2 p) { screenTapped(p); });
+    listener.onKeyPressed = [this](engine::KeyCode key) {
+        if (app->hourglassOverlay || !inputEnabled) return;
+        keyFocus->keyPressed(key, boardTakesArrowKeys());
+    };
     engine::Director::get().getEventDispatcher().addKeyListener(this, std::move(listener));
 }
 
@@ -250,4 +255,8 @@ void GameScene::sfxPressed() {
 void GameScene::vibratePressed() {
     const bool on = app->toggleHaptics();
     setSkinIfThere(vibrateToggle, skinFor("vibrate", on));
+}
+
+bool GameScene::boardTakesArrowKeys() const {
+    return phase_ == PlayPhase::Playing || phase_ == PlayPhase::Tutorial;
 }

@@ -109,6 +109,10 @@ void TitleScene::installListeners() {
     engine::EventDispatcher& events = engine::Director::get().getEventDispatcher();
     engine::KeyListener keys;
     keys.onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+    keyFocus = std::make_unique<KeyboardFocus>(*this, *this, [this](engine::Vec2 p) { screenTapped(p); });
+    keys.onKeyPressed = [this](engine::KeyCode key) {
+        if (touchEnabled && !app->hourglassOverlay) keyFocus->keyPressed(key, false);
+    };
     events.addKeyListener(this, std::move(keys));
 
     engine::TouchListener touches;

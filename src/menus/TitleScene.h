@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/InspectableScene.h"
+#include "app/KeyboardFocus.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
@@ -48,6 +49,7 @@ public:
     // ==== Navigation (TitleScene.cpp) ===========================================================
     /// The tap router: serves the first visible page, first button hit wins. Screen points.
     void screenTapped(engine::Vec2 location);
+    std::unique_ptr<KeyboardFocus> keyFocus;
     /// The shared press feedback: sinks node by 0.2 × its height × depth and back (0.05 s each),
     /// waits delay seconds, runs action, then enableTouch. Taps are refused meanwhile. Returns
     /// the vertical offset used.

@@ -37,6 +37,8 @@ KeyCode engineKeyFor(SDL_Keycode key) {
         return KeyCode::Enter;
     case SDLK_SPACE:
         return KeyCode::Space;
+    case SDLK_TAB:
+        return KeyCode::Tab;
     case SDLK_UP:
         return KeyCode::Up;
     case SDLK_DOWN:

@@ -83,6 +83,7 @@ KeyCode engineKeyFor(const std::string& key) {
         return KeyCode::Back;
     if (key == "Enter") return KeyCode::Enter;
     if (key == " ") return KeyCode::Space;
+    if (key == "Tab") return KeyCode::Tab;
     if (key == "ArrowUp") return KeyCode::Up;
     if (key == "ArrowDown") return KeyCode::Down;
     if (key == "ArrowLeft") return KeyCode::Left;
