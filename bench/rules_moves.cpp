@@ -21,14 +21,11 @@ rules::GameSetup setupFor(int game) {
     return setup;
 }
 
-} // namespace
-
-// Moves in a fixed, cheap order (round the rows), so the figure is the rules' own cost.
-static void BM_RulesMoves(benchmark::State& state) {
+// Plays games to their end and starts them again, each move's direction from chooseNext.
+template <class ChooseNext> void playMoves(benchmark::State& state, ChooseNext chooseNext) {
     engine::Random random(1);
     int game = 0;
     auto player = std::make_unique<rules::RulesPlayer>(setupFor(game), random);
-    int direction = 0;
     long long moves = 0;
     int misses = 0;
     for (auto _ : state) {
@@ -36,38 +33,33 @@ static void BM_RulesMoves(benchmark::State& state) {
             player = std::make_unique<rules::RulesPlayer>(setupFor(++game), random);
             misses = 0;
         }
-        const rules::MoveReport report = player->swipe(direction);
-        direction = (direction + 1) & 3;
+        const rules::MoveReport report = player->swipe(chooseNext(*player));
         benchmark::DoNotOptimize(report);
         const bool placed = report.kind == rules::MoveReport::Kind::Placed;
         moves += placed ? 1 : 0;
         misses = placed ? 0 : misses + 1;
     }
-    state.counters["moves_per_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    state.counters["moves_per_second"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
     state.counters["games"] = game + 1;
+}
+
+} // namespace
+
+// Moves in a fixed, cheap order (round the rows), so the figure is the rules' own cost.
+static void BM_RulesMoves(benchmark::State& state) {
+    int direction = 0;
+    playMoves(state, [&direction](const rules::RulesPlayer&) {
+        const int next = direction;
+        direction = (direction + 1) & 3;
+        return next;
+    });
 }
 BENCHMARK(BM_RulesMoves);
 
 // The shared chooser picks each move (it tries the centre tile in all four rows first).
 static void BM_RulesMovesChosen(benchmark::State& state) {
-    engine::Random random(1);
-    int game = 0;
-    auto player = std::make_unique<rules::RulesPlayer>(setupFor(game), random);
-    long long moves = 0;
-    int misses = 0;
-    for (auto _ : state) {
-        if (player->over() || misses > 4) {
-            player = std::make_unique<rules::RulesPlayer>(setupFor(++game), random);
-            misses = 0;
-        }
-        const rules::MoveReport report = player->swipe(rules::chooseDirection(player->state()));
-        benchmark::DoNotOptimize(report);
-        const bool placed = report.kind == rules::MoveReport::Kind::Placed;
-        moves += placed ? 1 : 0;
-        misses = placed ? 0 : misses + 1;
-    }
-    state.counters["moves_per_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
-    state.counters["games"] = game + 1;
+    playMoves(state, [](const rules::RulesPlayer& player) { return rules::chooseDirection(player.state()); });
 }
 BENCHMARK(BM_RulesMovesChosen);
 
