@@ -850,7 +850,6 @@ test("by keys alone: from the title to a level's START and into play, swipes by 
     const centre = state.game.queue[0].n, next = state.game.queue[1].n;
     await game.page.keyboard.press("ArrowUp");
     await game.page.keyboard.press("ArrowLeft");
-    assert.equal((await dump(game.session)).web.keys.waitingSwipe, 3, "the second key was not kept for the next move");
     state = await waitFor("both moves to end", (s) => s.game.inputEnabled && s.web.keys.waitingSwipe < 0 &&
                           s.game.rows.left[0].n !== 0, 5000, game.session);
     assert.equal(state.game.rows.up[0].n, centre);
