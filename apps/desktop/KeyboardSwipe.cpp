@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "SceneProbe.h"
+#include "engine/core/Director.h"
+
 namespace desktop {
 
 int swipeDirectionForKey(const std::string& keyName) {
@@ -63,6 +66,37 @@ void injectSwipe(engine::EventDispatcher& events, const SwipeGesture& gesture, i
     events.touchMoved(touchId, halfway);
     events.touchMoved(touchId, gesture.end);
     events.touchEnded(touchId, gesture.end);
+}
+
+bool BoardSwipeKeys::boardTakesSwipes() const {
+    return sim::playSceneTakesSwipes() && !(touchDown_ && touchDown_());
+}
+
+void BoardSwipeKeys::play(int direction) const {
+    const engine::Size size = screenSize_ ? screenSize_() : engine::Size();
+    float x = size.width * 0.5f, y = size.height * 0.5f;
+    sim::boardCentre(x, y);
+    injectSwipe(engine::Director::get().getEventDispatcher(),
+                swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kKeySwipeLength, direction));
+}
+
+void BoardSwipeKeys::keyPressed(const std::string& keyName, double now) {
+    const int direction = swipeDirectionForKey(keyName);
+    if (direction < 0 || sim::runningSceneName() != "game") return;
+    // On the pre-game, pause and results panels the arrows are the focus's.
+    if (!sim::playSceneTakesArrowKeys()) return;
+    const int played = queue_.press(direction, boardTakesSwipes(), now);
+    if (played >= 0) play(played);
+}
+
+void BoardSwipeKeys::frame(double now) {
+    if (queue_.waiting() < 0) return;
+    if (sim::runningSceneName() != "game") {
+        queue_.clear();
+        return;
+    }
+    const int direction = queue_.poll(boardTakesSwipes(), now);
+    if (direction >= 0) play(direction);
 }
 
 } // namespace desktop

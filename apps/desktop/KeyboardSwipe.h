@@ -3,7 +3,9 @@
 // the board's centre. The swipe goes through the engine's event dispatcher as an ordinary
 // touch, so the game sees nothing it could not get from a real finger.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Input.h"
 #include "engine/core/Types.h"
@@ -47,5 +49,38 @@ private:
 /// Sends the gesture as one touch: began at the start, moved half way, moved to the end,
 /// ended there. touchId must not be held by a touch in progress.
 void injectSwipe(engine::EventDispatcher& events, const SwipeGesture& gesture, int touchId = 0);
+
+/// How far a keyboard swipe goes, in swipe thresholds: past the threshold in one stroke, as
+/// the simulator makes its swipes.
+inline constexpr float kKeySwipeLength = 1.5f;
+
+/// The swipe keys of a front end, routed the one way every front end routes them: a key swipes
+/// only on the play scene while it takes arrow keys (on its pre-game, pause and results panels
+/// the arrows move the keyboard focus instead) and never while a finger or the mouse is down;
+/// one pressed while a move still runs waits for it (SwipeKeyQueue). The front end still sends
+/// every key to the engine as well, for the focus.
+class BoardSwipeKeys {
+public:
+    /// touchDown: whether a finger or the mouse is on the screen now; screenSize: the game's
+    /// size, whose centre is used when no play scene has a board centre.
+    BoardSwipeKeys(std::function<bool()> touchDown, std::function<engine::Size()> screenSize)
+        : touchDown_(std::move(touchDown)), screenSize_(std::move(screenSize)) {}
+
+    /// A key by its desktop name, at game time now (seconds).
+    void keyPressed(const std::string& keyName, double now);
+    /// Once a frame: a waiting key is played when the board takes it, dropped when the play
+    /// scene has gone.
+    void frame(double now);
+    /// The direction waiting, or -1.
+    int waiting() const { return queue_.waiting(); }
+
+private:
+    bool boardTakesSwipes() const;
+    void play(int direction) const;
+
+    std::function<bool()> touchDown_;
+    std::function<engine::Size()> screenSize_;
+    SwipeKeyQueue queue_;
+};
 
 } // namespace desktop

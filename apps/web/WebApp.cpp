@@ -8,9 +8,9 @@
 #include "FrontEndServices.h"
 #include "Json.h"
 #include "KeyboardSwipe.h"
-#include "SceneProbe.h"
 #include "StateDump.h"
 #include "app/GameApp.h"
+#include "board/GameScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backends/web/WebAudioBackend.h"
 #include "engine/backends/web/WebBackend.h"
@@ -25,13 +25,13 @@
 #include "hosts/web/WebHost.h"
 #include "menus/MenuScenes.h"
 #include "menus/SplashScene.h"
+#include "menus/TitleScene.h"
 #include "resume/GameResume.h"
 
 namespace web {
 namespace {
 
 constexpr unsigned kStorageCheckEvery = 15; // frames between looks at the data folder
-constexpr float kSwipeLengthFactor = 1.5f;  // a keyboard swipe goes this far past the threshold
 constexpr int kLeaveDelayMs = 300;          // lets the last write to storage finish
 constexpr float kSplashLookEvery = 0.1f;    // seconds between looks at the page's downloads
 
@@ -143,6 +143,8 @@ void WebApp::launch(bool persistent) {
     options.onEnd = [this] { end(); };
     backend_ = std::make_unique<engine::WebBackend>(options);
     backend_->init();
+    swipeKeys_ = std::make_unique<desktop::BoardSwipeKeys>([this] { return backend_->isTouchDown(); },
+                                                           [this] { return backend_->gameSize(); });
 
     menus::installMenuScenes();
     auto makeSplash = GameApp::firstSceneFactory;
@@ -158,19 +160,15 @@ void WebApp::launch(bool persistent) {
 void WebApp::afterTick() {
     // Only the test hook reads the call records, and it needs no more than the latest calls.
     desktop::clearCallRecords();
+    // A swipe key typed during a move is played once the move is over.
+    swipeKeys_->frame(engine::Director::get().getTotalTime());
     if (++ticks_ % kStorageCheckEvery == 0) engine::WebStorage::syncIfChanged();
 }
 
 void WebApp::onKey(const std::string& keyName) {
-    const int direction = desktop::swipeDirectionForKey(keyName);
-    // Only the board takes swipes, and never while a finger or the mouse is on it.
-    if (direction < 0 || sim::runningSceneName() != "game" || backend_->isTouchDown()) return;
-    const engine::Size size = backend_->gameSize();
-    float x = size.width * 0.5f, y = size.height * 0.5f;
-    sim::boardCentre(x, y);
-    desktop::injectSwipe(
-        engine::Director::get().getEventDispatcher(),
-        desktop::swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kSwipeLengthFactor, direction));
+    // The engine has had the key already (the focus of menus and panels); the board's swipes
+    // follow the desktop's rule.
+    swipeKeys_->keyPressed(keyName, engine::Director::get().getTotalTime());
 }
 
 void WebApp::saveNow() {
@@ -308,6 +306,24 @@ std::string WebApp::dump() const {
         .value(engine::settingsStore().isDirty())
         .endObject();
     json.key("ended").value(engine::Director::get().isEndRequested());
+    // The keyboard's side: the focused control and a swipe key waiting for its move.
+    engine::Scene* running = engine::Director::get().getRunningScene();
+    std::string focus;
+    if (auto* game = dynamic_cast<GameScene*>(running); game && game->keyFocus)
+        focus = game->keyFocus->focusedName();
+    if (auto* title = dynamic_cast<TitleScene*>(running); title && title->keyFocus)
+        focus = title->keyFocus->focusedName();
+    json.key("keys")
+        .beginObject()
+        .key("focus")
+        .value(focus)
+        .key("waitingSwipe")
+        .value(swipeKeys_ ? swipeKeys_->waiting() : -1)
+        .endObject();
+    // A game brought back from its file waits behind its panel; model is what that file keeps.
+    json.key("resume").beginObject().key("holding").value(resume::isHolding());
+    if (auto* game = dynamic_cast<GameScene*>(running)) json.key("model").value(resume::describeModel(*game));
+    json.endObject();
     json.endObject();
     json.endObject();
 

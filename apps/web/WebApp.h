@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace desktop {
+class BoardSwipeKeys;
+}
+
 class BrowserPage;
 class GameApp;
 class WebHost;
@@ -43,6 +47,7 @@ private:
     std::shared_ptr<BrowserPage> page_;
     std::unique_ptr<WebHost> host_;
     std::unique_ptr<engine::WebBackend> backend_;
+    std::unique_ptr<desktop::BoardSwipeKeys> swipeKeys_;
     GameApp* app_ = nullptr;
     unsigned long long ticks_ = 0;
     bool launched_ = false;

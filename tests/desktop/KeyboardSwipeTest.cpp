@@ -180,4 +180,72 @@ TEST_F(KeyboardSwipeOnBoard, ASecondKeyDuringTheFirstMoveIsPlayedWhenTheMoveEnds
     EXPECT_EQ(missingAssets(), 0);
 }
 
+// The front ends' routing of swipe keys on the real play scene: the level's panel and the pause
+// panel keep their arrows for the focus, a finger on the screen or a move under way makes a
+// key wait, and the live board takes the rest.
+TEST_F(KeyboardSwipeOnBoard, SwipeKeysReachOnlyTheLiveBoard) {
+    bool touchDown = false;
+    desktop::BoardSwipeKeys keys([&] { return touchDown; }, [] { return engine::Size(540, 960); });
+    double now = 0.0;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            keys.frame(now);
+            tick();
+            now += 1.0 / 60;
+        }
+    };
+    auto placed = [](GameScene* s) {
+        int count = 0;
+        for (int d = 0; d < 4; ++d)
+            count += GameScene::occupiedCount(s->rowForDirection(d));
+        return count;
+    };
+
+    // With the fixture's seed this level's first four tiles are plain numbers.
+    ASSERT_TRUE(app->selectCampaignLevel(6));
+    app->isDailyMode = false;
+    auto made = GameScene::create();
+    ASSERT_TRUE(made);
+    engine::Director::get().replaceScene(std::move(made));
+    tick();
+    GameScene* s = board();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->phase(), PlayPhase::PreGame);
+    keys.keyPressed("Up", now);
+    frames(60);
+    EXPECT_EQ(placed(s), 0) << "a swipe went under the level's panel";
+    EXPECT_EQ(s->phase(), PlayPhase::PreGame) << "an arrow key acted on the level's panel";
+    EXPECT_EQ(keys.waiting(), -1);
+
+    tap(s->panel.startButton->getParent()->convertToWorldSpace(s->panel.startButton->getPosition()));
+    advance(1.5);
+    ASSERT_EQ(s->phase(), PlayPhase::Playing);
+    keys.keyPressed("Up", now);
+    keys.keyPressed("Left", now); // during the first move
+    EXPECT_EQ(keys.waiting(), 3);
+    frames(90);
+    EXPECT_EQ(placed(s), 2);
+
+    touchDown = true;
+    auto plain = [](const GameTile* t) { return t && !t->isMimic && !t->isStuck && !t->isStar; };
+    ASSERT_TRUE(plain(s->centreTile)) << "the check below needs a tile a swipe places";
+    keys.keyPressed("Down", now);
+    frames(30);
+    EXPECT_EQ(placed(s), 2) << "a key swiped under a finger";
+    touchDown = false;
+    frames(90);
+    EXPECT_EQ(placed(s), 3) << "the key kept while the finger was down";
+
+    backend->key(engine::KeyCode::Back);
+    advance(1.0);
+    ASSERT_EQ(s->phase(), PlayPhase::Paused);
+    ASSERT_TRUE(plain(s->centreTile)) << "the check below needs a tile a swipe places";
+    keys.keyPressed("Right", now);
+    frames(60);
+    EXPECT_EQ(placed(s), 3) << "a swipe went under the pause panel";
+    EXPECT_EQ(s->phase(), PlayPhase::Paused) << "an arrow key closed the pause panel";
+    EXPECT_EQ(keys.waiting(), -1);
+    EXPECT_EQ(missingAssets(), 0);
+}
+
 } // namespace

@@ -3,8 +3,9 @@
 // in a screenshot, reloaded to see that a setting changed by touch was kept, drawn again after
 // the browser took its WebGL context away and gave it back, turned to landscape and back; then,
 // each in a browser context of its own: a second visit and an offline reload (the service worker
-// and the HTTP cache), two tabs sharing the progress, the page installable, and the messages of a
-// browser without WebGL or a page whose code does not load.
+// and the HTTP cache), two tabs sharing the progress, the page installable, play by keys alone, a
+// game in progress kept across a hidden page's end, and the messages of a browser without WebGL
+// or a page whose code does not load.
 //
 //   NUMBREL_WEB_SITE   the built page (default build-web/site)
 //   NUMBREL_CHROMIUM   the browser (default: chromium on PATH)
@@ -154,6 +155,13 @@ async function swipe(state, from, to) {
   }
   await touch("touchEnd", null);
 }
+
+// The page told it is hidden or shown, as a phone's browser tells it when the player switches apps.
+const setHidden = (hidden, session = cdp) => evaluate(`(() => {
+  Object.defineProperty(document, "hidden", { value: ${hidden}, configurable: true });
+  Object.defineProperty(document, "visibilityState", { value: "${hidden ? "hidden" : "visible"}", configurable: true });
+  document.dispatchEvent(new Event("visibilitychange"));
+})()`, session);
 
 const boxCentre = ([x, y, width, height]) => [x + width / 2, y + height / 2];
 
@@ -308,13 +316,7 @@ test("frames keep coming in headless Chromium (figures for the README)", async (
 });
 
 test("a hidden page pauses the game and its sound and writes the store", async () => {
-  // Headless Chromium never hides its page by itself: the page is told it is hidden the way
-  // a phone's browser tells it when the player switches apps.
-  const setHidden = (hidden) => evaluate(`(() => {
-    Object.defineProperty(document, "hidden", { value: ${hidden}, configurable: true });
-    Object.defineProperty(document, "visibilityState", { value: "${hidden ? "hidden" : "visible"}", configurable: true });
-    document.dispatchEvent(new Event("visibilitychange"));
-  })()`);
+  // Headless Chromium never hides its page by itself: the page is told it is hidden (setHidden).
   let state = await waitFor("a sound to play", (s) => s.audio.sounding.length > 0);
   const syncs = state.web.storage.syncs;
   const time = state.t;
@@ -710,6 +712,253 @@ test("two tabs: only the last one focused writes, and neither wipes the other's 
     state = await dump(c.session);
     assert.equal(state.settings.oeerf001, music);
     assert.equal(state.settings.oeerf002, sfx);
+  } finally {
+    await aContext.close();
+  }
+});
+
+// --- Keys, and a game kept across visits ------------------------------------------------------
+
+// The settings store file as the game writes it: its magic and version, the count, the typed
+// records in key order, then a CRC-32 of every byte before it.
+function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; ++k) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+function encodeStore(values) {
+  const out = [...Buffer.from("NBSTORE1")];
+  const u32 = (v) => { for (let i = 0; i < 4; ++i) out.push((v >>> (8 * i)) & 0xff); };
+  const text = (t) => { const b = Buffer.from(t); u32(b.length); out.push(...b); };
+  const keys = Object.keys(values).sort();
+  u32(keys.length);
+  for (const key of keys) {
+    const value = values[key];
+    if (typeof value === "boolean") { out.push(0x62); text(key); out.push(value ? 1 : 0); }
+    else if (typeof value === "number") { out.push(0x69); text(key); u32(value); }
+    else { out.push(0x74); text(key); text(value); }
+  }
+  u32(crc32(out));
+  return out;
+}
+// A player who has played the three tutorial levels (ten to a level).
+const TUTORIAL_DONE = { oeerf003: 30 };
+
+// A file of the data folder put in the page's file system and written to the browser's storage
+// at once, as the game's own writes go.
+function writeDataFile(session, name, bytes) {
+  return evaluate(`new Promise((done, fail) => {
+    FS.writeFile("/data/${name}", new Uint8Array(${JSON.stringify(bytes)}));
+    FS.syncfs(false, (error) => (error ? fail(String(error)) : done(true)));
+  })`, session);
+}
+
+// A new visitor's page, given the store of a player past the tutorial, and opened again on it.
+async function openAsReturningPlayer(aContext) {
+  const game = await openGame(aContext);
+  await writeDataFile(game.session, "settings.store", encodeStore(TUTORIAL_DONE));
+  await game.page.reload();
+  await waitFor("the title page", (s) => s.scene === "title" && s.page === "title" && s.buttons.levelsButton,
+                SLOW, game.session);
+  return game;
+}
+
+// Presses key until the dump says done; the state that does.
+async function pressUntil({ page: aPage, session }, key, what, done, pause = 150) {
+  let state = await dump(session);
+  for (let i = 0; i < 20 && !done(state); ++i) {
+    await aPage.keyboard.press(key);
+    await aPage.waitForTimeout(pause);
+    state = await dump(session);
+  }
+  assert.ok(done(state), `${key} never got to ${what}: ${JSON.stringify(state.web.keys)} ${Object.keys(state.buttons)}`);
+  return state;
+}
+
+// From the title into a level's play, by keys alone: Tab to LEVELS, Enter, the arrows to the
+// level's square, Enter, and Enter again for START (nothing being focused on its panel).
+async function playLevelByKeys(game, square) {
+  await pressUntil(game, "Tab", "the levels button", (s) => s.web.keys.focus === "levelsButton");
+  await game.page.keyboard.press("Enter");
+  await waitFor("the level select", (s) => s.page === "levels" && s.buttons[square], 5000, game.session);
+  await pressUntil(game, "ArrowRight", square, (s) => s.web.keys.focus === square);
+  await game.page.keyboard.press("Enter");
+  await waitFor("the level's panel", (s) => s.scene === "game" && s.buttons.startButton && s.game.inputEnabled, 8000,
+                game.session);
+  return pressUntil(game, "Enter", "play", (s) => !s.buttons.startButton && s.game.inputEnabled, 700);
+}
+
+// The model as the resume file keeps it, less what follows the clock (the time left and the
+// timers) and the input switch a held game turns off.
+const movesOf = (s) => s.web.resume.model.split("\n").filter((l) => !/^(time|timers|scene) /.test(l)).join("\n");
+const timeOf = (s) => s.web.resume.model.split("\n").find((l) => l.startsWith("time "));
+
+// One move by an arrow key, to its end.
+async function moveByKey(game, key) {
+  const before = await waitFor("the board to take a move", (s) => s.game.inputEnabled, 5000, game.session);
+  await game.page.keyboard.press(key);
+  return waitFor(`the move ${key} to end`, (s) => s.game.inputEnabled && movesOf(s) !== movesOf(before), 5000,
+                 game.session);
+}
+
+async function hideAndSave(session) {
+  const syncs = (await dump(session)).web.storage.syncs;
+  await setHidden(true, session);
+  return waitFor("the hidden page's data to reach the browser's storage",
+                 (s) => s.web.background && s.web.storage.syncs > syncs && !s.web.storage.dirty, 5000, session);
+}
+
+// The resume file in the browser's storage itself (the IndexedDB database the page's file
+// system keeps its data folder in): whether it is there, and whether it holds what the page's
+// file system holds.
+const storedResume = (session) => evaluate(`new Promise((done, fail) => {
+  const open = indexedDB.open("/data");
+  open.onerror = () => fail(String(open.error));
+  open.onsuccess = () => {
+    const db = open.result;
+    const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get("/data/game.resume");
+    get.onerror = () => fail(String(get.error));
+    get.onsuccess = () => {
+      db.close();
+      const stored = get.result && get.result.contents;
+      const here = FS.analyzePath("/data/game.resume").exists ? FS.readFile("/data/game.resume") : null;
+      done({ stored: Boolean(stored), inPage: Boolean(here),
+             same: Boolean(stored && here && stored.length === here.length && stored.every((b, i) => b === here[i])) });
+    };
+  };
+})`, session);
+
+test("by keys alone: from the title to a level's START and into play, swipes by arrow key, the panels' focus", async () => {
+  const aContext = await phoneContext(browser);
+  try {
+    const game = await openAsReturningPlayer(aContext);
+    // Which keys the page's default was kept from, seen after the game's own handler.
+    await evaluate(`window.numbrelKeysSeen = [];
+      window.addEventListener("keydown", (e) => window.numbrelKeysSeen.push([e.key, e.defaultPrevented]));`, game.session);
+    let state = await playLevelByKeys(game, "levelSquare4");
+    assert.equal(state.game.levelIndex, 4);
+    const seen = await evaluate("window.numbrelKeysSeen", game.session);
+    for (const key of ["Tab", "ArrowRight", "Enter"])
+      assert.ok(seen.some(([k, prevented]) => k === key && prevented), `${key} reached the browser: ${JSON.stringify(seen)}`);
+    assert.equal(await evaluate("window.scrollX + window.scrollY", game.session), 0);
+
+    // An arrow swipes the centre tile into its row; a second one pressed during the move waits
+    // for it and is played once the board takes swipes again.
+    const centre = state.game.queue[0].n, next = state.game.queue[1].n;
+    await game.page.keyboard.press("ArrowUp");
+    await game.page.keyboard.press("ArrowLeft");
+    state = await waitFor("both moves to end", (s) => s.game.inputEnabled && s.web.keys.waitingSwipe < 0 &&
+                          s.game.rows.left[0].n !== 0, 5000, game.session);
+    assert.equal(state.game.rows.up[0].n, centre);
+    assert.equal(state.game.rows.left[0].n, next);
+
+    // On the pause panel the arrows move its focus and leave the board alone.
+    const board = movesOf(state);
+    await game.page.keyboard.press("Escape");
+    state = await waitFor("Back to open the panel", (s) => s.buttons.panelQuitButton && s.game.inputEnabled, 5000,
+                          game.session);
+    await game.page.waitForTimeout(500);
+    state = await pressUntil(game, "ArrowDown", "the panel's quit button", (s) => s.web.keys.focus === "panelQuitButton");
+    assert.equal(movesOf(state), board, "an arrow on the panel moved a tile");
+    assert.equal(state.web.keys.waitingSwipe, -1);
+
+    // A control of the page itself that has the focus keeps its keys.
+    await evaluate(`(() => {
+      const b = document.createElement("button");
+      b.id = "pageControl";
+      b.textContent = "page";
+      document.body.appendChild(b);
+      b.focus();
+    })()`, game.session);
+    await game.page.keyboard.press("ArrowUp");
+    await game.page.keyboard.press("Enter");
+    await game.page.waitForTimeout(300);
+    state = await dump(game.session);
+    assert.equal(state.web.keys.focus, "panelQuitButton", "the game took keys meant for the page's button");
+    assert.equal(state.scene, "game");
+    const last = (await evaluate("window.numbrelKeysSeen", game.session)).slice(-2);
+    assert.deepEqual(last, [["ArrowUp", false], ["Enter", false]]);
+    // Given back to the page, the keys are the game's again: Enter presses the focused quit.
+    await evaluate("document.getElementById('pageControl').remove()", game.session);
+    await game.page.keyboard.press("Enter");
+    await waitFor("the title page", (s) => s.scene === "title", 8000, game.session);
+  } finally {
+    await aContext.close();
+  }
+});
+
+test("a game hidden and then closed comes back behind its pause panel and plays on as it would have", async () => {
+  const aContext = await phoneContext(browser);
+  try {
+    let game = await openAsReturningPlayer(aContext);
+    await playLevelByKeys(game, "levelSquare4");
+    for (const key of ["ArrowUp", "ArrowLeft", "ArrowDown"]) await moveByKey(game, key);
+
+    // Hidden: the game in progress reaches the browser's storage.
+    const saved = await hideAndSave(game.session);
+    assert.deepEqual(await storedResume(game.session), { stored: true, inPage: true, same: true });
+    // What the browser would still have, had it dropped the page right now.
+    const kept = await evaluate(`Array.from(FS.readFile("/data/game.resume"))`, game.session);
+
+    // The same game played on without a break: shown again, three more moves.
+    await setHidden(false, game.session);
+    await waitFor("the game to come back", (s) => !s.web.background, 5000, game.session);
+    let uninterrupted;
+    for (const key of ["ArrowRight", "ArrowUp", "ArrowLeft"]) uninterrupted = await moveByKey(game, key);
+
+    // Now as though the browser had dropped the page after it was hidden: the storage holds
+    // what the hide wrote, and the next visit starts from there.
+    await hideAndSave(game.session);
+    await writeDataFile(game.session, "game.resume", kept);
+    await game.page.reload();
+    let state = await waitFor("the game to come back", (s) => s.scene === "game" && s.web.resume.holding, SLOW,
+                              game.session);
+    assert.ok(state.buttons.panelQuitButton && state.buttons.panelRestartButton, "the pause panel is not open");
+    assert.equal(movesOf(state), movesOf(saved), "not the board, score and queue the page was hidden with");
+    assert.equal(timeOf(state), timeOf(saved), "not the time left it was hidden with");
+    assert.deepEqual([state.game.levelIndex, state.game.goalProgress, state.game.queue], [saved.game.levelIndex,
+                     saved.game.goalProgress, saved.game.queue]);
+    // Held, nothing runs; turned, the panel is drawn again in the new shape, still held.
+    await game.page.waitForTimeout(500);
+    const held = await dump(game.session);
+    assert.equal(held.t, state.t, "the held game's clock ran");
+    await game.page.setViewportSize({ width: PHONE.height, height: PHONE.width });
+    state = await waitFor("the held game to be drawn again", (s) => s.window.frames > held.window.frames, 5000,
+                          game.session);
+    assert.equal(state.web.resume.holding, true);
+    assert.equal(state.t, held.t);
+    await game.page.setViewportSize({ width: PHONE.width, height: PHONE.height });
+
+    // Back lets it go; the same three moves give what the uninterrupted game got.
+    await game.page.keyboard.press("Escape");
+    await waitFor("the game to go on", (s) => !s.web.resume.holding && !s.buttons.panelQuitButton && s.game.inputEnabled,
+                  5000, game.session);
+    let resumed;
+    for (const key of ["ArrowRight", "ArrowUp", "ArrowLeft"]) resumed = await moveByKey(game, key);
+    assert.equal(movesOf(resumed), movesOf(uninterrupted));
+
+    // Hidden again and reloaded, as a phone's browser does with a page it dropped.
+    const hiddenAgain = await hideAndSave(game.session);
+    await game.page.reload();
+    state = await waitFor("the game to come back again", (s) => s.scene === "game" && s.web.resume.holding, SLOW,
+                          game.session);
+    assert.equal(movesOf(state), movesOf(hiddenAgain));
+
+    // Quit from the held panel: the file goes, from the browser's storage too, and the next
+    // visit opens on the title.
+    await game.page.waitForTimeout(300);
+    await tap(state, boxCentre(state.buttons.panelQuitButton), game.page, game.session);
+    await waitFor("the title page", (s) => s.scene === "title", 8000, game.session);
+    let stored = await storedResume(game.session);
+    for (const start = Date.now(); stored.stored && Date.now() - start < 5000; stored = await storedResume(game.session))
+      await game.page.waitForTimeout(100);
+    assert.deepEqual(stored, { stored: false, inPage: false, same: false }, "the quit game is still kept");
+    await game.page.reload();
+    state = await waitFor("the title after the reload", (s) => s.scene === "title" && s.window.frames > 0, SLOW, game.session);
+    assert.equal(state.web.resume.holding, false);
   } finally {
     await aContext.close();
   }

@@ -72,6 +72,19 @@ EM_JS(void, numbrel_page_event, (const char* name, const char* detail), {
 });
 // clang-format on
 
+// The keys are the game's while the page's focus is on the canvas or on nothing in particular
+// (the page itself); a button of the page that has the focus (the other tab's "play here", a
+// closing note) keeps its keys, and so does the browser around it.
+// clang-format off
+EM_JS(int, numbrel_keys_are_the_games, (const char* selector), {
+    var focused = document.activeElement;
+    if (!focused || focused === document.body || focused === document.documentElement) return 1;
+    if (focused === document.querySelector(UTF8ToString(selector))) return 1;
+    // A control hidden since it was focused holds nothing.
+    return focused.getClientRects().length === 0 ? 1 : 0;
+});
+// clang-format on
+
 ElementBox elementRect(const std::string& selector) {
     float r[4] = {};
     numbrel_element_rect(selector.c_str(), r);
@@ -300,6 +313,7 @@ void WebBackend::contextRestored() {
     }
     contextLost_ = false;
     ++contextRestores_;
+    redrawWhileStill_ = true;
     log("web: the WebGL context is back; textures are uploaded again as they are drawn");
     followBackground();
 }
@@ -335,7 +349,17 @@ void WebBackend::frame() {
     const double now = emscripten_get_now();
     const double interval = lastFrameMs_ > 0 ? now - lastFrameMs_ : 1000.0 / 60.0;
     lastFrameMs_ = now;
-    if (backgrounded_ || !director.isAnimating()) return;
+    if (backgrounded_) return;
+    if (!director.isAnimating()) {
+        // A game held behind its pause panel (one brought back from its file) does not tick,
+        // yet the panel must be seen: the picture is drawn again whenever it may have changed.
+        if (redrawWhileStill_) {
+            redrawWhileStill_ = false;
+            drawFrame(0.0);
+        }
+        return;
+    }
+    redrawWhileStill_ = true; // the first still frame shows what the last tick left
     const double dt = std::clamp(interval / 1000.0, 0.0, kLongestFrame);
     director.tick(static_cast<float>(dt));
     if (options_.afterTick) options_.afterTick(dt);
@@ -379,6 +403,7 @@ WebBackend::FrameStats WebBackend::frameStats() const {
 
 void WebBackend::resized() {
     fitCanvas();
+    redrawWhileStill_ = true;
 }
 
 Vec2 WebBackend::toGame(float cssX, float cssY) const {
@@ -404,6 +429,7 @@ void WebBackend::pointerDown(long pointer, float x, float y) {
     // The bars around a letterboxed picture are not part of the screen.
     if (p.x < 0 || p.y < 0 || p.x > gameSize_.width || p.y > gameSize_.height) return;
     touchDown_ = true;
+    redrawWhileStill_ = true;
     activePointer_ = pointer;
     lastTouch_ = p;
     Director::get().getEventDispatcher().touchBegan(0, p);
@@ -418,6 +444,7 @@ void WebBackend::pointerMove(long pointer, float x, float y) {
 void WebBackend::pointerUp(long pointer, float x, float y, bool cancelled) {
     if (!touchDown_ || pointer != activePointer_) return;
     touchDown_ = false;
+    redrawWhileStill_ = true;
     lastTouch_ = toGame(x, y);
     if (cancelled)
         Director::get().getEventDispatcher().touchCancelled(0, lastTouch_);
@@ -428,16 +455,27 @@ void WebBackend::pointerUp(long pointer, float x, float y, bool cancelled) {
 bool WebBackend::keyDown(const std::string& key, bool repeat) {
     if (backgrounded_ || ended_) return false;
     const KeyCode code = engineKeyFor(key);
-    if (code != KeyCode::Unknown && !repeat) Director::get().getEventDispatcher().keyPressed(code);
-    if (code != KeyCode::Back && !repeat && options_.onKey) options_.onKey(desktopKeyName(key));
+    const bool swipes = key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]));
+    if (code == KeyCode::Unknown && !swipes) return false;
+    if (!numbrel_keys_are_the_games(options_.canvas.c_str())) return false;
+    redrawWhileStill_ = true;
+    if (!repeat) {
+        if (code != KeyCode::Unknown) {
+            keysDown_.insert(key);
+            Director::get().getEventDispatcher().keyPressed(code);
+        }
+        if (code != KeyCode::Back && options_.onKey) options_.onKey(desktopKeyName(key));
+    }
+    // Taken, repeats included: the page neither scrolls nor moves its own focus.
     return code != KeyCode::Unknown;
 }
 
 bool WebBackend::keyUp(const std::string& key) {
-    if (ended_) return false;
-    const KeyCode code = engineKeyFor(key);
-    if (code != KeyCode::Unknown) Director::get().getEventDispatcher().keyReleased(code);
-    return code != KeyCode::Unknown;
+    // Only a press the game had is released to it (Back acts on its release).
+    if (ended_ || keysDown_.erase(key) == 0) return false;
+    redrawWhileStill_ = true;
+    Director::get().getEventDispatcher().keyReleased(engineKeyFor(key));
+    return true;
 }
 
 void WebBackend::backNavigation() {
@@ -474,6 +512,7 @@ void WebBackend::followBackground() {
         app_->applicationDidEnterBackground();
     } else {
         lastFrameMs_ = 0.0; // no leap over the time spent away
+        redrawWhileStill_ = true;
         app_->applicationWillEnterForeground();
     }
 }

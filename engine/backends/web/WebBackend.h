@@ -1,8 +1,10 @@
 #pragma once
 // The browser backend: a WebGL canvas sized to the page in portrait, the browser's animation
 // frames as the frame loop, one finger (or the mouse) as the game's one touch, Escape,
-// Backspace and the browser's back navigation as the Back key, and the page being hidden as
-// the app going to the background.
+// Backspace and the browser's back navigation as the Back key, Tab, the arrows, Enter and Space
+// as the desktop's keys, and the page being hidden as the app going to the background. A game
+// that stops ticking while the page is shown (one held behind its pause panel) is still drawn
+// whenever input or the page may have changed its picture.
 //
 // The browser may take the WebGL context away (a GPU reset, too many contexts, a phone saving
 // memory). While it is lost the game is in the background, as for a hidden page: nothing ticks,
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,7 +113,10 @@ public:
     void pointerDown(long pointer, float x, float y);
     void pointerMove(long pointer, float x, float y);
     void pointerUp(long pointer, float x, float y, bool cancelled);
-    /// A key by its DOM name ("Escape", "ArrowUp"); true when the game took it.
+    /// A key by its DOM name ("Escape", "ArrowUp"); true when the game took it (the page's
+    /// default for it is then prevented). Keys are the game's only while the page's focus is on
+    /// the canvas or on nothing in particular; a release reaches the game only for a press it
+    /// took.
     bool keyDown(const std::string& key, bool repeat);
     bool keyUp(const std::string& key);
 
@@ -142,6 +148,8 @@ private:
     int contextLosses_ = 0, contextRestores_ = 0;
     bool ended_ = false;
     bool touchDown_ = false;
+    bool redrawWhileStill_ = true;   // a frame to draw while the game does not tick
+    std::set<std::string> keysDown_; // presses the game took, by DOM key name
     long activePointer_ = 0;
     Vec2 lastTouch_;
     double lastFrameMs_ = 0.0;
