@@ -37,6 +37,7 @@ const char* verbOf(sim::CommandKind kind) {
         {K::Dump, "dump"},
         {K::Kill, "kill"},
         {K::SaveRecord, "save-record"},
+        {K::Key, "key"},
     };
     for (const auto& [k, verb] : verbs)
         if (k == kind) return verb;

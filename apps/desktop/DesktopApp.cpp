@@ -489,16 +489,45 @@ void DesktopApp::pointerUp(engine::Vec2 p) {
     pushPointer(*backend_, SDL_MOUSEBUTTONUP, p);
 }
 
-void DesktopApp::backKey() {
+namespace {
+
+// A key pressed and let go, as the keyboard sends it: through the window's own key handling.
+void pushKey(engine::SdlBackend& backend, SDL_Scancode scancode, SDL_Keycode sym) {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
         e.type = type;
-        e.key.windowID = backend_->window() ? SDL_GetWindowID(backend_->window()) : 0;
+        e.key.windowID = backend.window() ? SDL_GetWindowID(backend.window()) : 0;
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        SDL_PushEvent(&e);
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        if (SDL_PushEvent(&e) < 0)
+            engine::logAt(engine::LogLevel::Warning, "script: event lost: %s", SDL_GetError());
     }
+}
+
+} // namespace
+
+void DesktopApp::backKey() {
+    pushKey(*backend_, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+}
+
+void DesktopApp::key(const std::string& name) {
+    static const struct {
+        const char* name;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+    } keys[] = {
+        {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN}, {"space", SDL_SCANCODE_SPACE, SDLK_SPACE},
+        {"tab", SDL_SCANCODE_TAB, SDLK_TAB},         {"up", SDL_SCANCODE_UP, SDLK_UP},
+        {"down", SDL_SCANCODE_DOWN, SDLK_DOWN},      {"left", SDL_SCANCODE_LEFT, SDLK_LEFT},
+        {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+    };
+    for (const auto& k : keys)
+        if (name == k.name) {
+            pushKey(*backend_, k.scancode, k.sym);
+            return;
+        }
+    engine::logAt(engine::LogLevel::Warning, "script: no key named %s", name.c_str());
 }
 
 std::pair<engine::Vec2, engine::Vec2> DesktopApp::swipePath(int direction) {

@@ -75,6 +75,7 @@ private:
     void pointerMove(engine::Vec2 p) override;
     void pointerUp(engine::Vec2 p) override;
     void backKey() override;
+    void key(const std::string& name) override;
     std::pair<engine::Vec2, engine::Vec2> swipePath(int direction) override;
     bool startEndless(int goalType) override;
     bool startDaily(int slot) override;

@@ -103,6 +103,9 @@ bool ScriptPlayer::execute(const Command& c, double now, ScriptTarget& target) {
     case CommandKind::Back:
         target.backKey();
         break;
+    case CommandKind::Key:
+        target.key(c.words[0]);
+        break;
     case CommandKind::Wait:
         waitUntil_ = now + c.numbers[0];
         break;

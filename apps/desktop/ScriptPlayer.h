@@ -39,6 +39,8 @@ public:
     virtual void pointerMove(engine::Vec2 p) = 0;
     virtual void pointerUp(engine::Vec2 p) = 0;
     virtual void backKey() = 0;
+    /// A key pressed and let go, by the script's name for it (enter, space, tab, up, ...).
+    virtual void key(const std::string& name) = 0;
     /// Start and end of a swipe in a direction (0 up, 1 right, 2 down, 3 left).
     virtual std::pair<engine::Vec2, engine::Vec2> swipePath(int direction) = 0;
     virtual bool startLevel(int index) = 0;

@@ -65,6 +65,7 @@ std::string stateDump(const WindowFacts& facts) {
     json.key("t").value(facts.gameSeconds);
     json.key("scene").value(sim::runningSceneName());
     json.key("page").value(sim::visiblePage());
+    json.key("focus").value(sim::focusedControl());
     json.key("game");
     sim::writeGameState(json);
     json.key("buttons");

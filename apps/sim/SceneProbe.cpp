@@ -8,6 +8,7 @@
 #include "board/GameScene.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
+#include "menus/TitleScene.h"
 #include "tile/GameTile.h"
 
 namespace sim {
@@ -45,6 +46,13 @@ std::string runningSceneName() {
     case SceneTags::splash: return "splash";
     default: return scene->getName();
     }
+}
+
+std::string focusedControl() {
+    engine::Scene* scene = engine::Director::get().getRunningScene();
+    if (auto* game = dynamic_cast<GameScene*>(scene)) return game->keyFocus ? game->keyFocus->focusedName() : "";
+    if (auto* title = dynamic_cast<TitleScene*>(scene)) return title->keyFocus ? title->keyFocus->focusedName() : "";
+    return "";
 }
 
 std::string visiblePage() {

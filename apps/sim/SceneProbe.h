@@ -17,6 +17,8 @@ class Json;
 std::string runningSceneName();
 /// The title scene's visible page, or "" when the title scene is not running.
 std::string visiblePage();
+/// The control the keyboard focus is on (its member name), or "" when none is focused.
+std::string focusedControl();
 /// Writes the "game" object (the play scene's state); nothing when no play scene runs.
 void writeGameState(Json& json);
 /// Writes the "buttons" object: member name -> [x, y, width, height] in screen points.

@@ -154,6 +154,10 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
         } else if (verb == "back") {
             c.kind = CommandKind::Back;
             ok = args.empty();
+        } else if (verb == "key") {
+            c.kind = CommandKind::Key;
+            ok = args.size() == 1 && isScriptKeyName(args[0]);
+            c.words = args;
         } else if (verb == "wait") {
             c.kind = CommandKind::Wait;
             ok = numbers(1, false, 0.0, kMaxSeconds);
@@ -187,6 +191,12 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
         commands.push_back(std::move(c));
     }
     return commands;
+}
+
+bool isScriptKeyName(const std::string& name) {
+    for (const char* known : {"enter", "space", "tab", "up", "down", "left", "right"})
+        if (name == known) return true;
+    return false;
 }
 
 bool isLanguageCode(const std::string& text) {

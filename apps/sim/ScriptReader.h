@@ -19,6 +19,7 @@ enum class CommandKind {
     Dump,
     Kill,                                             // the process ends at once, as the system ends it
     SaveRecord,                                       // the current game's record to a file
+    Key,                                              // a keyboard key pressed and let go
 };
 
 struct Command {
@@ -38,6 +39,9 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
 
 /// True for the commands that must come before `start`.
 bool isSetupCommand(CommandKind kind);
+
+/// The keys a `key` line may name: enter, space, tab, up, down, left, right.
+bool isScriptKeyName(const std::string& name);
 
 /// A language tag such as "en", "zh-CN" or "pt_BR": letters, digits, '-' and '_', 1..16 long.
 /// It names a strings file, so nothing that could lead out of the strings folder passes.

@@ -28,6 +28,22 @@
 #include "resume/ResumeFile.h"
 
 namespace sim {
+namespace {
+
+// The engine's key for a script's key name (the reader lets only known names through).
+engine::KeyCode keyCodeFor(const std::string& name) {
+    using engine::KeyCode;
+    if (name == "enter") return KeyCode::Enter;
+    if (name == "space") return KeyCode::Space;
+    if (name == "tab") return KeyCode::Tab;
+    if (name == "up") return KeyCode::Up;
+    if (name == "down") return KeyCode::Down;
+    if (name == "left") return KeyCode::Left;
+    if (name == "right") return KeyCode::Right;
+    return KeyCode::Unknown;
+}
+
+} // namespace
 
 Simulator::Simulator() = default;
 
@@ -183,6 +199,7 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
         break;
     }
     case CommandKind::Back: backend_->key(engine::KeyCode::Back); break;
+    case CommandKind::Key: backend_->key(keyCodeFor(c.words[0])); break;
     case CommandKind::Wait: wait(c.numbers[0]); break;
     case CommandKind::Date:
         host_->answerDate(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]), static_cast<int>(c.numbers[2]));
@@ -225,6 +242,7 @@ std::string Simulator::dump() const {
     json.key("t").value(backend_ ? backend_->now() : 0.0);
     json.key("scene").value(runningSceneName());
     json.key("page").value(visiblePage());
+    json.key("focus").value(focusedControl());
     json.key("game");
     writeGameState(json);
     json.key("app").beginObject();

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMarkZ = 100000; // above every layer a scene draws
 constexpr float kMarkMargin = 4.0f;
+constexpr const char* kFollowKey = "keyboardFocusFollow";
 
 struct Shown {
     std::string name;
@@ -69,9 +70,8 @@ bool KeyboardFocus::keyPressed(engine::KeyCode key, bool arrowsAreSwipes) {
     if (target == shown.end()) target = find("startButton");
     if (target == shown.end()) return false;
     const engine::Vec2 centre(target->box.getMidX(), target->box.getMidY());
-    // What the tap opens is another set of controls: the focus starts afresh there.
-    focused_.clear();
-    if (mark_) mark_->setVisible(false);
+    // The focus stays: on the same control while it is still shown (a page arrow, a toggle);
+    // when the press takes it away, the next frame drops the focus, as on any fresh page.
     tap_(centre); // may replace the scene: nothing of this object is used after it
     return true;
 }
@@ -103,13 +103,22 @@ void KeyboardFocus::refreshMark() {
     const std::vector<Shown> shown = visibleControls(scene_);
     auto found = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.name == focused_; });
     if (found == shown.end()) {
-        if (mark_) mark_->setVisible(false);
+        // The control went (another page, a closed panel): what comes next starts unfocused,
+        // even if the control shows again later.
+        focused_.clear();
+        if (mark_) {
+            mark_->setVisible(false);
+            mark_->unschedule(kFollowKey);
+        }
         return;
     }
     if (!mark_) {
         auto mark = engine::LayerColor::create(engine::Color4B{20, 40, 120, 110}, 1.0f, 1.0f);
         mark_ = owner_.addChild(std::move(mark), kMarkZ);
     }
+    // The mark follows its control every frame (a pressed button sinks, a panel slides) and
+    // notices when it goes.
+    if (!mark_->isScheduled(kFollowKey)) mark_->schedule([this](float) { refreshMark(); }, 0.0f, kFollowKey);
     const engine::Rect& box = found->box;
     mark_->setContentSize(engine::Size(box.size.width + 2 * kMarkMargin, box.size.height + 2 * kMarkMargin));
     mark_->setPosition(box.getMinX() - kMarkMargin, box.getMinY() - kMarkMargin);

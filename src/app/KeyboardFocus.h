@@ -1,8 +1,9 @@
 #pragma once
 // Keyboard play of the menus and panels: Tab and the arrow keys move a visible focus between the
 // scene's visible controls, Enter or Space taps the focused one (START when nothing is focused).
-// The tap goes straight to the scene's own tap handler, so a game's record keeps the key alone
-// and its replay taps once.
+// The focus stays on a control while it is shown, so a toggle or a page arrow can be pressed
+// again; once the control goes, the focus goes with it. The tap goes straight to the scene's own
+// tap handler, so a game's record keeps the key alone and its replay taps once.
 
 #include <functional>
 #include <string>
@@ -26,8 +27,11 @@ public:
     bool keyPressed(engine::KeyCode key, bool arrowsAreSwipes);
     /// The focused control's name, empty when none is focused (or it is gone from the screen).
     std::string focusedName() const;
-    /// Keeps the mark on the focused control, or hides it when the control is gone.
+    /// Keeps the mark on the focused control; drops the focus and hides the mark when the
+    /// control is gone. Runs every frame while something is focused.
     void refreshMark();
+    /// The mark drawn over the focused control (null before the first focus), for tools.
+    const engine::LayerColor* mark() const { return mark_; }
 
 private:
     void move(int step);

@@ -37,6 +37,12 @@ engine::Vec2 centreOf(const engine::Node* node) {
     return engine::Vec2(box.getMidX(), box.getMidY());
 }
 
+engine::Vec2 worldCentreOf(const engine::Node* node) {
+    engine::Rect box = node->getBoundingBox();
+    if (const engine::Node* parent = node->getParent()) box = parent->nodeToWorldTransform().applyToRect(box);
+    return engine::Vec2(box.getMidX(), box.getMidY());
+}
+
 void setSkinIfThere(engine::SkeletonAnimation* button, const std::string& skin) {
     if (!button) return;
     button->setSkin(skin);
@@ -212,7 +218,11 @@ void GameScene::installKeyListener() {
     keyFocus = std::make_unique<KeyboardFocus>(*this, *this, [this](engine::Vec2 p) { screenTapped(p); });
     listener.onKeyPressed = [this](engine::KeyCode key) {
         if (app->hourglassOverlay || !inputEnabled) return;
-        keyFocus->keyPressed(key, boardTakesArrowKeys());
+        if (keyFocus->keyPressed(key, boardTakesArrowKeys())) return;
+        // With nothing focused, Enter or Space is a tap on the tutorial's resting text panel.
+        const bool press = key == engine::KeyCode::Enter || key == engine::KeyCode::Space;
+        if (press && tutorial.tutorialTakesTaps() && tutorial.tutorialPanel)
+            screenTapped(worldCentreOf(tutorial.tutorialPanel));
     };
     engine::Director::get().getEventDispatcher().addKeyListener(this, std::move(listener));
 }

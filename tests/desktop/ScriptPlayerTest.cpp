@@ -35,6 +35,7 @@ public:
     void pointerMove(engine::Vec2 p) override { events.push_back(at("move", p)); }
     void pointerUp(engine::Vec2 p) override { events.push_back(at("up", p)); }
     void backKey() override { events.push_back("back"); }
+    void key(const std::string& name) override { events.push_back("key " + name); }
     std::pair<engine::Vec2, engine::Vec2> swipePath(int direction) override {
         events.push_back("swipe " + std::to_string(direction));
         return {engine::Vec2(100, 100), engine::Vec2(100, 200)};
@@ -90,11 +91,12 @@ TEST(ScriptPlan, ASetUpLineAfterTheStartIsRefusedWithItsLine) {
     EXPECT_FALSE(setup.answersDates);
 }
 
-TEST(ScriptPlayer, TapsBackAndDumpsHappenInOrderWithinOneFrame) {
+TEST(ScriptPlayer, TapsBackKeysAndDumpsHappenInOrderWithinOneFrame) {
     RecordingTarget target;
-    ScriptPlayer player(parse("tap 10 20\nback\ndump\n"));
+    ScriptPlayer player(parse("tap 10 20\nback\nkey tab\nkey enter\ndump\n"));
     EXPECT_EQ(player.advance(0.0, target), ScriptPlayer::Status::Finished);
-    EXPECT_EQ(target.events, (std::vector<std::string>{"down 10,20", "up 10,20", "back", "dump"}));
+    EXPECT_EQ(target.events,
+              (std::vector<std::string>{"down 10,20", "up 10,20", "back", "key tab", "key enter", "dump"}));
 }
 
 TEST(ScriptPlayer, WaitsRunOnTheScriptsClock) {

@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"level 99\n", 1}, BadLine{"endless 1\n", 1}, BadLine{"daily 4\n", 1},
                       BadLine{"setting oeerf001 float 1\n", 1}, BadLine{"setting oeerf003 int 12x\n", 1},
                       BadLine{"size 0 100\n", 1}, BadLine{"seed -5\n", 1}, BadLine{"drag 1 2 3 4 5 6\n", 1},
+                      BadLine{"start\nkey\n", 2}, BadLine{"start\nkey escape\n", 2}, BadLine{"start\nkey tab tab\n", 2},
                       BadLine{std::string("start\n\0dump\n", 12), 2}));
 
 TEST(Simulator, TheSameSeedAndScriptGiveTheSameDumps) {
