@@ -28,7 +28,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::Kind::Background, "background", 0},  {InputEvent::Kind::Foreground, "foreground", 0},
     {InputEvent::Kind::Date, "date", 3},              {InputEvent::Kind::DateFailed, "date-failed", 0},
     {InputEvent::Kind::Hold, "hold", 0},              {InputEvent::Kind::Release, "release", 0},
-    {InputEvent::Kind::ReleaseTap, "release-tap", 2},
+    {InputEvent::Kind::ReleaseTap, "release-tap", 2},   {InputEvent::Kind::ReleaseKey, "release-key", 1},
 };
 
 // Nine significant digits give every float back exactly.
@@ -160,6 +160,7 @@ std::string writeRecord(const GameRecord& r) {
             break;
         case InputEvent::Kind::KeyPressed:
         case InputEvent::Kind::KeyReleased:
+        case InputEvent::Kind::ReleaseKey:
             out << " " << e.key;
             break;
         case InputEvent::Kind::ReleaseTap:
@@ -284,6 +285,7 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
                 break;
             case InputEvent::Kind::KeyPressed:
             case InputEvent::Kind::KeyReleased:
+            case InputEvent::Kind::ReleaseKey:
                 if (!toInt(w[1], 0, 64, e.key)) return fail("key code out of range");
                 break;
             case InputEvent::Kind::Date:

@@ -28,6 +28,7 @@ struct InputEvent {
         Hold,           // a resumed game waits behind the pause panel
         Release,        // ... until the player closes the panel
         ReleaseTap,     // ... or taps one of its buttons at x, y
+        ReleaseKey,     // ... or presses a key of the keyboard focus (`key`), the panel left open
     };
     Kind kind = Kind::Tick;
     float dt = 0.0f;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "app/KeyboardFocus.h"
 #include "board/GameScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
@@ -190,6 +191,7 @@ bool hits(const engine::Node* node, engine::Vec2 location) {
 }
 
 void releaseGame(InputEvent::Kind how, engine::Vec2 location);
+void releaseGame(const InputEvent& e);
 
 // The listeners of a held game sit on a node of their own above everything else.
 void addHoldListeners(GameScene& scene) {
@@ -216,6 +218,18 @@ void addHoldListeners(GameScene& scene) {
     };
     engine::Director::get().getEventDispatcher().addTouchListener(holder, std::move(touch));
     engine::KeyListener keys;
+    // The keyboard's player gets the panel as the finger's does: Back closes it, and a key of the
+    // focus (Tab, an arrow, Enter, Space) ends the wait with the panel left open and then acts
+    // on it, as a tap on one of its buttons does.
+    keys.onKeyPressed = [](engine::KeyCode key) {
+        if (!state().held || key == engine::KeyCode::Back) return;
+        GameScene* game = runningPlayScene();
+        if (!game || !game->panel.pausePanel || !game->panel.pausePanel->isVisible()) return;
+        InputEvent e;
+        e.kind = InputEvent::Kind::ReleaseKey;
+        e.key = static_cast<int32_t>(key);
+        releaseGame(e);
+    };
     keys.onKeyReleased = [](engine::KeyCode key) {
         if (state().held && key == engine::KeyCode::Back) releaseGame(InputEvent::Kind::Release, engine::Vec2());
     };
@@ -240,13 +254,19 @@ void applyHold(GameScene& scene) {
 }
 
 void releaseGame(InputEvent::Kind how, engine::Vec2 location) {
-    State& s = state();
-    if (!s.held) return;
-    s.held = false;
     InputEvent e;
     e.kind = how;
     e.x = location.x;
     e.y = location.y;
+    releaseGame(e);
+}
+
+void releaseGame(const InputEvent& e) {
+    State& s = state();
+    if (!s.held) return;
+    s.held = false;
+    const InputEvent::Kind how = e.kind;
+    const engine::Vec2 location(e.x, e.y);
     record(e);
     GameScene* scene = runningPlayScene();
     if (scene) {
@@ -258,6 +278,8 @@ void releaseGame(InputEvent::Kind how, engine::Vec2 location) {
         if (GameApp* app = GameApp::get()) app->applicationWillEnterForeground();
     }
     if (how == InputEvent::Kind::ReleaseTap && scene) scene->screenTapped(location);
+    if (how == InputEvent::Kind::ReleaseKey && scene && scene->keyFocus)
+        scene->keyFocus->keyPressed(static_cast<engine::KeyCode>(e.key), scene->boardTakesArrowKeys());
 }
 
 void onInput(const engine::ObservedInput& in) {
@@ -389,6 +411,7 @@ void apply(const InputEvent& e, GameApp& app) {
         case InputEvent::Kind::ReleaseTap:
             releaseGame(e.kind, at);
             break;
+        case InputEvent::Kind::ReleaseKey: releaseGame(e); break;
         }
     }
 }

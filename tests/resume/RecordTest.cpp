@@ -73,13 +73,16 @@ GameRecord everyKindOfRecord() {
     tap.x = 248.4f;
     tap.y = 474.0f;
     r.add(tap);
+    InputEvent focusKey = event(InputEvent::Kind::ReleaseKey);
+    focusKey.key = 5;
+    r.add(focusKey);
     r.add(event(InputEvent::Kind::Release));
     return r;
 }
 
 TEST(GameRecord, ComesBackExactlyFromItsText) {
     const GameRecord r = everyKindOfRecord();
-    ASSERT_EQ(r.events.size(), 15u) << "two equal ticks fold into one";
+    ASSERT_EQ(r.events.size(), 16u) << "two equal ticks fold into one";
     EXPECT_EQ(r.events[0].count, 2);
     resume::ParseError error;
     auto back = resume::parseRecord(resume::writeRecord(r), error);
@@ -124,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 2000000000", 11},
                       BadRecord{"touch-began 3", "touch-began 99", 13}, BadRecord{"key-pressed 1", "key-pressed", 17},
                       BadRecord{"date-failed", "jump", 22}, BadRecord{"release-tap 248.399994 474", "release-tap nan 1", 24},
-                      BadRecord{"\nend\n", "\n", 26}, BadRecord{"\nend\n", "\nend\ntick 1\n", 27}));
+                      BadRecord{"release-key 5", "release-key 99", 25}, BadRecord{"release-key 5", "release-key", 25},
+                      BadRecord{"\nend\n", "\n", 27}, BadRecord{"\nend\n", "\nend\ntick 1\n", 28}));
 
 TEST(RandomState, ContinuesTheSameDrawsAndRefusesAnythingElse) {
     engine::Random a(2024);

@@ -170,6 +170,35 @@ TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
     EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
 }
 
+// A keyboard player finds the resumed game's panel as a finger does: Tab moves the focus on it
+// (the panel stays open), Back then closes it, and the game goes on as the one never killed;
+// the record keeps the key that ended the wait, so its replay reaches the same game.
+TEST(ResumeAfterKill, TheKeyboardWorksThePanelOfAResumedGame) {
+    simrun::Folder folder;
+    const Cut cut = cutScript(goldenScript("001-play-type00-level03-phone-s100.sim"), 3, "0.05");
+    const std::string data = folder.sub("killed");
+    const std::string record = folder.path() + "/game.record";
+    const simrun::Result kept = simrun::run(folder.path(), "kept",
+                                            "data-dir " + folder.sub("kept") + "\n" + cut.before +
+                                                "background\nforeground\n" + cut.after);
+    simrun::run(folder.path(), "first", "data-dir " + data + "\n" + cut.before + "background\nkill\n");
+    const simrun::Result resumed =
+        simrun::run(folder.path(), "resumed",
+                    "data-dir " + data + "\n" + cut.setup + "start\nwait 3\nkey tab\nwait 0.2\ndump\nback\nwait 0.2\n" +
+                        cut.after + "save-record " + record + "\n");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::vector<std::string> dumps = resumed.dumps();
+    ASSERT_GE(dumps.size(), 2u);
+    const std::string& tabbed = dumps.front();
+    EXPECT_NE(tabbed.find("\"panelQuitButton\""), std::string::npos) << "the panel is still open";
+    EXPECT_EQ(tabbed.find("\"focus\":\"\""), std::string::npos) << "Tab focused one of its buttons";
+    EXPECT_EQ(simrun::gamePart(dumps.back()), simrun::gamePart(kept.dumps().back()));
+    EXPECT_NE(simrun::readFile(record).find("\nrelease-key "), std::string::npos);
+    const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+}
+
 // The stretch played back at launch was heard before: none of its sounds is heard again (the
 // launch's own music, the first sound, plays as on any launch).
 TEST(ResumeAfterKill, ThePlaybackIsSilent) {
