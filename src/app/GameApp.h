@@ -52,6 +52,9 @@ public:
         std::function<bool()> holding;
         std::function<void(int year, int month, int day)> dateAnswered;
         std::function<void()> dateFailed;
+        /// The background track ended; false when the end is not the game's to act on (a
+        /// record being played brings its own ends).
+        std::function<bool()> musicEnded;
     };
     static LifeCycleHooks lifeCycleHooks;
 

@@ -127,7 +127,9 @@ void GameApp::playBGM(int track) {
     // Finish notifications arrive on the main thread; a stale id (a track stopped meanwhile)
     // cannot call back, but check anyway so only the current track moves the music on.
     engine::AudioEngine::setFinishCallback(bgmAudioId, [this](int id, const std::string&) {
-        if (id == bgmAudioId) checkBGM();
+        if (id != bgmAudioId) return;
+        if (lifeCycleHooks.musicEnded && !lifeCycleHooks.musicEnded()) return;
+        checkBGM();
     });
 }
 

@@ -18,6 +18,7 @@ void installSceneMakers() {
         resume::dateAnswered(year, month, day);
     };
     GameApp::lifeCycleHooks.dateFailed = [] { resume::dateFailed(); };
+    GameApp::lifeCycleHooks.musicEnded = [] { return resume::musicEnded(); };
     // The resume file follows which game is on: a new play scene starts a game's record, the
     // menus end it.
     handover::installSceneMakers(

@@ -29,6 +29,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::Kind::Date, "date", 3},              {InputEvent::Kind::DateFailed, "date-failed", 0},
     {InputEvent::Kind::Hold, "hold", 0},              {InputEvent::Kind::Release, "release", 0},
     {InputEvent::Kind::ReleaseTap, "release-tap", 2},   {InputEvent::Kind::ReleaseKey, "release-key", 1},
+    {InputEvent::Kind::MusicEnded, "music-ended", 0},
 };
 
 // Nine significant digits give every float back exactly.
@@ -141,6 +142,7 @@ std::string writeRecord(const GameRecord& r) {
     out << "month";
     for (int32_t v : s.monthProgress) out << " " << v;
     out << "\n";
+    if (s.musicTrack >= 0) out << "music " << s.musicTrack << " " << (s.musicPlaying ? 1 : 0) << "\n";
     out << "events\n";
     for (const InputEvent& e : r.events) {
         const char* name = "tick";
@@ -240,7 +242,16 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
         if (!toInt(w[i], kIntMin, kIntMax, v)) return fail("a month number is out of range");
         s.monthProgress.push_back(v);
     }
-    if (!header("events", w) || w.size() != 1) return fail("expected \"events\"");
+    // The music line came later: a record without it still reads.
+    if (!std::getline(in, line)) return fail("expected \"events\"");
+    ++number;
+    w = split(line);
+    if (!w.empty() && w[0] == "music") {
+        if (w.size() != 3 || !toInt(w[1], 0, 100, s.musicTrack) || !toFlag(w[2], s.musicPlaying))
+            return fail("expected \"music TRACK PLAYING\"");
+        if (!header("events", w)) return fail("expected \"events\"");
+    }
+    if (w.size() != 1 || w[0] != "events") return fail("expected \"events\"");
 
     bool ended = false;
     // A record is played frame by frame: a few days of frames at most, not years.

@@ -29,6 +29,7 @@ struct InputEvent {
         Release,        // ... until the player closes the panel
         ReleaseTap,     // ... or taps one of its buttons at x, y
         ReleaseKey,     // ... or presses a key of the keyboard focus (`key`), the panel left open
+        MusicEnded,     // the background track came to its end (the next one is drawn at random)
     };
     Kind kind = Kind::Tick;
     float dt = 0.0f;
@@ -57,6 +58,11 @@ struct Selection {
     std::array<int32_t, 3> calendar{-1, -1, -1};
     bool calendarReady = false;
     std::vector<int32_t> monthProgress;
+    // The background music as the game began: whether a track was still playing decides
+    // whether the play scene draws a new one from the random stream. -1: not known (an older
+    // record), the music is left as it is.
+    int32_t musicTrack = -1;
+    bool musicPlaying = false;
 
     friend bool operator==(const Selection&, const Selection&) = default;
 };

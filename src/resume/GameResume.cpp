@@ -1,5 +1,6 @@
 #include "resume/GameResume.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -109,6 +110,8 @@ Selection captureSelection(const GameApp& app) {
     s.calendar = {app.dailyProgress.calendarYear, app.dailyProgress.calendarMonth, app.dailyProgress.calendarDay};
     s.calendarReady = app.dailyProgress.calendarDateReady;
     s.monthProgress = app.dailyProgress.monthProgress;
+    s.musicTrack = std::max(app.bgmTrack, 0);
+    s.musicPlaying = app.bgmAudioId != engine::AudioEngine::kInvalidId;
     return s;
 }
 
@@ -129,6 +132,14 @@ void applySelection(GameApp& app, const Selection& s) {
     app.dailyProgress.calendarDay = s.calendar[2];
     app.dailyProgress.calendarDateReady = s.calendarReady;
     app.dailyProgress.monthProgress = s.monthProgress;
+    // The music as it was, so the scene draws its track (or keeps the one playing) as it did.
+    if (s.musicTrack < 0) return;
+    if (!s.musicPlaying) {
+        app.stopBGM();
+        app.bgmTrack = s.musicTrack;
+    } else if (app.bgmTrack != s.musicTrack || app.bgmAudioId == engine::AudioEngine::kInvalidId) {
+        app.playBGM(s.musicTrack);
+    }
 }
 
 void restoreSettings(const std::string& encoded) {
@@ -412,6 +423,10 @@ void apply(const InputEvent& e, GameApp& app) {
             releaseGame(e.kind, at);
             break;
         case InputEvent::Kind::ReleaseKey: releaseGame(e); break;
+        case InputEvent::Kind::MusicEnded:
+            record(e);
+            app.checkBGM();
+            break;
         }
     }
 }
@@ -456,6 +471,20 @@ float windowClock(float dt) {
     return dt;
 }
 
+// The first line where two model descriptions part (for the log of a game set aside).
+std::pair<std::string, std::string> firstDifferentLine(const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string l, r;
+    while (true) {
+        const bool more = static_cast<bool>(std::getline(x, l));
+        const bool moreToo = static_cast<bool>(std::getline(y, r));
+        if (!more && !moreToo) return {};
+        if (!more) l.clear();
+        if (!moreToo) r.clear();
+        if (l != r) return {l, r};
+    }
+}
+
 void restore() {
     State& s = state();
     if (!s.pending) return;
@@ -480,7 +509,9 @@ void restore() {
     }
     if (ok && describeModel(*scene) != data.model) {
         ok = false;
-        why = "it did not play back to its saved state";
+        const auto [saved, played] = firstDifferentLine(data.model, describeModel(*scene));
+        why = "it did not play back to its saved state: saved \"" + saved.substr(0, 60) + "...\", played back \"" +
+              played.substr(0, 60) + "...\"";
     }
     if (!ok) {
         s.active = false;
@@ -629,6 +660,13 @@ void willEnterForeground() {
 
 bool isHolding() {
     return state().held;
+}
+
+bool musicEnded() {
+    State& s = state();
+    if (s.replaying || windowPlayback().playing) return false;
+    if (!s.held) record(InputEvent::Kind::MusicEnded);
+    return true;
 }
 
 void dateAnswered(int year, int month, int day) {

@@ -31,6 +31,9 @@ void enteredBackground();
 void willEnterForeground();
 /// A resumed game waits behind its pause panel: the frame loop must not start.
 bool isHolding();
+/// The background track ended: kept in the game's record (its next track is drawn from the
+/// game's random stream). False while a record is played, whose own ends are the ones acted on.
+bool musicEnded();
 /// A date answer (or its failure) reached the main thread.
 void dateAnswered(int year, int month, int day);
 void dateFailed();

@@ -77,12 +77,13 @@ GameRecord everyKindOfRecord() {
     focusKey.key = 5;
     r.add(focusKey);
     r.add(event(InputEvent::Kind::Release));
+    r.add(event(InputEvent::Kind::MusicEnded));
     return r;
 }
 
 TEST(GameRecord, ComesBackExactlyFromItsText) {
     const GameRecord r = everyKindOfRecord();
-    ASSERT_EQ(r.events.size(), 16u) << "two equal ticks fold into one";
+    ASSERT_EQ(r.events.size(), 17u) << "two equal ticks fold into one";
     EXPECT_EQ(r.events[0].count, 2);
     resume::ParseError error;
     auto back = resume::parseRecord(resume::writeRecord(r), error);
@@ -128,7 +129,35 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecord{"touch-began 3", "touch-began 99", 13}, BadRecord{"key-pressed 1", "key-pressed", 17},
                       BadRecord{"date-failed", "jump", 22}, BadRecord{"release-tap 248.399994 474", "release-tap nan 1", 24},
                       BadRecord{"release-key 5", "release-key 99", 25}, BadRecord{"release-key 5", "release-key", 25},
-                      BadRecord{"\nend\n", "\n", 27}, BadRecord{"\nend\n", "\nend\ntick 1\n", 28}));
+                      BadRecord{"\nend\n", "\n", 28}, BadRecord{"\nend\n", "\nend\ntick 1\n", 29}));
+
+// The music line came after the first records: with it or without it a record reads, and a
+// broken one is named.
+TEST(GameRecord, KeepsTheMusicAsTheGameBeganAndStillReadsRecordsWithoutIt) {
+    GameRecord r = everyKindOfRecord();
+    r.selection.musicTrack = 3;
+    r.selection.musicPlaying = true;
+    const std::string text = resume::writeRecord(r);
+    ASSERT_NE(text.find("\nmusic 3 1\nevents\n"), std::string::npos);
+    resume::ParseError error;
+    auto back = resume::parseRecord(text, error);
+    ASSERT_TRUE(back) << error.line << ": " << error.message;
+    EXPECT_TRUE(*back == r);
+    EXPECT_EQ(back->selection.musicTrack, 3);
+
+    const std::string without = resume::writeRecord(everyKindOfRecord());
+    ASSERT_EQ(without.find("\nmusic "), std::string::npos);
+    back = resume::parseRecord(without, error);
+    ASSERT_TRUE(back) << error.line << ": " << error.message;
+    EXPECT_EQ(back->selection.musicTrack, -1) << "not known: the music is left as it is";
+
+    for (const char* bad : {"music 3\n", "music 3 2\n", "music -1 1\n", "music x 1\n"}) {
+        std::string broken = text;
+        broken.replace(broken.find("music 3 1\n"), std::string("music 3 1\n").size(), bad);
+        EXPECT_FALSE(resume::parseRecord(broken, error)) << bad;
+        EXPECT_EQ(error.line, 10) << bad;
+    }
+}
 
 TEST(RandomState, ContinuesTheSameDrawsAndRefusesAnythingElse) {
     engine::Random a(2024);

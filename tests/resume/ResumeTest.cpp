@@ -199,6 +199,60 @@ TEST(ResumeAfterKill, TheKeyboardWorksThePanelOfAResumedGame) {
     EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
 }
 
+// Music draws from the game's random stream: a game restarted from its pause panel keeps the
+// track that plays (the first game drew it), and a track that ends mid-game draws the next one.
+// Both must come back from the record, or the resumed game parts from the one it was.
+struct MusicCase {
+    const char* name;
+    std::string setup;  // up to the game's first swipe
+    std::string played; // swipes and waits before the interruption
+    const char* end;    // the record must hold this line
+};
+
+void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
+
+class MusicOfAResumedGame : public ::testing::TestWithParam<MusicCase> {};
+
+TEST_P(MusicOfAResumedGame, ComesBackAndReplaysAsItWas) {
+    simrun::Folder folder;
+    const MusicCase& c = GetParam();
+    const std::string after = "swipe up\nwait 0.55\nswipe left\nwait 0.55\nswipe down\nwait 0.55\ndump\n";
+    const std::string data = folder.sub("killed");
+    const std::string record = folder.path() + "/game.record";
+    const simrun::Result kept =
+        simrun::run(folder.path(), "kept",
+                    "data-dir " + folder.sub("kept") + "\n" + c.setup + c.played + "background\nforeground\n" + after);
+    const simrun::Result killed =
+        simrun::run(folder.path(), "killed", "data-dir " + data + "\n" + c.setup + c.played + "background\nkill\n");
+    ASSERT_EQ(killed.status, 0) << killed.err;
+    const simrun::Result resumed = simrun::run(folder.path(), "resumed",
+                                               "data-dir " + data + "\nseed 31\nsize 540 960\nstart\nwait 3\ndump\nback\n" + after +
+                                                   "save-record " + record + "\n");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.err.find("set aside"), std::string::npos) << resumed.err;
+    ASSERT_GE(resumed.dumps().size(), 2u);
+    EXPECT_NE(resumed.dumps().front().find("\"panelQuitButton\""), std::string::npos) << "back behind its panel";
+    EXPECT_EQ(simrun::gamePart(resumed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    EXPECT_NE(simrun::readFile(record).find(c.end), std::string::npos) << simrun::readFile(record).substr(0, 400);
+    const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MusicOfAResumedGame,
+    ::testing::Values(
+        // Level 91's panel, START, two moves, then RESTART from the pause panel and START again.
+        MusicCase{"RestartedFromThePausePanel",
+                  "seed 31\nsize 540 960\nsetting oeerf003 int 700\nstart\nwait 3\nlevel 90\nwait 2\ntap 270 246\n"
+                  "wait 3\nswipe up\nwait 0.55\nswipe right\nwait 0.55\nback\nwait 1\ntap 418.5 246.45\nwait 1\n"
+                  "tap 270 246\nwait 3\n",
+                  "swipe down\nwait 0.55\nswipe left\nwait 0.55\n", "\nmusic "},
+        // An endless game left to run past the end of its first track.
+        MusicCase{"ATrackEndsMidGame", "seed 31\nsize 540 960\nstart\nwait 2\nendless 0\nwait 1\ntap 270 246\nwait 1\n",
+                  "swipe up\nwait 0.55\nswipe left\nwait 40\nswipe down\nwait 0.55\n", "\nmusic-ended\n"}),
+    [](const ::testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
+
 // The stretch played back at launch was heard before: none of its sounds is heard again (the
 // launch's own music, the first sound, plays as on any launch).
 TEST(ResumeAfterKill, ThePlaybackIsSilent) {
