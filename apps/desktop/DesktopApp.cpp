@@ -38,7 +38,6 @@ namespace {
 
 constexpr double kLongestScriptStep = 0.1;  // seconds; the script's clock, like the game's, never leaps
 constexpr double kFinishGraceSeconds = 3.0; // how long the end waits for an asked-for screenshot
-constexpr float kSwipeLengthFactor = 1.5f;  // swipe thresholds in one swipe, as the simulator makes them
 constexpr double kShowCheckSeconds = 1.0;   // how often we look for a second start's ask
 
 } // namespace
@@ -259,6 +258,8 @@ int DesktopApp::run() {
     backendOptions.onBackground = [] { flushStores(); };
     placeWindow(backendOptions);
     backend_ = std::make_unique<engine::SdlBackend>(backendOptions);
+    swipeKeys_ = std::make_unique<BoardSwipeKeys>([this] { return backend_->isTouchDown(); },
+                                                  [this] { return backend_->gameSize(); });
 
     int status = kCannotStart;
     if (backend_->init()) {
@@ -377,7 +378,8 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
         }
     }
     dialogs_->showPending(backend_->window(), backend_->gameSize());
-    playWaitingSwipe();
+    // A swipe key typed during a move is played once the move is over.
+    if (swipeKeys_) swipeKeys_->frame(gameSeconds_);
     // A second start on our data folder asked for this window.
     if (info.wallSeconds >= nextShowCheckWall_) {
         nextShowCheckWall_ = info.wallSeconds + kShowCheckSeconds;
@@ -418,33 +420,10 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     if (frameObserver) frameObserver(*this, info);
 }
 
-bool DesktopApp::boardTakesSwipes() const {
-    return sim::playSceneTakesSwipes() && !backend_->isTouchDown();
-}
-
-void DesktopApp::playSwipe(int direction) {
-    auto [from, to] = swipePath(direction);
-    injectSwipe(engine::Director::get().getEventDispatcher(), SwipeGesture{from, to});
-}
-
 void DesktopApp::onKey(const std::string& keyName) {
-    const int direction = swipeDirectionForKey(keyName);
-    // Only the board takes swipes; one pressed while a move still runs waits for it.
-    if (direction < 0 || sim::runningSceneName() != "game") return;
-    // On the pre-game, pause and results panels the arrows move the focus instead.
-    if (!sim::playSceneTakesArrowKeys()) return;
-    const int now = swipeKeys_.press(direction, boardTakesSwipes(), gameSeconds_);
-    if (now >= 0) playSwipe(now);
-}
-
-void DesktopApp::playWaitingSwipe() {
-    if (swipeKeys_.waiting() < 0) return;
-    if (sim::runningSceneName() != "game") {
-        swipeKeys_.clear();
-        return;
-    }
-    const int direction = swipeKeys_.poll(boardTakesSwipes(), gameSeconds_);
-    if (direction >= 0) playSwipe(direction);
+    // The engine has had the key already (the focus of menus and panels); the board's swipes
+    // follow the one rule every front end shares.
+    if (swipeKeys_) swipeKeys_->keyPressed(keyName, gameSeconds_);
 }
 
 // --- The script's road into the window ---------------------------------------------------------
@@ -534,7 +513,7 @@ std::pair<engine::Vec2, engine::Vec2> DesktopApp::swipePath(int direction) {
     const engine::Size size = backend_->gameSize();
     float x = size.width * 0.5f, y = size.height * 0.5f;
     sim::boardCentre(x, y);
-    SwipeGesture g = swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kSwipeLengthFactor, direction);
+    SwipeGesture g = swipeGesture(engine::Vec2(x, y), sim::swipeDistance() * kKeySwipeLength, direction);
     return {g.start, g.end};
 }
 

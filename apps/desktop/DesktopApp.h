@@ -63,10 +63,6 @@ private:
     void rememberWindowPlace();
     void beforeFrame(const engine::SdlBackend::FrameInfo& info);
     void onKey(const std::string& keyName);
-    bool boardTakesSwipes() const;
-    void playSwipe(int direction);
-    /// A swipe key typed ahead during a move, played once the board takes it.
-    void playWaitingSwipe();
     /// Ends the run once the frame asked for by --screenshot-after is written.
     void finish();
 
@@ -109,7 +105,7 @@ private:
     int dumpShots_ = 0;        ///< pictures asked for by dump lines (--shot-at-dumps)
     int dumpShotsWaiting_ = 0; ///< of those, not yet written
     bool finishing_ = false;
-    SwipeKeyQueue swipeKeys_;
+    std::unique_ptr<BoardSwipeKeys> swipeKeys_;
 };
 
 } // namespace desktop
