@@ -186,7 +186,8 @@ void InstructionPanel::createInstructionalPanels() {
             textLabel->setScale(textLabel->getScaleX() * kTextShrink);
         const float half = 0.5f * textHeight();
         const float lowest = roomBottom + half;
-        textLabel->setPositionY(std::clamp(textLabel->getPositionY(), lowest, std::max(lowest, roomTop - half)));
+        textLabel->setPositionY(
+            std::clamp(textLabel->getPositionY(), lowest, std::max(lowest, roomTop - half)));
     }
     if (modeCards.size() == 2) {
         const float cardHeight = modeCards[0]->getBoundingBox().size.height;

@@ -178,15 +178,17 @@ void TutorialScript::showTutorialPanel() {
     if (scene_.labelDown && scene_.labelUp) {
         const engine::Rect centre = centreBox(scene_);
         const float margin = kBandMargin * scene_.tileSize.height;
-        const float lowBottom = scene_.labelDown->getPositionY() + totalHeight(scene_, *scene_.labelDown) + margin;
+        const float lowBottom =
+            scene_.labelDown->getPositionY() + totalHeight(scene_, *scene_.labelDown) + margin;
         const float lowTop = centre.getMinY() - margin;
         const float highBottom = centre.getMaxY() + margin;
         const float highTop = scene_.labelUp->getPositionY() - totalHeight(scene_, *scene_.labelUp) - margin;
         const float room = std::min(lowTop - lowBottom, highTop - highBottom);
         restingHeight = std::clamp(room, kMinPanelHeightShare * panelHeight, panelHeight);
         if (room < restingHeight)
-            engine::log("tutorial: the board leaves %.0f points for the %.0f-point panel; it covers a row total",
-                        static_cast<double>(room), static_cast<double>(restingHeight));
+            engine::log(
+                "tutorial: the board leaves %.0f points for the %.0f-point panel; it covers a row total",
+                static_cast<double>(room), static_cast<double>(restingHeight));
         panelLowY = 0.5f * (lowBottom + lowTop);
         panelHighY = 0.5f * (highBottom + highTop);
     } else {
@@ -245,7 +247,8 @@ void TutorialScript::setLabelScale(float scale) {
 
 bool TutorialScript::labelTallerThanFace() const {
     if (!tutorialLabel || !tutorialPanel) return false;
-    const float onScreen = tutorialLabel->getContentSize().height * tutorialLabel->getScaleY() * tutorialPanel->getScaleY();
+    const float onScreen =
+        tutorialLabel->getContentSize().height * tutorialLabel->getScaleY() * tutorialPanel->getScaleY();
     const float face = kFaceShare * tutorialPanel->getContentSize().height * tutorialPanel->getScaleY();
     return onScreen > face;
 }
@@ -259,7 +262,8 @@ void TutorialScript::setTutorialText(const std::string& text) {
     applyWrapWidth(*tutorialLabel, language, wrap);
     tutorialLabel->setString(text);
     for (int step = 0;
-         (tutorialLabel->getStringNumLines() >= kMaxLinesBeforeShrink || labelTallerThanFace()) && step < kMaxShrinkSteps;
+         (tutorialLabel->getStringNumLines() >= kMaxLinesBeforeShrink || labelTallerThanFace()) &&
+         step < kMaxShrinkSteps;
          ++step) {
         setLabelScale(tutorialLabel->getScaleX() * kShrinkFactor);
         wrap *= kWrapWiden;

@@ -130,7 +130,8 @@ TEST(ScriptPlayer, LinesAfterADumpWaitForItsPictureToBeDrawn) {
     EXPECT_EQ(target.events.size(), 3u);
     target.pictureWaiting = false;
     EXPECT_EQ(player.advance(0.6, target), ScriptPlayer::Status::Running);
-    EXPECT_EQ(target.events, (std::vector<std::string>{"down 1,1", "up 1,1", "dump", "down 2,2", "up 2,2", "dump"}));
+    EXPECT_EQ(target.events,
+              (std::vector<std::string>{"down 1,1", "up 1,1", "dump", "down 2,2", "up 2,2", "dump"}));
     target.pictureWaiting = false;
     EXPECT_EQ(player.advance(0.7, target), ScriptPlayer::Status::Finished);
     EXPECT_EQ(target.events.back(), "back");

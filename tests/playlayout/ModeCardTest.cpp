@@ -17,7 +17,9 @@ struct Case {
     int width;
     int height;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.language << " " << c.width << "x" << c.height; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.language << " " << c.width << "x" << c.height;
+}
 
 // Against the clock (one card), and clearance against the clock (two), for a player who has
 // reached them.
@@ -29,8 +31,8 @@ protected:
     std::string opening(int level) const {
         const Case& c = GetParam();
         return "seed 25\nlang " + std::string(c.language) + "\nsize " + std::to_string(c.width) + " " +
-               std::to_string(c.height) + "\nsetting oeerf003 int 350\nstart\nwait 3\nlevel " + std::to_string(level) +
-               "\nwait 1.5\ndump\n";
+               std::to_string(c.height) + "\nsetting oeerf003 int 350\nstart\nwait 3\nlevel " +
+               std::to_string(level) + "\nwait 1.5\ndump\n";
     }
     static std::string tapOn(const testjson::Value& dump, const std::string& button) {
         const dumptexts::Box box = dumptexts::boxOf(dump["buttons"][button]);
@@ -53,7 +55,8 @@ protected:
                 EXPECT_FALSE(dumptexts::overlap(shown[i].box, shown[j].box))
                     << dumptexts::describe(shown[i]) << " runs into " << dumptexts::describe(shown[j]);
             const dumptexts::Box& b = shown[i].box;
-            EXPECT_TRUE(b.x >= -0.5 && b.y >= -0.5 && b.x + b.w <= c.width + 0.5 && b.y + b.h <= c.height + 0.5)
+            EXPECT_TRUE(b.x >= -0.5 && b.y >= -0.5 && b.x + b.w <= c.width + 0.5 &&
+                        b.y + b.h <= c.height + 0.5)
                 << dumptexts::describe(shown[i]) << " leaves the screen";
         }
     }
@@ -77,8 +80,8 @@ TEST_P(ModeCards, TwoCardsTitlesClearTheirInstructions) {
 
 INSTANTIATE_TEST_SUITE_P(Translations, ModeCards,
                          ::testing::Values(Case{"en", 360, 640}, Case{"es", 540, 960}, Case{"de", 1080, 2400},
-                                           Case{"it", 820, 1180}, Case{"fr", 1536, 2048}, Case{"ru", 405, 720},
-                                           Case{"ru", 1080, 2400}, Case{"it", 360, 640}, Case{"es", 1536, 2048},
-                                           Case{"fr", 360, 640}));
+                                           Case{"it", 820, 1180}, Case{"fr", 1536, 2048},
+                                           Case{"ru", 405, 720}, Case{"ru", 1080, 2400}, Case{"it", 360, 640},
+                                           Case{"es", 1536, 2048}, Case{"fr", 360, 640}));
 
 } // namespace

@@ -18,7 +18,9 @@ struct Case {
     int width;
     int height;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.language << " " << c.width << "x" << c.height; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.language << " " << c.width << "x" << c.height;
+}
 
 // A step's panel rests well within these.
 constexpr const char* kAfterTap = "wait 0.8";
@@ -31,9 +33,9 @@ protected:
     std::vector<testjson::Value> play(int level, const std::vector<std::string>& moves) const {
         const Case& c = GetParam();
         const std::string centre = std::to_string(c.width / 2) + " " + std::to_string(c.height / 2);
-        std::string script = "seed 11\nlang " + std::string(c.language) + "\nsize " + std::to_string(c.width) +
-                             " " + std::to_string(c.height) + "\nstart\nwait 2\nlevel " + std::to_string(level) +
-                             "\nwait 2\ndump\n";
+        std::string script = "seed 11\nlang " + std::string(c.language) + "\nsize " +
+                             std::to_string(c.width) + " " + std::to_string(c.height) +
+                             "\nstart\nwait 2\nlevel " + std::to_string(level) + "\nwait 2\ndump\n";
         for (const std::string& move : moves)
             script += move == "tap" ? "tap " + centre + "\n" + kAfterTap + "\ndump\n"
                                     : "swipe " + move + "\n" + kAfterSwipe + "\ndump\n";
@@ -68,8 +70,8 @@ protected:
 };
 
 TEST_P(TutorialPanel, LevelOnesTextClearsTheRowTotalsAtEveryStep) {
-    const auto dumps = play(0, {"tap", "tap", "tap", "tap", "up", "tap", "tap", "tap", "right", "tap", "tap", "tap",
-                                "tap", "left"});
+    const auto dumps = play(0, {"tap", "tap", "tap", "tap", "up", "tap", "tap", "tap", "right", "tap", "tap",
+                                "tap", "tap", "left"});
     ASSERT_EQ(dumps.size(), 15u);
     expectClearPanels(dumps, 0);
 }
