@@ -439,6 +439,12 @@ def stop_running(*_):
     sys.exit(143)
 
 
+def where(dump):
+    """The screen a dump shows, and the tutorial's step on it."""
+    step = (dump.get("game") or {}).get("tutorialStep", -1)
+    return "%s/%s" % (dump.get("scene"), dump.get("page")) + (" step %d" % step if step is not None and step >= 0 else "")
+
+
 def render_tour(numbrel, t, folder, display, expected=()):
     """Plays the tour's script in the window on an X display; one PNG per state."""
     if STOPPING:
@@ -464,12 +470,13 @@ def render_tour(numbrel, t, folder, display, expected=()):
             out, err = proc.communicate()
         finally:
             RUNNING.discard(proc)
-    # The window runs on the wall clock: say so when it reached another screen than the simulator.
+    # The window runs on the wall clock: say so when it reached another screen (or another
+    # tutorial step: a tap that came while the panel still slid) than the simulator.
     window = [json.loads(line) for line in out.splitlines() if line.startswith("{")]
     for (state, want), got in zip(expected, window):
-        if (want["scene"], want["page"]) != (got.get("scene"), got.get("page")):
-            sys.stderr.write("gallery: %s %s %s: the window showed %s/%s where the simulator showed %s/%s\n" %
-                             (state, t.shape, t.lang, got.get("scene"), got.get("page"), want["scene"], want["page"]))
+        if where(want) != where(got):
+            sys.stderr.write("gallery: %s %s %s: the window showed %s where the simulator showed %s\n" %
+                             (state, t.shape, t.lang, where(got), where(want)))
     pictures = []
     for i, state in enumerate(t.shots):
         p = "%s-%03d.png" % (prefix, i + 1)
