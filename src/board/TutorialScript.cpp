@@ -40,6 +40,8 @@ constexpr float kWrapWiden = 1.0f / kShrinkFactor;
 // The share of the panel's height its text may take: the face between the line near its
 // bottom edge and its top.
 constexpr float kFaceShare = 0.7f;
+// The widest a text's lines may run: the face between the rounded ends.
+constexpr float kFaceWidthShare = 0.88f;
 // The panel keeps this far (in tile heights) from the centre tile and the row totals.
 constexpr float kBandMargin = 0.1f;
 // The art is squashed into a low band no further than this share of its height.
@@ -261,12 +263,19 @@ void TutorialScript::setTutorialText(const std::string& text) {
     float wrap = standardWrap_;
     applyWrapWidth(*tutorialLabel, language, wrap);
     tutorialLabel->setString(text);
+    // Too tall: first its lines take the face's whole width, then it shrinks with the wrap
+    // widened as much, so its width on screen holds.
     for (int step = 0;
          (tutorialLabel->getStringNumLines() >= kMaxLinesBeforeShrink || labelTallerThanFace()) &&
          step < kMaxShrinkSteps;
          ++step) {
-        setLabelScale(tutorialLabel->getScaleX() * kShrinkFactor);
-        wrap *= kWrapWiden;
+        const float widest = kFaceWidthShare * tutorialPanel->getContentSize().width / tutorialLabel->getScaleX();
+        if (wrap < widest) {
+            wrap = std::min(wrap * kWrapWiden, widest);
+        } else {
+            setLabelScale(tutorialLabel->getScaleX() * kShrinkFactor);
+            wrap *= kWrapWiden;
+        }
         applyWrapWidth(*tutorialLabel, language, wrap);
     }
 }
