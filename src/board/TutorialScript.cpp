@@ -41,7 +41,7 @@ constexpr float kWrapWiden = 1.0f / kShrinkFactor;
 // bottom edge and its top.
 constexpr float kFaceShare = 0.7f;
 // The widest a text's lines may run: the face between the rounded ends.
-constexpr float kFaceWidthShare = 0.88f;
+constexpr float kFaceWidthShare = 0.93f;
 // The panel keeps this far (in tile heights) from the centre tile and the row totals.
 constexpr float kBandMargin = 0.1f;
 // The art is squashed into a low band no further than this share of its height.
@@ -269,7 +269,8 @@ void TutorialScript::setTutorialText(const std::string& text) {
          (tutorialLabel->getStringNumLines() >= kMaxLinesBeforeShrink || labelTallerThanFace()) &&
          step < kMaxShrinkSteps;
          ++step) {
-        const float widest = kFaceWidthShare * tutorialPanel->getContentSize().width / tutorialLabel->getScaleX();
+        const float widest =
+            kFaceWidthShare * tutorialPanel->getContentSize().width / tutorialLabel->getScaleX();
         if (wrap < widest) {
             wrap = std::min(wrap * kWrapWiden, widest);
         } else {
