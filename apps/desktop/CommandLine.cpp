@@ -69,7 +69,7 @@ std::string usageText() {
            "  --replay FILE              play a game record (one of replays/ in the data folder) in\n"
            "                             the window, on a scratch data folder unless --data-dir is given\n"
            "  --shot-at-dumps PREFIX     with --script, each dump also writes the next frame to\n"
-           "                             PREFIX-001.png, PREFIX-002.png, ...\n"
+           "                             PREFIX-001.png, PREFIX-002.png, ... (the script waits for it)\n"
            "  --exit-after S             end the run after S seconds\n"
            "  --help                     this text\n"
            "Keys: arrows, WASD or hjkl swipe on the board; Escape or Backspace is the Back key;\n"

@@ -80,6 +80,7 @@ private:
     void enterBackground() override;
     void enterForeground() override;
     void dump() override;
+    bool holdsScript() const override { return dumpShotsWaiting_ > 0; }
 
     DesktopOptions options_;
     std::string dataFolder_;

@@ -56,6 +56,7 @@ void ScriptPlayer::fail(const Command& c, const std::string& why) {
 
 ScriptPlayer::Status ScriptPlayer::advance(double now, ScriptTarget& target) {
     while (status_ == Status::Running) {
+        if (target.holdsScript()) return status_;
         if (drag_) {
             const Drag& d = *drag_;
             const double f = d.seconds > 0 ? std::clamp((now - d.start) / d.seconds, 0.0, 1.0) : 1.0;

@@ -51,6 +51,9 @@ public:
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
     virtual void dump() = 0;
+    /// Later lines wait while this holds (a dump's picture not yet drawn: a tap after the dump
+    /// must not reach the frame the picture shows).
+    virtual bool holdsScript() const { return false; }
 };
 
 class ScriptPlayer {

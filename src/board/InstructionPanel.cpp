@@ -41,6 +41,11 @@ constexpr float kTextWiden = 1.0526316f;
 // Widening the wrap cannot fix a text with forced line breaks: stop at the smallest size these
 // steps reach (about a seventh of the first) rather than shrink for ever.
 constexpr int kMaxTextShrinkSteps = 40;
+// The card's line, a share of its height above its bottom edge: just over the lip.
+constexpr float kCardLineHeight = 0.11f;
+// The instruction keeps these shares of the card's height clear of its title and of the line.
+constexpr float kTitleGap = 0.02f;
+constexpr float kLineGap = 0.04f;
 
 constexpr engine::Color3B kStartColour{18, 240, 96};
 constexpr engine::Color3B kMinColour{235, 122, 51};
@@ -116,7 +121,8 @@ void InstructionPanel::createInstructionalPanels() {
         const float cardHeight = content.height * cardScale;
 
         auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
-        const float lineY = 0.5f * content.height - 0.375f * content.height;
+        const float lineY = kCardLineHeight * content.height;
+        const float lineTop = lineY + 0.5f * line->getContentSize().height;
         line->setPosition(0.5f * content.width, lineY);
         placed->addChild(std::move(line), kCardLineZ);
 
@@ -168,6 +174,20 @@ void InstructionPanel::createInstructionalPanels() {
             wrapWidth *= kTextWiden;
             setWrap(*textLabel, fixedBox, wrapWidth);
         }
+        // The instruction stands below its title and above the line: three lines of a long
+        // translation are taller than the room the centring leaves, so it moves down, and shrinks
+        // (its lines as they are) while it is still too tall.
+        const float titleBottom =
+            titleLabel->getPositionY() - 0.5f * titleLabel->getContentSize().height * titleLabel->getScaleY();
+        const float roomTop = titleBottom - kTitleGap * content.height;
+        const float roomBottom = lineTop + kLineGap * content.height;
+        auto textHeight = [textLabel] { return textLabel->getContentSize().height * textLabel->getScaleY(); };
+        for (int step = 0; textHeight() > roomTop - roomBottom && step < kMaxTextShrinkSteps; ++step)
+            textLabel->setScale(textLabel->getScaleX() * kTextShrink);
+        const float half = 0.5f * textHeight();
+        const float lowest = roomBottom + half;
+        textLabel->setPositionY(
+            std::clamp(textLabel->getPositionY(), lowest, std::max(lowest, roomTop - half)));
     }
     if (modeCards.size() == 2) {
         const float cardHeight = modeCards[0]->getBoundingBox().size.height;

@@ -35,6 +35,17 @@ constexpr int kRangeTileZ = 1;
 // A text of this many lines is too tall for the panel.
 constexpr int kMaxLinesBeforeShrink = 5;
 constexpr float kShrinkFactor = 0.95f;
+// A shrink step widens the wrap by as much, so the text keeps its width on screen.
+constexpr float kWrapWiden = 1.0f / kShrinkFactor;
+// The share of the panel's height its text may take: the face between the line near its
+// bottom edge and its top.
+constexpr float kFaceShare = 0.7f;
+// The widest a text's lines may run: the face between the rounded ends.
+constexpr float kFaceWidthShare = 0.93f;
+// The panel keeps this far (in tile heights) from the centre tile and the row totals.
+constexpr float kBandMargin = 0.1f;
+// The art is squashed into a low band no further than this share of its height.
+constexpr float kMinPanelHeightShare = 0.6f;
 // Every shrink step also widens the wrap, so real texts fit long before this; the bound is
 // for texts that can never fit (forced line breaks, or a width the formula keeps narrowing).
 constexpr int kMaxShrinkSteps = 30;
@@ -79,12 +90,19 @@ void applyWrapWidth(engine::Label& label, int languageIndex, float width) {
     }
 }
 
-// The placeholder, unwrapped, then wrapped at the width measured on it.
-void wrapOnPlaceholder(engine::Label& label, int languageIndex) {
-    label.setMaxLineWidth(0.0f);
-    label.setDimensions(0.0f, 0.0f);
-    label.setString(kPlaceholder);
-    applyWrapWidth(label, languageIndex, wrapWidthFor(label, languageIndex));
+// The centre tile as drawn: its outline when it shows one, its blank otherwise.
+engine::Rect centreBox(const GameScene& scene) {
+    if (scene.centreOutline && scene.centreOutline->isVisible()) {
+        const engine::Rect box = scene.centreOutline->getBoundingBox();
+        if (box.size.height > 0.0f) return box;
+    }
+    return scene.centreTile->blankSkeleton->getBoundingBox();
+}
+
+// A row total's height at its standard size (a pulse only grows it for a moment, away from
+// the panel).
+float totalHeight(const GameScene& scene, const engine::Label& label) {
+    return label.getContentSize().height * scene.rowLabelScale;
 }
 
 // Letter index of the first "5" and of the last "3" before it, or -1 each.
@@ -152,12 +170,39 @@ void TutorialScript::showTutorialPanel() {
     const float panelWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
                              scene_.rowUp[0]->blankSkeleton->getPositionX() - 0.25f * scene_.tileSize.width;
     const float panelScale = ratio(panelWidth, panelContent.width);
-    panel->setScale(panelScale);
-    tutorialPanelY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
+    const float panelHeight = panelContent.height * panelScale;
+
+    // The panel rests in the free band between the centre tile and a row's total: below the
+    // centre, or above it while the bottom row is explained. The bands are lower than the art
+    // in every shape, so the art is squashed to fit them; its text is sized as before and
+    // then fitted to the face.
+    float restingHeight = panelHeight;
+    if (scene_.labelDown && scene_.labelUp) {
+        const engine::Rect centre = centreBox(scene_);
+        const float margin = kBandMargin * scene_.tileSize.height;
+        const float lowBottom =
+            scene_.labelDown->getPositionY() + totalHeight(scene_, *scene_.labelDown) + margin;
+        const float lowTop = centre.getMinY() - margin;
+        const float highBottom = centre.getMaxY() + margin;
+        const float highTop = scene_.labelUp->getPositionY() - totalHeight(scene_, *scene_.labelUp) - margin;
+        const float room = std::min(lowTop - lowBottom, highTop - highBottom);
+        restingHeight = std::clamp(room, kMinPanelHeightShare * panelHeight, panelHeight);
+        if (room < restingHeight)
+            engine::log(
+                "tutorial: the board leaves %.0f points for the %.0f-point panel; it covers a row total",
+                static_cast<double>(room), static_cast<double>(restingHeight));
+        panelLowY = 0.5f * (lowBottom + lowTop);
+        panelHighY = 0.5f * (highBottom + highTop);
+    } else {
+        panelLowY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
+        panelHighY = scene_.boardCentre.y + (scene_.boardCentre.y - panelLowY);
+    }
+    panel->setScale(panelScale, ratio(restingHeight, panelContent.height));
+    panelSquash_ = ratio(panel->getScaleX(), panel->getScaleY());
+    tutorialPanelY = panelLowY;
     panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
     panel->setColor(panelTintForLevel(scene_.levelIndex));
     tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
-    const float panelHeight = panelContent.height * panelScale;
 
     auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
     line->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height - 0.35f * panelContent.height);
@@ -166,7 +211,8 @@ void TutorialScript::showTutorialPanel() {
     const int language = scene_.app->languageIndex;
     auto label = scene_.app->createLabel(kLabelFont, kPlaceholder);
     label->setAlignment(engine::TextHAlignment::Center);
-    applyWrapWidth(*label, language, wrapWidthFor(*label, language));
+    standardWrap_ = wrapWidthFor(*label, language);
+    applyWrapWidth(*label, language, standardWrap_);
     const float labelHeight = label->getContentSize().height;
     float labelScale = 1.0f;
     if (language == 0) {
@@ -175,10 +221,10 @@ void TutorialScript::showTutorialPanel() {
         const float f = language == 4 ? 0.325f : 0.335f;
         labelScale = ratio(ratio(f * panelHeight, labelHeight), panelScale);
     }
-    label->setScale(labelScale);
     label->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height + 0.05f * panelContent.height);
     tutorialLabel = tutorialPanel->addChild(std::move(label), kLabelZ, kLabelTag);
     tutorialLabelScale = labelScale;
+    setLabelScale(labelScale);
 
     auto hint = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
     hint->setScale(scene_.centreScale);
@@ -187,7 +233,7 @@ void TutorialScript::showTutorialPanel() {
     swipeHint = tutorialOverlay->addChild(std::move(hint), kSwipeHintZ);
 
     auto icon = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
-    icon->setScale(swipeHint->getScale());
+    icon->setScale(swipeHint->getScale(), swipeHint->getScale() * panelSquash_);
     icon->setAnimation(0, "tap", true);
     icon->setPosition(0.95f * panelContent.width, 0.2f * panelContent.height);
     icon->setVisible(false);
@@ -197,19 +243,41 @@ void TutorialScript::showTutorialPanel() {
     initialTutePanelShow();
 }
 
+void TutorialScript::setLabelScale(float scale) {
+    if (tutorialLabel) tutorialLabel->setScale(scale, scale * panelSquash_);
+}
+
+bool TutorialScript::labelTallerThanFace() const {
+    if (!tutorialLabel || !tutorialPanel) return false;
+    const float onScreen =
+        tutorialLabel->getContentSize().height * tutorialLabel->getScaleY() * tutorialPanel->getScaleY();
+    const float face = kFaceShare * tutorialPanel->getContentSize().height * tutorialPanel->getScaleY();
+    return onScreen > face;
+}
+
 void TutorialScript::setTutorialText(const std::string& text) {
     if (!tutorialLabel) return;
     const int language = scene_.app->languageIndex;
-    if (tutorialLabel->getScale() != tutorialLabelScale) {
-        // An earlier text was shrunk: start again from the standard size and wrap.
-        tutorialLabel->setScale(tutorialLabelScale);
-        wrapOnPlaceholder(*tutorialLabel, language);
-    }
+    // Every text starts from the standard size and wrap, whatever an earlier one needed.
+    setLabelScale(tutorialLabelScale);
+    float wrap = standardWrap_;
+    applyWrapWidth(*tutorialLabel, language, wrap);
     tutorialLabel->setString(text);
-    for (int step = 0; tutorialLabel->getStringNumLines() >= kMaxLinesBeforeShrink && step < kMaxShrinkSteps;
+    // Too tall: first its lines take the face's whole width, then it shrinks with the wrap
+    // widened as much, so its width on screen holds.
+    for (int step = 0;
+         (tutorialLabel->getStringNumLines() >= kMaxLinesBeforeShrink || labelTallerThanFace()) &&
+         step < kMaxShrinkSteps;
          ++step) {
-        tutorialLabel->setScale(tutorialLabel->getScale() * kShrinkFactor);
-        applyWrapWidth(*tutorialLabel, language, wrapWidthFor(*tutorialLabel, language));
+        const float widest =
+            kFaceWidthShare * tutorialPanel->getContentSize().width / tutorialLabel->getScaleX();
+        if (wrap < widest) {
+            wrap = std::min(wrap * kWrapWiden, widest);
+        } else {
+            setLabelScale(tutorialLabel->getScaleX() * kShrinkFactor);
+            wrap *= kWrapWiden;
+        }
+        applyWrapWidth(*tutorialLabel, language, wrap);
     }
 }
 
@@ -492,17 +560,15 @@ void TutorialScript::doTutorialStepWork(int step) {
     case 21:
         pulseRow(scene_.rowRight, false);
         break;
-    case 22:
-        if (scene_.rowRight.size() > 1)
-            tutorialPanelY = scene_.rowRight[1]->numberSkeleton->getPositionY() + 0.5f * scene_.tileSize.height;
+    case 22: // the bottom row is explained next: the panel rests above the centre
+        tutorialPanelY = panelHighY;
         break;
     case 23:
         pulseRow(scene_.rowDown, true);
         pulseLabel(scene_.labelDown);
         break;
     case 24:
-        if (scene_.rowLeft.size() > 1)
-            tutorialPanelY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
+        tutorialPanelY = panelLowY;
         addTuteSwipe(scene_.Down);
         tutorialTapEnabled = false;
         pulseRow(scene_.rowDown, false);

@@ -34,6 +34,10 @@ public:
     engine::Label* tutorialLabel = nullptr;
     float tutorialLabelScale = 1.0f;
     float tutorialPanelY = 0.0f; ///< the panel's resting y
+    /// Its two resting places: the middle of the free band below the centre tile (over the
+    /// bottom row's total) and of the one above it (under the top row's total).
+    float panelLowY = 0.0f;
+    float panelHighY = 0.0f;
     engine::SkeletonAnimation* swipeHint = nullptr;
     engine::SkeletonAnimation* tapIcon = nullptr;
     float savedIconScale = 1.0f; ///< the first HUD mode-icon square's scale before it pulsed
@@ -48,8 +52,9 @@ public:
     void tuteLevel1Populate2();
     void tuteLevel1Populate3();
     void placeTuteNumbers();
-    /// Shows text in tutorialLabel from its standard scale, shrunk in 5% steps while it takes
-    /// five lines or more (a bounded number of steps: some texts never fit).
+    /// Shows text in tutorialLabel from its standard scale, shrunk in 5% steps (its wrap
+    /// widened by as much) while it takes five lines or more or is taller than the panel's
+    /// face (a bounded number of steps: some texts never fit).
     void setTutorialText(const std::string& text);
     /// The localisation key of a step's text; null for a step without one.
     static const char* tutorialKeyForStep(int step);
@@ -68,5 +73,15 @@ public:
     void tutorialTap();
 
 private:
+    /// The label's scale on the panel: X as given, Y undoing the panel's squash, so the text
+    /// is drawn round whatever the panel's art does.
+    void setLabelScale(float scale);
+    /// The label's height on screen is more than the panel's face holds.
+    bool labelTallerThanFace() const;
+
     GameScene& scene_;
+    /// The panel's scale X over its scale Y (above 1 when its art is squashed into the band).
+    float panelSquash_ = 1.0f;
+    /// The wrap the standard scale uses, in the label's units.
+    float standardWrap_ = 0.0f;
 };

@@ -58,7 +58,15 @@ public:
     void failDate() override { events.push_back("date-fail"); }
     void enterBackground() override { events.push_back("background"); }
     void enterForeground() override { events.push_back("foreground"); }
-    void dump() override { events.push_back("dump"); }
+    void dump() override {
+        events.push_back("dump");
+        if (picturesAtDumps) pictureWaiting = true;
+    }
+    bool holdsScript() const override { return pictureWaiting; }
+
+    /// Each dump asks for a picture of the next frame, as --shot-at-dumps does.
+    bool picturesAtDumps = false;
+    bool pictureWaiting = false;
 };
 
 TEST(ScriptPlan, SetUpLinesAreTakenOutBeforeTheGameStarts) {
@@ -111,6 +119,24 @@ TEST(ScriptPlayer, WaitsRunOnTheScriptsClock) {
     EXPECT_EQ(player.advance(1.49, target), ScriptPlayer::Status::Running);
     EXPECT_EQ(player.advance(1.5, target), ScriptPlayer::Status::Finished);
     EXPECT_EQ(target.events, (std::vector<std::string>{"dump", "dump"}));
+}
+
+TEST(ScriptPlayer, LinesAfterADumpWaitForItsPictureToBeDrawn) {
+    RecordingTarget target;
+    target.picturesAtDumps = true;
+    ScriptPlayer player(parse("tap 1 1\ndump\ntap 2 2\ndump\nback\n"));
+    EXPECT_EQ(player.advance(0.0, target), ScriptPlayer::Status::Running);
+    EXPECT_EQ(target.events, (std::vector<std::string>{"down 1,1", "up 1,1", "dump"}));
+    // Frames go by without the picture: the tap stays out of the frame it shows.
+    EXPECT_EQ(player.advance(0.5, target), ScriptPlayer::Status::Running);
+    EXPECT_EQ(target.events.size(), 3u);
+    target.pictureWaiting = false;
+    EXPECT_EQ(player.advance(0.6, target), ScriptPlayer::Status::Running);
+    EXPECT_EQ(target.events,
+              (std::vector<std::string>{"down 1,1", "up 1,1", "dump", "down 2,2", "up 2,2", "dump"}));
+    target.pictureWaiting = false;
+    EXPECT_EQ(player.advance(0.7, target), ScriptPlayer::Status::Finished);
+    EXPECT_EQ(target.events.back(), "back");
 }
 
 TEST(ScriptPlayer, ADragMovesEveryFrameAndLiftsAtItsEnd) {

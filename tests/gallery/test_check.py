@@ -118,6 +118,40 @@ class AllowList(unittest.TestCase):
                     gallery.load_allow(self.write(bad))
 
 
+class TutorialSteps(unittest.TestCase):
+    """A tutorial whose panel takes taps only once it rests: a picture's wait lets a tap through
+    that the same play without the picture lost, so each picture must be found on the script as
+    it stands, and named by what its own dump shows."""
+
+    SETTLE = 0.75  # a step's panel takes taps this long after the tap that brought it
+
+    def fake_sim(self, sim, lines):
+        step, clock, rests_at, dumps = -1, 0.0, None, []
+        for line in lines:
+            word = line.split()[0]
+            if word == "level":
+                step, clock, rests_at = 0, 0.0, 1.5
+            elif word == "wait":
+                clock += float(line.split()[1])
+            elif word == "tap" and step >= 0 and clock >= rests_at:
+                step, rests_at = step + 1, clock + self.SETTLE
+            elif word == "dump":
+                dumps.append({"game": {"tutorialStep": step}, "scene": "game", "page": ""})
+        return dumps, ""
+
+    def test_every_step_has_one_picture_of_it(self):
+        real = gallery.run_sim
+        gallery.run_sim = self.fake_sim
+        self.addCleanup(setattr, gallery, "run_sim", real)
+        # Its first tap comes while the first panel still settles, as the recorded plays' do.
+        moves = ["tap 540 960", "wait 0.8"] * 4
+        t = gallery.tutorial_tour("sim", "540x960", "en", "key", 11, 0, moves)
+        # With the pictures' waits every tap gets through: five steps, each named as it shows.
+        self.assertEqual(t.shots, ["tutorial 0 step %d" % n for n in range(5)])
+        dumps, _ = self.fake_sim("sim", t.lines)
+        self.assertEqual([d["game"]["tutorialStep"] for d in dumps], list(range(5)))
+
+
 class Glyphs(unittest.TestCase):
     def test_missing_glyph_lines_from_both_font_kinds(self):
         log = ("[warning] outline font DroidSansFallback.ttf: no glyph for U+004C in it or its fallback fonts; "

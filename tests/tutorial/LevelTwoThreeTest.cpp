@@ -110,7 +110,10 @@ TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
     const float lowY = scene->tutorial.tutorialPanelY;
     nextStep();
     ASSERT_EQ(scene->tutorial.tutorialStep, 22);
-    const float highY = scene->rowRight[1]->numberSkeleton->getPositionY() + 0.5f * scene->tileSize.height;
+    const float highY = scene->tutorial.panelHighY;
+    EXPECT_FLOAT_EQ(lowY, scene->tutorial.panelLowY);
+    EXPECT_GT(highY,
+              scene->centreTile->numberSkeleton->getPositionY()); // above the centre, off the bottom row
     EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanelY, highY);
     EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), lowY);
     nextStep();

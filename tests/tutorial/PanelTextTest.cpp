@@ -75,6 +75,11 @@ void PrintTo(const ShrinkCase& c, std::ostream* out) {
          << (c.shrinks ? ", shrinks" : ", keeps its size") << (c.fits ? ", fits}" : ", overflows}");
 }
 
+engine::Rect onScreen(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    return node.nodeToWorldTransform().applyToRect(engine::Rect(0, 0, size.width, size.height));
+}
+
 class ShrinkTest : public TutorialFixture, public ::testing::WithParamInterface<ShrinkCase> {
 protected:
     void beforeLaunch() override {
@@ -101,6 +106,14 @@ TEST_P(ShrinkTest, TallTextsShrinkInFivePercentStepsAndStop) {
         EXPECT_FLOAT_EQ(label->getScale(), standard);
     }
     EXPECT_EQ(label->getStringNumLines() <= 4, c.fits);
+    if (c.fits) {
+        // On the panel's face: below its top, above its line, inside its rounded ends.
+        const engine::Rect panel = onScreen(*scene->tutorial.tutorialPanel);
+        const engine::Rect text = onScreen(*label);
+        EXPECT_LE(text.size.height, 0.7f * panel.size.height + 0.5f);
+        EXPECT_LE(text.size.width, 0.93f * panel.size.width + 0.5f);
+        EXPECT_NEAR(text.getMidX(), panel.getMidX(), 0.5f);
+    }
 
     // The next text starts again from the standard size.
     nextStep();
@@ -118,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "MORE TILES UNTIL A FULL ROW IS CLEARED SOMEWHERE ELSE ON THE BOARD, SO WATCH "
                           "THE TOTALS OF EVERY ROW BEFORE YOU SWIPE",
                           true, true},
+                      // Two lines of an outline font are taller than the panel's face: it
+                      // shrinks to the face.
+                      ShrinkCase{"ru", "СОБИРАЙТЕ РЯДЫ, СУММА КОТОРЫХ РОВНО 11, И ОНИ ИСЧЕЗНУТ", true, true},
                       // Forced line breaks never fit in four lines, whatever the scale.
                       ShrinkCase{"en", "ONE\nTWO\nTHREE\nFOUR\nFIVE\nSIX", true, false},
                       ShrinkCase{"ru", "ОДИН\nДВА\nТРИ\nЧЕТЫРЕ\nПЯТЬ", true, false},

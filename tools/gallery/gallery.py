@@ -292,33 +292,42 @@ def tours(sim, shape, lang, plays):
 
 
 def tutorial_tour(sim, shape, lang, key, seed, level, moves):
-    """A tutorial level played through, one picture at each step it shows."""
+    """A tutorial level played through, one picture at each step it shows. A picture's wait
+    moves what follows in time (a tap may reach a panel that was still sliding before), so the
+    steps ahead are found again from each picture on, and each picture is named by the step its
+    own dump shows."""
     t = Tour(sim, "tutorial%d" % level, shape, lang, seed)
     t.add("start", "wait 2", "level %d" % level, "wait 1")
     base = len(t.lines)
     replay(t, moves, start_button=False)
     played = t.lines[base:]
-    # Where each step first shows: run once with a dump after every move.
-    probe = t.lines[:base] + ["dump"]
-    marks = [base]
-    for i, line in enumerate(played):
-        probe.append(line)
-        if line.startswith("wait"):
-            probe.append("dump")
-            marks.append(base + i + 1)
-    dumps, _ = run_sim(sim, probe)
     t.lines = t.lines[:base]
-    last_step = None
-    cut = 0
-    for mark, d in zip(marks, dumps):
-        g = d["game"] or {}
-        step = g.get("tutorialStep")
-        if step is not None and step >= 0 and step != last_step:
-            t.lines += played[cut:mark - base]
-            cut = mark - base
-            t.add("wait 1")  # the step's text in place
-            t.shot("tutorial %d step %d" % (level, step))
-            last_step = step
+    pos, last_step, named = 0, None, True
+    for _ in range(len(played) + 1):
+        # A dump where the script is now (the last picture's state), then one after every move.
+        probe, marks = list(t.lines) + ["dump"], [pos]
+        for i in range(pos, len(played)):
+            probe.append(played[i])
+            if played[i].startswith("wait"):
+                probe.append("dump")
+                marks.append(i + 1)
+        dumps, _ = run_sim(sim, probe)
+        steps = [(d["game"] or {}).get("tutorialStep") for d in dumps[len(t.shots):]]
+        if not named:
+            if steps[0] is not None and steps[0] >= 0:
+                t.shots[-1] = "tutorial %d step %d" % (level, steps[0])
+                last_step = steps[0]
+            named = True
+        found = next((m for m, step in zip(marks, steps) if step is not None and step >= 0 and step != last_step),
+                     None)
+        if found is None:
+            break
+        t.lines += played[pos:found]
+        pos = found
+        t.add("wait 1")  # the step's text in place
+        t.shot("tutorial %d step %d" % (level, steps[marks.index(found)]))
+        last_step = steps[marks.index(found)]
+        named = False
     return t
 
 
@@ -430,6 +439,12 @@ def stop_running(*_):
     sys.exit(143)
 
 
+def where(dump):
+    """The screen a dump shows, and the tutorial's step on it."""
+    step = (dump.get("game") or {}).get("tutorialStep", -1)
+    return "%s/%s" % (dump.get("scene"), dump.get("page")) + (" step %d" % step if step is not None and step >= 0 else "")
+
+
 def render_tour(numbrel, t, folder, display, expected=()):
     """Plays the tour's script in the window on an X display; one PNG per state."""
     if STOPPING:
@@ -455,12 +470,13 @@ def render_tour(numbrel, t, folder, display, expected=()):
             out, err = proc.communicate()
         finally:
             RUNNING.discard(proc)
-    # The window runs on the wall clock: say so when it reached another screen than the simulator.
+    # The window runs on the wall clock: say so when it reached another screen (or another
+    # tutorial step: a tap that came while the panel still slid) than the simulator.
     window = [json.loads(line) for line in out.splitlines() if line.startswith("{")]
     for (state, want), got in zip(expected, window):
-        if (want["scene"], want["page"]) != (got.get("scene"), got.get("page")):
-            sys.stderr.write("gallery: %s %s %s: the window showed %s/%s where the simulator showed %s/%s\n" %
-                             (state, t.shape, t.lang, got.get("scene"), got.get("page"), want["scene"], want["page"]))
+        if where(want) != where(got):
+            sys.stderr.write("gallery: %s %s %s: the window showed %s where the simulator showed %s\n" %
+                             (state, t.shape, t.lang, where(got), where(want)))
     pictures = []
     for i, state in enumerate(t.shots):
         p = "%s-%03d.png" % (prefix, i + 1)
