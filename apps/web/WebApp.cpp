@@ -8,6 +8,7 @@
 #include "FrontEndServices.h"
 #include "Json.h"
 #include "KeyboardSwipe.h"
+#include "SceneProbe.h"
 #include "StateDump.h"
 #include "app/GameApp.h"
 #include "board/GameScene.h"
@@ -25,7 +26,6 @@
 #include "hosts/web/WebHost.h"
 #include "menus/MenuScenes.h"
 #include "menus/SplashScene.h"
-#include "menus/TitleScene.h"
 #include "resume/GameResume.h"
 
 namespace web {
@@ -308,11 +308,7 @@ std::string WebApp::dump() const {
     json.key("ended").value(engine::Director::get().isEndRequested());
     // The keyboard's side: the focused control and a swipe key waiting for its move.
     engine::Scene* running = engine::Director::get().getRunningScene();
-    std::string focus;
-    if (auto* game = dynamic_cast<GameScene*>(running); game && game->keyFocus)
-        focus = game->keyFocus->focusedName();
-    if (auto* title = dynamic_cast<TitleScene*>(running); title && title->keyFocus)
-        focus = title->keyFocus->focusedName();
+    const std::string focus = sim::focusedControl();
     json.key("keys")
         .beginObject()
         .key("focus")

@@ -507,9 +507,10 @@ void restore() {
         ok = false;
         why = "its play scene never came on screen";
     }
-    if (ok && describeModel(*scene) != data.model) {
+    const std::string playedModel = ok ? describeModel(*scene) : std::string();
+    if (ok && playedModel != data.model) {
         ok = false;
-        const auto [saved, played] = firstDifferentLine(data.model, describeModel(*scene));
+        const auto [saved, played] = firstDifferentLine(data.model, playedModel);
         why = "it did not play back to its saved state: saved \"" + saved.substr(0, 60) + "...\", played back \"" +
               played.substr(0, 60) + "...\"";
     }
