@@ -564,7 +564,7 @@ void DesktopApp::dump() {
     std::cout << stateDump(facts) << "\n";
     std::cout.flush();
     if (options_.dumpShotPrefix.empty()) return;
-    char number[16];
+    char number[32]; // room for any int, so -O3 sees no truncation
     std::snprintf(number, sizeof number, "-%03d.png", ++dumpShots_);
     ++dumpShotsWaiting_;
     backend_->requestScreenshot(options_.dumpShotPrefix + number, [this](bool) {
