@@ -25,6 +25,7 @@ endif()
 set(_numbrel_fonts_script ${CMAKE_CURRENT_SOURCE_DIR}/fontsubset.py)
 set(NUMBREL_FONT_GLYPHS ${CMAKE_BINARY_DIR}/fonts/glyphs.txt)
 set(NUMBREL_FONTS_STAMP ${CMAKE_BINARY_DIR}/fonts/.stamp)
+set(NUMBREL_FONTS_MANIFEST ${CMAKE_BINARY_DIR}/fonts/sources.txt) # which system file each came from
 file(GLOB _numbrel_string_tables CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/hosts/desktop/strings/*.txt)
 file(GLOB_RECURSE _numbrel_text_sources CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
@@ -52,10 +53,11 @@ foreach(font ${_numbrel_outline_fonts})
 endforeach()
 add_custom_command(
   OUTPUT ${NUMBREL_FONTS_STAMP}
-  BYPRODUCTS ${NUMBREL_ASSET_DIR}/fonts/DejaVuSans-Bold.ttf ${NUMBREL_ASSET_DIR}/fonts/DroidSansFallback.ttf
+  BYPRODUCTS ${NUMBREL_FONTS_MANIFEST} ${NUMBREL_ASSET_DIR}/fonts/DejaVuSans-Bold.ttf ${NUMBREL_ASSET_DIR}/fonts/DroidSansFallback.ttf
              ${NUMBREL_ASSET_DIR}/fonts/MTLmr3m.ttf ${NUMBREL_ASSET_DIR}/fonts/UnDotumBold.ttf
   COMMAND ${NUMBREL_FONT_PYTHON} ${_numbrel_fonts_script} subset --glyphs ${NUMBREL_FONT_GLYPHS}
-          --out-dir ${NUMBREL_ASSET_DIR}/fonts --stamp ${NUMBREL_FONTS_STAMP} ${_numbrel_font_args}
+          --out-dir ${NUMBREL_ASSET_DIR}/fonts --stamp ${NUMBREL_FONTS_STAMP}
+          --manifest ${NUMBREL_FONTS_MANIFEST} ${_numbrel_font_args}
   DEPENDS ${_numbrel_fonts_script} ${NUMBREL_FONT_GLYPHS}
   COMMENT "Cutting the outline fonts to the characters the game draws"
   VERBATIM)

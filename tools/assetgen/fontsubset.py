@@ -7,10 +7,12 @@
       given sources, one "U+XXXX" a line. The file is left untouched when the set is the same,
       so an edit that adds no character does not cut the fonts again.
 
-  fontsubset.py subset --glyphs FILE --out-dir DIR --stamp FILE --font NAME=PATH[:PATH...]...
+  fontsubset.py subset --glyphs FILE --out-dir DIR [--stamp FILE] [--manifest FILE]
+                       --font NAME=PATH[:PATH...]...
       Writes each font NAME into DIR holding only those characters (of the ones it has), from the
-      first PATH that exists. Every font keeps every listed character it has, so the chain of
-      fallback fonts picks the same face for each character as the whole fonts do. A font marked
+      first PATH that exists; the manifest names that PATH for each font ("NAME PATH" a line).
+      Every font keeps every listed character it has, so the chain of fallback fonts picks the
+      same face for each character as the whole fonts do. A font marked
       "NAME!" is required; any other that is not on the system is left out with a warning (its
       labels then fall back as they would without the package).
 """
@@ -135,6 +137,7 @@ def main():
     cutting.add_argument("--glyphs", required=True)
     cutting.add_argument("--out-dir", required=True)
     cutting.add_argument("--stamp")
+    cutting.add_argument("--manifest")
     cutting.add_argument("--font", action="append", default=[], required=True)
     args = parser.parse_args()
 
@@ -157,6 +160,7 @@ def main():
     codes = read_glyphs(args.glyphs)
     os.makedirs(args.out_dir, exist_ok=True)
     failed = False
+    manifest = []
     for spec in args.font:
         name, _, paths = spec.partition("=")
         required = name.endswith("!")
@@ -170,9 +174,12 @@ def main():
             failed = failed or required
             continue
         kept = cut(subset, source, target, codes)
+        manifest.append(f"{name} {source}\n")
         print(f"fontsubset: {name}: {kept} characters, {os.path.getsize(source)} -> {os.path.getsize(target)} bytes")
     if failed:
         return 1
+    if args.manifest:
+        write_if_changed(args.manifest, "".join(manifest))
     if args.stamp:
         with open(args.stamp, "w", encoding="utf-8") as f:
             f.write("")
