@@ -100,6 +100,8 @@ class ShippedFonts(unittest.TestCase):
                         self.assertEqual(cut[table].compile(cut), whole[table].compile(whole), table)
                 whole_pairs = {k: v for k, v in kerning(whole).items() if k[0] in self.glyphs and k[1] in self.glyphs}
                 self.assertEqual(kerning(cut), whole_pairs)
+                # The source's date, not the build's: the same inputs give the same bytes.
+                self.assertEqual(cut["head"].modified, whole["head"].modified)
                 # The box shown for a character no font has.
                 self.assertGreater(cut["glyf"][".notdef"].numberOfContours, 0)
                 self.assertLess(os.path.getsize(os.path.join(BUILD, "assets", "fonts", name)),

@@ -114,7 +114,8 @@ def subset_options(subset):
 def cut(subset, source, target, codes):
     from fontTools.ttLib import TTFont
 
-    font = TTFont(source, lazy=False)
+    # The source's own date stays, so the same inputs give the same bytes.
+    font = TTFont(source, lazy=False, recalcTimestamp=False)
     have = set(font.getBestCmap())
     keep = sorted(codes & have)
     subsetter = subset.Subsetter(options=subset_options(subset))
