@@ -3,8 +3,8 @@
 
     test_fontsubset.py BUILD_DIR
 
-The fonts in BUILD_DIR/assets/fonts draw every listed character exactly as the system's whole
-font does (same glyph, advance, hinting and kerning) and have no other; and on fixtures, a
+The fonts in BUILD_DIR/assets/fonts hold every listed character the system's whole font has and
+no other (CutFonts in test_labels shows they draw them as the whole fonts do); and on fixtures, a
 character added to a table or a string literal is in the next cut while comments and keys are
 not.
 """
@@ -36,29 +36,6 @@ def read_glyphs(path):
         return {int(line[2:], 16) for line in f if line.startswith("U+")}
 
 
-def drawing(font, code):
-    """What FreeType draws for a character: the outline, its instructions and its advance."""
-    name = font.getBestCmap()[code]
-    glyf = font["glyf"]
-    glyph = glyf[name]
-    coordinates, ends, flags = glyph.getCoordinates(glyf)
-    program = glyph.program.getBytecode() if hasattr(glyph, "program") else b""
-    return list(coordinates), list(ends), bytes(f & 1 for f in flags), program, font["hmtx"][name]
-
-
-def kerning(font):
-    if "kern" not in font:
-        return {}
-    cmap = font.getBestCmap()
-    names = {name: code for code, name in cmap.items()}
-    pairs = {}
-    for sub in font["kern"].kernTables:
-        for (a, b), value in sub.kernTable.items():
-            if a in names and b in names:
-                pairs[(names[a], names[b])] = value
-    return pairs
-
-
 class ShippedFonts(unittest.TestCase):
     """The build's fonts against the system files they were cut from."""
 
@@ -83,7 +60,8 @@ class ShippedFonts(unittest.TestCase):
                         missing = {c for c in text if ord(c) >= 0x20 and ord(c) not in self.glyphs}
                         self.assertFalse(missing, "%s: %s" % (name, line))
 
-    def test_each_font_draws_the_listed_characters_as_the_whole_font_and_nothing_else(self):
+    def test_each_font_has_the_listed_characters_of_the_whole_font_and_nothing_else(self):
+        # How they draw, hinting and kerning included, is CutFonts (test_labels), through FreeType.
         for name, source in self.sources.items():
             with self.subTest(font=name):
                 whole = TTFont(source)
@@ -91,15 +69,6 @@ class ShippedFonts(unittest.TestCase):
                 whole_codes = set(whole.getBestCmap())
                 # The same characters of the list: the fallback chain picks the same face.
                 self.assertEqual(set(cut.getBestCmap()), whole_codes & self.glyphs)
-                for code in sorted(whole_codes & self.glyphs):
-                    self.assertEqual(drawing(cut, code), drawing(whole, code), "U+%04X" % code)
-                # Hinting, the small sizes' grid fitting, and the kerning FreeType reads.
-                for table in ("fpgm", "prep", "cvt ", "gasp"):
-                    self.assertEqual(table in cut, table in whole, table)
-                    if table in whole:
-                        self.assertEqual(cut[table].compile(cut), whole[table].compile(whole), table)
-                whole_pairs = {k: v for k, v in kerning(whole).items() if k[0] in self.glyphs and k[1] in self.glyphs}
-                self.assertEqual(kerning(cut), whole_pairs)
                 # The source's date, not the build's: the same inputs give the same bytes.
                 self.assertEqual(cut["head"].modified, whole["head"].modified)
                 # The box shown for a character no font has.
