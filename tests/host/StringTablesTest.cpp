@@ -1,6 +1,7 @@
 // The shipped string tables of the desktop and browser hosts, language by language: the same
 // keys as English, the same number conversions, the tutorial's range line where the tutorial
-// looks for it, and only characters the language's fonts can draw.
+// looks for it, and only characters the language's fonts can draw: the tables' own and the
+// texts the game builds around them (the fonts are cut to those at build time).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/graphics/OutlineFont.h"
 #include "hosts/desktop/DesktopHost.h"
+#include "model/GoalTypes.h"
 
 namespace {
 
@@ -157,5 +159,42 @@ TEST_F(StringTables, EveryTextTheGameDrawsIsInCapitalsTheLanguagesFontsHave) {
                 EXPECT_TRUE(drawable) << key << ": U+" << std::hex << static_cast<unsigned>(c);
             }
         }
+    }
+}
+
+TEST_F(StringTables, TextsTheGameBuildsDrawInEveryLanguagesFont) {
+    const std::set<char32_t> bitmap = bitmapFontCharacters();
+    ASSERT_GT(bitmap.size(), 300u) << "the generated bitmap font";
+    for (const Table& t : kTables) {
+        SCOPED_TRACE(t.name);
+        const auto table = readTable(t.name);
+        const char* outline = outlineFontForLanguage(languageIndexForCode(t.gameCode));
+        std::shared_ptr<engine::OutlineFont> font =
+            outline ? engine::OutlineFont::load(outline, 32.0f) : nullptr;
+        if (outline) {
+            ASSERT_TRUE(font) << outline;
+        }
+        // Goal names (localised, literal or "NO GOAL"), every digit and sign a number may show in
+        // the tables' formats, and the labels the game writes itself.
+        std::vector<std::string> built = {"0/11", "11/11", "000000", "GREAT!", "+5", "-3", "x2", "100%"};
+        const GoalTypes::Localiser localise = [&](const std::string& key) {
+            auto it = table.find(key);
+            return it == table.end() ? std::string() : it->second;
+        };
+        for (int32_t type = -1; type <= 21; ++type) {
+            built.emplace_back(GoalTypes::getMenuStringForGoalType(type));
+            for (bool endless : {false, true})
+                built.push_back(GoalTypes::getStringForGoalType(type, endless, localise));
+        }
+        for (const auto& [key, text] : table)
+            if (!isDialogKey(key) && !conversions(text).empty())
+                for (int value : {1234567890, -987654321, 0})
+                    built.push_back(formatLocalised(text, value));
+        for (const std::string& text : built)
+            for (char32_t c : codePoints(text)) {
+                if (c == U'\n') continue;
+                const bool drawable = font ? font->hasGlyph(c) : bitmap.count(c) > 0;
+                EXPECT_TRUE(drawable) << text << ": U+" << std::hex << static_cast<unsigned>(c);
+            }
     }
 }

@@ -1,11 +1,10 @@
 // The game's bitmap fonts "11FontShadow.fnt" and "11FontNoShadow.fnt" (text BMFont descriptions
 // with one page each), rendered large from DejaVu Sans Bold in white so labels can tint and scale
-// them; and the outline fonts the labels use for Chinese, Japanese and Korean, copied from the
-// system into "fonts".
+// them. The outline fonts beside them are cut from the system's by fontsubset.py
+// (OutlineFonts.cmake).
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,24 +156,6 @@ bool writeFont(const std::string& folder, Font& font, const FontStyle& style) {
     return true;
 }
 
-// Copies a system font into the output; the first candidate that exists wins.
-bool copyFont(const std::string& folder, const char* targetName,
-              std::initializer_list<const char*> candidates) {
-    namespace fs = std::filesystem;
-    for (const char* candidate : candidates) {
-        std::error_code ec;
-        if (!fs::is_regular_file(candidate, ec)) continue;
-        fs::copy_file(candidate, folder + targetName, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "assetgen: cannot copy %s: %s\n", candidate, ec.message().c_str());
-            return false;
-        }
-        return true;
-    }
-    std::fprintf(stderr, "assetgen: font %s not found on this system\n", targetName);
-    return false;
-}
-
 bool generateFonts(const std::string& outDir) {
     const std::string folder = outDir + "/fonts/";
     Font* font = Font::defaultBold();
@@ -182,18 +163,8 @@ bool generateFonts(const std::string& outDir) {
         std::fprintf(stderr, "assetgen: bitmap fonts need %s\n", kDefaultFontPath);
         return false;
     }
-    if (!writeFont(folder, *font, {"11FontShadow", true}) ||
-        !writeFont(folder, *font, {"11FontNoShadow", false}))
-        return false;
-    if (!copyFont(folder, "DejaVuSans-Bold.ttf", {kDefaultFontPath})) return false;
-    // The language fonts are wanted but not vital: without one, labels of that language fall
-    // back to DejaVu Sans Bold, so a missing package only warns.
-    copyFont(folder, "DroidSansFallback.ttf",
-             {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-              "/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf"});
-    copyFont(folder, "MTLmr3m.ttf", {"/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"});
-    copyFont(folder, "UnDotumBold.ttf", {"/usr/share/fonts/truetype/unfonts-core/UnDotumBold.ttf"});
-    return true;
+    return writeFont(folder, *font, {"11FontShadow", true}) &&
+           writeFont(folder, *font, {"11FontNoShadow", false});
 }
 
 const Registrar reg("fonts", &generateFonts);

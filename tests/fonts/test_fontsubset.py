@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The outline fonts cut to the characters the game draws (tools/assetgen/fontsubset.py).
+
+    test_fontsubset.py BUILD_DIR
+
+The fonts in BUILD_DIR/assets/fonts hold every listed character the system's whole font has and
+no other (CutFonts in test_labels shows they draw them as the whole fonts do); and on fixtures, a
+character added to a table or a string literal is in the next cut while comments and keys are
+not.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from fontTools.ttLib import TTFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SCRIPT = os.path.join(ROOT, "tools", "assetgen", "fontsubset.py")
+TABLES = os.path.join(ROOT, "hosts", "desktop", "strings")
+BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "dev")
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+DROID = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
+
+
+def run(*args, check=True):
+    return subprocess.run([sys.executable, SCRIPT, *args], capture_output=True, text=True, check=check)
+
+
+def read_glyphs(path):
+    with open(path) as f:
+        return {int(line[2:], 16) for line in f if line.startswith("U+")}
+
+
+class ShippedFonts(unittest.TestCase):
+    """The build's fonts against the system files they were cut from."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.glyphs = read_glyphs(os.path.join(BUILD, "fonts", "glyphs.txt"))
+        with open(os.path.join(BUILD, "fonts", "sources.txt")) as f:
+            cls.sources = dict(line.split(" ", 1) for line in f.read().splitlines())
+        cls.sources = {name: path.strip() for name, path in cls.sources.items()}
+
+    def test_every_language_font_is_cut(self):
+        # The chain the labels use: DejaVu behind every font, and each language's own.
+        self.assertEqual(set(self.sources),
+                         {"DejaVuSans-Bold.ttf", "DroidSansFallback.ttf", "MTLmr3m.ttf", "UnDotumBold.ttf"})
+        # The digits and signs the game builds, and every table's characters.
+        self.assertTrue(set(range(0x20, 0x7F)) <= self.glyphs)
+        for name in os.listdir(TABLES):
+            with open(os.path.join(TABLES, name), encoding="utf-8") as f:
+                for line in f.read().splitlines():
+                    if line and not line.startswith("#") and " = " in line:
+                        text = line.split(" = ", 1)[1]
+                        missing = {c for c in text if ord(c) >= 0x20 and ord(c) not in self.glyphs}
+                        self.assertFalse(missing, "%s: %s" % (name, line))
+
+    def test_each_font_has_the_listed_characters_of_the_whole_font_and_nothing_else(self):
+        # How they draw, hinting and kerning included, is CutFonts (test_labels), through FreeType.
+        for name, source in self.sources.items():
+            with self.subTest(font=name):
+                whole = TTFont(source)
+                cut = TTFont(os.path.join(BUILD, "assets", "fonts", name))
+                whole_codes = set(whole.getBestCmap())
+                # The same characters of the list: the fallback chain picks the same face.
+                self.assertEqual(set(cut.getBestCmap()), whole_codes & self.glyphs)
+                # The source's date, not the build's: the same inputs give the same bytes.
+                self.assertEqual(cut["head"].modified, whole["head"].modified)
+                # The box shown for a character no font has.
+                self.assertGreater(cut["glyf"][".notdef"].numberOfContours, 0)
+                self.assertLess(os.path.getsize(os.path.join(BUILD, "assets", "fonts", name)),
+                                os.path.getsize(source) / 2)
+
+
+class Fixtures(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.tables = os.path.join(self.dir, "strings")
+        shutil.copytree(TABLES, self.tables)
+        self.glyphs = os.path.join(self.dir, "glyphs.txt")
+        self.fonts = os.path.join(self.dir, "fonts")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def write(self, name, text):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def cut(self, *sources, fonts=("DejaVuSans-Bold.ttf!=" + DEJAVU, "DroidSansFallback.ttf=" + DROID)):
+        run("glyphs", "--out", self.glyphs, "--tables", self.tables, "--sources", *sources)
+        args = ["subset", "--glyphs", self.glyphs, "--out-dir", self.fonts]
+        for font in fonts:
+            args += ["--font", font]
+        return run(*args, check=False)
+
+    def codes(self, name):
+        return set(TTFont(os.path.join(self.fonts, name)).getBestCmap())
+
+    def test_a_character_added_to_a_table_is_in_the_next_cut(self):
+        # U+2603 and U+9F98 are in the system's fonts and in no shipped table.
+        self.assertEqual(self.cut().returncode, 0)
+        self.assertNotIn(0x2603, self.codes("DejaVuSans-Bold.ttf"))
+        self.assertNotIn(0x9F98, self.codes("DroidSansFallback.ttf"))
+        self.write("strings/xx.txt",
+                   "# a comment is not drawn: \u2604\n"
+                   "SNOW = \u2603\\n\u9F98\n"
+                   "KEY\u2605 = plain\n")
+        self.assertEqual(self.cut().returncode, 0)
+        self.assertIn(0x2603, self.codes("DejaVuSans-Bold.ttf"))
+        self.assertIn(0x9F98, self.codes("DroidSansFallback.ttf"))
+        # A comment, a key and the "n" of a line break are not texts.
+        dejavu = self.codes("DejaVuSans-Bold.ttf")
+        self.assertNotIn(0x2604, dejavu)
+        self.assertNotIn(0x2605, dejavu)
+        self.assertNotIn(0x0A, dejavu)
+
+    def test_string_literals_of_the_sources_count_and_their_comments_do_not(self):
+        source = self.write("src/Texts.cpp",
+                            '// an arrow in a comment: \u2192\n'
+                            'const char* a = "LEVEL \u2026";\n'
+                            'const char* b = "\\u2022 \\"quoted\\"";\n')
+        self.assertEqual(self.cut(source).returncode, 0)
+        dejavu = self.codes("DejaVuSans-Bold.ttf")
+        self.assertIn(0x2026, dejavu)
+        self.assertIn(0x2022, dejavu)
+        self.assertNotIn(0x2192, dejavu)
+
+    def test_an_unchanged_set_leaves_the_list_alone(self):
+        self.assertEqual(self.cut().returncode, 0)
+        os.utime(self.glyphs, (1, 1))
+        self.write("strings/xx.txt", "AGAIN = 0123 ABC\n")  # nothing new
+        run("glyphs", "--out", self.glyphs, "--tables", self.tables)
+        self.assertEqual(os.stat(self.glyphs).st_mtime, 1)
+        self.write("strings/xx.txt", "AGAIN = \u00C6\n")
+        run("glyphs", "--out", self.glyphs, "--tables", self.tables)
+        self.assertNotEqual(os.stat(self.glyphs).st_mtime, 1)
+
+    def test_a_missing_language_font_warns_and_a_missing_required_one_fails(self):
+        self.write("fonts/Gone.ttf", "stale")
+        result = self.cut(fonts=("DejaVuSans-Bold.ttf!=" + DEJAVU, "Gone.ttf=/nowhere/Gone.ttf"))
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("Gone.ttf not found", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.fonts, "Gone.ttf")))
+        result = self.cut(fonts=("DejaVuSans-Bold.ttf!=/nowhere/DejaVuSans-Bold.ttf",))
+        self.assertEqual(result.returncode, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
