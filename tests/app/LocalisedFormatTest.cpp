@@ -93,11 +93,11 @@ TEST(PluralRules, CategoryOfEachCountByLanguage) {
         const char* categories; // one letter a count: o(ne) f(ew) m(any) x (other)
     };
     const Row rows[] = {
-        {"en", "oxxxxxxxxxx"},
-        {"de", "oxxxxxxxxxx"},
-        {"es", "oxxxxxxxxxx"},
-        {"it", "oxxxxxxxxxx"},
-        {"pt-PT", "oxxxxxxxxxx"},
+        {"en", "xoxxxxxxxxx"},
+        {"de", "xoxxxxxxxxx"},
+        {"es", "xoxxxxxxxxx"},
+        {"it", "xoxxxxxxxxx"},
+        {"pt-PT", "xoxxxxxxxxx"},
         {"pt", "ooxxxxxxxxx"},
         {"pt-BR", "ooxxxxxxxxx"},
         {"fr", "ooxxxxxxxxx"},
@@ -109,8 +109,8 @@ TEST(PluralRules, CategoryOfEachCountByLanguage) {
         {"zh-CN", "xxxxxxxxxxx"},
         {"zh-rTW", "xxxxxxxxxxx"},
         // No rule of its own, or no language at all: English's.
-        {"nl", "oxxxxxxxxxx"},
-        {"", "oxxxxxxxxxx"},
+        {"nl", "xoxxxxxxxxx"},
+        {"", "xoxxxxxxxxx"},
     };
     auto letter = [](PluralCategory c) {
         return c == PluralCategory::One    ? 'o'
