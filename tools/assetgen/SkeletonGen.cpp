@@ -1111,8 +1111,10 @@ void drawRegions(AtlasBuilder& atlas) {
         std::unique_ptr<Font> face = language.font ? Font::open(language.font) : nullptr;
         // Without the language's face the skin still exists, in English.
         const bool drawable = !language.font || face;
+        // Ideographs at the Latin size read smaller than its capitals.
+        const int pixelSize = face ? 52 : 44;
         atlas.add(std::string("logo.") + language.skin,
-                  textImage(drawable ? language.text : kLogoLanguages[0].text, 44, rgba(70, 80, 106),
+                  textImage(drawable ? language.text : kLogoLanguages[0].text, pixelSize, rgba(70, 80, 106),
                             rgba(0, 0, 0, 0), 0, 64, face.get()));
     }
     atlas.add("swipe.finger", fingerArt());
