@@ -15,8 +15,11 @@ namespace {
 // A line exactly as wide as the wrap width must still fit it (measure the text, set the width).
 constexpr float kWrapTolerance = 0.01f;
 
+// A zero-width space marks where a text without spaces (Japanese, Chinese) may break.
+constexpr char32_t kBreakMark = 0x200B;
+
 bool isBreakSpace(char32_t code) {
-    return code == U' ' || code == U'\t' || code == 0x3000;
+    return code == U' ' || code == U'\t' || code == 0x3000 || code == kBreakMark;
 }
 
 // Sizes from callers: anything not a positive finite number means "none".
@@ -123,7 +126,7 @@ std::optional<Vec2> Label::getLetterPosition(int index) const {
 }
 
 const LabelGlyph* Label::glyphFor(char32_t code) {
-    if (code < 0x20) return nullptr; // '\n' and other controls take no room
+    if (code < 0x20 || code == kBreakMark) return nullptr; // '\n', controls and marks take no room
     if (bmFont_) return bmFont_->glyphOrFallback(code);
     if (outlineFont_) return outlineFont_->findGlyph(code);
     return nullptr;
@@ -145,8 +148,11 @@ float Label::fontLineHeight() const {
 // Fills lines_ with [start, end) letter ranges and the width of each line's ink (trailing
 // spaces excluded). Greedy: a letter that would pass wrapWidth starts a new line, at the last
 // space of the line when there is one and word wrap applies, else right before the letter.
+// Breaking without spaces keeps to the text's break marks when it has any, so that a marked
+// text never splits a word; a text without marks breaks before any letter.
 void Label::breakLines(float wrapWidth) {
     lines_.clear();
+    const bool wordWrap = !breakAnywhere_ || codes_.find(kBreakMark) != std::u32string::npos;
     const int count = static_cast<int>(codes_.size());
     int start = 0;
     float pen = 0.0f, edge = 0.0f, edgeAtSpace = 0.0f;
@@ -186,7 +192,7 @@ void Label::breakLines(float wrapWidth) {
         }
         float right = pen + step(i, previous);
         while (wrapWidth > 0.0f && ink && right > wrapWidth + kWrapTolerance) {
-            if (!breakAnywhere_ && lastSpace >= start) {
+            if (wordWrap && lastSpace >= start) {
                 const int wordStart = lastSpace + 1;
                 newLine(wordStart, edgeAtSpace, wordStart);
                 // The word so far moves down with this letter; measure it again from the margin.

@@ -6,7 +6,9 @@
 // Layout rules, in points and node space (origin bottom left, y up):
 // - Lines end at '\n' and, when a wrap width is set, where the next letter would pass it. Word
 //   wrap breaks after a space; a word wider than the whole width breaks between letters. With
-//   setLineBreakWithoutSpace(true) (Chinese, Japanese) any letter may start a new line.
+//   setLineBreakWithoutSpace(true) (Chinese, Japanese) any letter may start a new line, unless
+//   the text marks its break points with zero-width spaces (U+200B): then only those and spaces
+//   break it, as spaces do in word wrap, and a marked word stays whole.
 //   Spaces at a break stay at the end of their line and count for neither width nor alignment.
 // - Content size: width = the box width when dimensions are set, else the widest line;
 //   height = the box height when set, else number of lines x line height. An empty text is one
@@ -95,7 +97,8 @@ public:
     float getWidth() const { return dimensions_.width; }
     void setHeight(float height) { setDimensions(dimensions_.width, height); }
     float getHeight() const { return dimensions_.height; }
-    /// Lets any letter start a new line (texts without spaces between words).
+    /// Lets any letter start a new line (texts without spaces between words), or only a marked
+    /// break point (U+200B) in a text that has them.
     void setLineBreakWithoutSpace(bool breakAnywhere);
     bool isLineBreakWithoutSpace() const { return breakAnywhere_; }
 

@@ -141,7 +141,10 @@ std::map<std::string, std::string> DesktopHost::parseStrings(const std::string& 
         for (size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] == '\\' && i + 1 < raw.size()) {
                 char c = raw[++i];
-                value.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c);
+                if (c == '/')
+                    value += "\u200B"; // a place a text without spaces may break (Label)
+                else
+                    value.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c);
             } else {
                 value.push_back(raw[i]);
             }
@@ -186,9 +189,10 @@ DialogWords DesktopHost::quitWords() const {
 }
 
 DialogWords DesktopHost::ratingWords() const {
-    return {orElse(text("RATE_TITLE"), "Enjoying Numbrel?"),
-            orElse(text("RATE_TEXT"), "If you like the game, a rating in your software store helps it a lot."),
-            orElse(text("RATE_YES"), "Rate"), orElse(text("RATE_NO"), "Not now")};
+    return {
+        orElse(text("RATE_TITLE"), "Enjoying Numbrel?"),
+        orElse(text("RATE_TEXT"), "If you like the game, a rating in your software store helps it a lot."),
+        orElse(text("RATE_YES"), "Rate"), orElse(text("RATE_NO"), "Not now")};
 }
 
 engine::InProcessHostChannel* DesktopHost::install() {

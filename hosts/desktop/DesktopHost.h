@@ -92,7 +92,8 @@ public:
     /// ("zh-HK" -> "zh-TW", "zh-SG" -> "zh-CN"), so its font always matches the table's script.
     /// Every other code is passed on as it is.
     static std::string gameLanguageFor(const std::string& language);
-    /// Reads "KEY = text" lines (\n, \t and \\ escapes; # comments). Bad lines are skipped.
+    /// Reads "KEY = text" lines (\n, \t and \\ escapes, \/ for a zero-width space: where a
+    /// Japanese or Chinese text may break; # comments). Bad lines are skipped.
     static std::map<std::string, std::string> parseStrings(const std::string& contents);
 
 private:

@@ -222,6 +222,10 @@ std::string GameApp::getLSFormatted(const std::string& key, int value) {
     return formatLocalised(getLS(key), value);
 }
 
+std::string GameApp::getLSCounted(const std::string& key, int count) {
+    return formatLocalisedCount(key, count, languageCode, [this](const std::string& k) { return getLS(k); });
+}
+
 std::unique_ptr<engine::Label> GameApp::createLabel(const std::string& font, const std::string& text) {
     const char* outlineFont = outlineFontForLanguage(languageIndex);
     if (!outlineFont) return engine::Label::createWithBMFont(font, text, engine::TextHAlignment::Left);

@@ -74,6 +74,9 @@ public:
     const std::string& getLS(const std::string& key);
     /// The host's printf-style text for key with value put in (checked; see LocalisedFormat.h).
     std::string getLSFormatted(const std::string& key, int value);
+    /// The same for a text that counts something: the form of count's plural category in the
+    /// player's language ("KEY#one", ...), the plain key where the host has no such form.
+    std::string getLSCounted(const std::string& key, int count);
     /// A bitmap-font label, or an outline-font label in the language's font. Never null.
     std::unique_ptr<engine::Label> createLabel(const std::string& font, const std::string& text);
     /// Fills tabScale and tileScale from throw-away objects of the standard sizes.

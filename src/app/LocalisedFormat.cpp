@@ -1,5 +1,6 @@
 #include "app/LocalisedFormat.h"
 
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -122,4 +123,95 @@ std::string formatLocalised(const std::string& hostText, int value) {
         result = hostText + " " + std::to_string(value);
     }
     return cutToUtf8Boundary(result, localisedTextMaxBytes);
+}
+
+namespace {
+
+enum class PluralRule {
+    OneIsOne,       // en, de, es, it, pt-PT and every language without a rule of its own
+    OneIsZeroOrOne, // fr, pt
+    Russian,
+    OtherOnly, // ja, ko, zh
+};
+
+PluralRule pluralRuleFor(std::string_view languageCode) {
+    std::string language, rest;
+    std::size_t i = 0;
+    for (; i < languageCode.size() && languageCode[i] != '-' && languageCode[i] != '_'; ++i)
+        language += static_cast<char>(std::tolower(static_cast<unsigned char>(languageCode[i])));
+    for (++i; i < languageCode.size(); ++i)
+        rest += static_cast<char>(std::tolower(static_cast<unsigned char>(languageCode[i])));
+    if (language == "ru") return PluralRule::Russian;
+    if (language == "ja" || language == "ko" || language == "zh") return PluralRule::OtherOnly;
+    if (language == "fr") return PluralRule::OneIsZeroOrOne;
+    // Brazil's "0 dia", Portugal's "0 dias".
+    if (language == "pt") return rest == "pt" ? PluralRule::OneIsOne : PluralRule::OneIsZeroOrOne;
+    return PluralRule::OneIsOne;
+}
+
+} // namespace
+
+const char* pluralCategoryName(PluralCategory category) {
+    switch (category) {
+    case PluralCategory::One:
+        return "one";
+    case PluralCategory::Few:
+        return "few";
+    case PluralCategory::Many:
+        return "many";
+    case PluralCategory::Other:
+        break;
+    }
+    return "other";
+}
+
+PluralCategory pluralCategoryFor(std::string_view languageCode, long long count) {
+    const unsigned long long n =
+        count < 0 ? 0ULL - static_cast<unsigned long long>(count) : static_cast<unsigned long long>(count);
+    switch (pluralRuleFor(languageCode)) {
+    case PluralRule::OneIsOne:
+        return n == 1 ? PluralCategory::One : PluralCategory::Other;
+    case PluralRule::OneIsZeroOrOne:
+        return n <= 1 ? PluralCategory::One : PluralCategory::Other;
+    case PluralRule::Russian: {
+        const unsigned long long units = n % 10, hundreds = n % 100;
+        if (units == 1 && hundreds != 11) return PluralCategory::One;
+        if (units >= 2 && units <= 4 && (hundreds < 12 || hundreds > 14)) return PluralCategory::Few;
+        return PluralCategory::Many;
+    }
+    case PluralRule::OtherOnly:
+        break;
+    }
+    return PluralCategory::Other;
+}
+
+std::vector<PluralCategory> pluralCategoriesOf(std::string_view languageCode) {
+    switch (pluralRuleFor(languageCode)) {
+    case PluralRule::OneIsOne:
+    case PluralRule::OneIsZeroOrOne:
+        return {PluralCategory::One, PluralCategory::Other};
+    case PluralRule::Russian:
+        // Other is for fractions there; the plain key still stands for hosts without forms.
+        return {PluralCategory::One, PluralCategory::Few, PluralCategory::Many, PluralCategory::Other};
+    case PluralRule::OtherOnly:
+        break;
+    }
+    return {PluralCategory::Other};
+}
+
+std::string pluralFormKey(const std::string& key, PluralCategory category) {
+    if (category == PluralCategory::Other) return key;
+    return key + "#" + pluralCategoryName(category);
+}
+
+std::string formatLocalisedCount(const std::string& key, int count, std::string_view languageCode,
+                                 const std::function<std::string(const std::string&)>& lookup) {
+    const PluralCategory category = pluralCategoryFor(languageCode, count);
+    if (category != PluralCategory::Other) {
+        // A form that is not exactly one integer conversion is refused like any host format;
+        // the plain key then speaks for every count.
+        const std::string form = lookup(pluralFormKey(key, category));
+        if (isCheckedIntegerFormat(form)) return formatLocalised(form, count);
+    }
+    return formatLocalised(lookup(key), count);
 }

@@ -84,7 +84,7 @@ std::string NotificationQueue::textOf(const rules::Notification& n) const {
         return "+" + std::to_string(n.value);
     case Note::PlusTiles:
         // A host text with a number in it is checked and filled by our own formatter.
-        return app->getLSFormatted("PLUSTILES", n.value);
+        return app->getLSCounted("PLUSTILES", n.value);
     case Note::ClearPlusOne:
         return app->getLS("CLEARPLUSONE");
     case Note::Blank:

@@ -13,8 +13,8 @@
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "menus/MenuLayout.h"
 #include "handover/SceneHandOver.h"
+#include "menus/MenuLayout.h"
 #include "model/GoalTypes.h"
 
 using menus::contentCentre;
@@ -131,6 +131,18 @@ std::string TitleScene::logoSkinForLanguage(std::string_view languageCode) {
     if (languageCode.find("es") != std::string_view::npos) return "spanish";
     if (languageCode.find("ru") != std::string_view::npos) return "russian";
     if (languageCode.find("it") != std::string_view::npos) return "italian";
+    // The other shipped languages by their first subtag; Chinese by script, as the tables are.
+    const std::string_view language = languageCode.substr(0, languageCode.find_first_of("-_"));
+    if (language == "de") return "german";
+    if (language == "fr") return "french";
+    if (language == "pt") return "portuguese";
+    if (language == "ja") return "japanese";
+    if (language == "ko") return "korean";
+    if (language == "zh") {
+        for (std::string_view traditional : {"TW", "HK", "MO", "Hant"})
+            if (languageCode.find(traditional) != std::string_view::npos) return "chinese-traditional";
+        return "chinese";
+    }
     return "english";
 }
 
@@ -427,6 +439,7 @@ void TitleScene::changeToEndless() {
 }
 
 void TitleScene::changeToCredits() {
+    if (!creditsEngineLogo) buildCreditsTexts();
     showOnly(creditsPage);
 }
 

@@ -116,7 +116,9 @@ public:
     engine::Sprite* dailyLine = nullptr;
     engine::Label* dailyLabel = nullptr;
     void buildTitleElements();
-    /// The logo's skin for a language code: "spanish", "russian", "italian" or "english".
+    /// The logo's skin for a language code: "spanish", "russian" or "italian" where the code holds
+    /// those letters, else one per shipped language by its first subtag ("german", "chinese-
+    /// traditional", ...), else "english".
     static std::string logoSkinForLanguage(std::string_view languageCode);
 
     // ==== Level select (TitleSceneLevelSelect.cpp) ==============================================
@@ -160,6 +162,7 @@ public:
     void buildOptionsElements();
     void buildEndlessElements();
     void buildCreditsElements();
+    void buildCreditsTexts();
     void musicPressed();
     void sfxPressed();
     void vibrationsPressed();

@@ -38,10 +38,16 @@ constexpr engine::Color3B leaderboardsColour{253, 221, 3};
 
 constexpr uint8_t iconOffOpacity = 35;
 
-// Credits. Neutral project credits: the page names no person.
-constexpr const char* creditRoleLine = "DESIGN AND CODE";
-constexpr const char* creditNameLine = "THE NUMBREL TEAM";
-constexpr const char* studioWords[2] = {"NUMBREL", "TEAM"};
+// Credits. Neutral project credits: the page names no person. The texts come from the host's
+// tables; a host without them (the phone's may lack the keys) shows these English ones.
+struct CreditText {
+    const char* key;
+    const char* english;
+};
+constexpr CreditText creditRoleLine{"CREDITS_ROLE", "DESIGN AND CODE"};
+constexpr CreditText creditNameLine{"CREDITS_NAME", "THE NUMBREL TEAM"};
+constexpr CreditText studioWords[2] = {{"CREDITS_STUDIO_1", "NUMBREL"}, {"CREDITS_STUDIO_2", "TEAM"}};
+constexpr float studioWordFit = 0.9f; // of the word tile's width
 constexpr float creditLineHeightOfWindow = 0.1f;
 constexpr float creditLineMaxWidthOfWindow = 0.9f;
 constexpr float creditLineGap = 1.5f; // line heights from the upper line down to the lower
@@ -51,8 +57,8 @@ constexpr float studioTileGap = 0.2f;   // of the square tile's width
 constexpr float studioTileRaise = 0.75f;
 constexpr float studioLogoWidth = 0.625f;
 constexpr float studioLogoRaise = 0.025f;
-constexpr float engineLogoHeight = 1.5f; // square tile heights
-constexpr float engineLogoShift = 0.45f; // of the name line's width
+constexpr float engineLogoHeight = 1.5f;  // square tile heights
+constexpr float engineLogoShift = 0.45f;  // of the name line's width
 constexpr float engineLogoMargin = 0.05f; // of the window's width, kept free at either side
 
 } // namespace
@@ -263,18 +269,30 @@ void TitleScene::tapEndlessPage(engine::Vec2 p) {
 // --- Credits --------------------------------------------------------------------------------------
 
 void TitleScene::buildCreditsElements() {
-    const float w = winSize.width;
-    const float h = winSize.height;
     creditsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
     PageFrame frame =
         buildPageFrame(creditsPage, creditsHeaderColour, creditsLabel, endlessLabel->getScale());
     creditsBackButton = frame.backButton;
+    creditsPage->setVisible(false);
+}
+
+// Built when the page is first shown, so the menus ask the host for these texts only then.
+void TitleScene::buildCreditsTexts() {
+    const float w = winSize.width;
+    const float h = winSize.height;
+    auto text = [this](const CreditText& credit) {
+        const std::string& localised = app->getLS(credit.key);
+        return localised.empty() ? std::string(credit.english) : localised;
+    };
+    auto line = [&](const CreditText& credit) {
+        auto label = app->createLabel("11FontNoShadow.fnt", text(credit));
+        label->setAlignment(engine::TextHAlignment::Center);
+        return label;
+    };
 
     // Two lines: the lower one is "first", the upper one stands on the centre.
-    auto lower =
-        engine::Label::createWithBMFont("11FontNoShadow.fnt", creditNameLine, engine::TextHAlignment::Center);
-    auto upper =
-        engine::Label::createWithBMFont("11FontNoShadow.fnt", creditRoleLine, engine::TextHAlignment::Center);
+    auto lower = line(creditNameLine);
+    auto upper = line(creditRoleLine);
     float lineScale = ratio(creditLineHeightOfWindow * w, lower->getContentSize().height);
     // Our lines are longer than a name: keep them on the screen.
     float widest = std::max(lower->getContentSize().width, upper->getContentSize().width) * lineScale;
@@ -290,17 +308,19 @@ void TitleScene::buildCreditsElements() {
     engine::Label* first = creditNameLabels[0];
 
     // The studio row: two word tiles and the logo tile, centred together.
-    const float tileScale = frame.header->getScale();
+    const float tileScale = creditsBackButton->getScale(); // the header's
+
     std::vector<engine::Sprite*> tiles;
-    for (const char* word : studioWords) {
+    for (const CreditText& word : studioWords) {
         auto tile = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
         tile->setScale(tileScale);
         tile->setColor(studioTileColour);
-        auto caption = app->createLabel("11FontShadow.fnt", word);
+        auto caption = app->createLabel("11FontShadow.fnt", text(word));
         caption->setAlignment(engine::TextHAlignment::Center);
         caption->setScale(studioWordScale * endlessLabel->getScale());
         caption->setPosition(contentCentre(tile.get()));
-        tile->addChild(std::move(caption), 1);
+        engine::Label* placed = tile->addChild(std::move(caption), 1);
+        boundLabelToNode(placed, tile.get(), studioWordFit);
         tiles.push_back(creditsPage->addChild(std::move(tile), 1));
     }
     auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
@@ -337,7 +357,6 @@ void TitleScene::buildCreditsElements() {
                                (1.0f - engineLogoMargin) * w - halfWidth);
     engineLogo->setPosition(x, background.bottomRowY + heightOf(engineLogo.get()));
     creditsEngineLogo = creditsPage->addChild(std::move(engineLogo), 1);
-    creditsPage->setVisible(false);
 }
 
 void TitleScene::tapCreditsPage(engine::Vec2 p) {

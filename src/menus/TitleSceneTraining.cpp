@@ -11,9 +11,9 @@
 #include "daily/DailyChallenges.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
+#include "handover/SceneHandOver.h"
 #include "host/CrossPlat.h"
 #include "menus/MenuLayout.h"
-#include "handover/SceneHandOver.h"
 #include "menus/TitleScene.h"
 
 using menus::contentCentre;
@@ -178,9 +178,9 @@ void TitleScene::updateTrainingElements() {
         if (dailyLevelButtons[slot]) dailyLevelButtons[slot]->setColor(colour);
         if (tickSquares[slot]) tickSquares[slot]->setColor(colour);
     }
-    // The host's text is checked before the number goes in (formatLocalised), and cut to size.
+    // The form for the count, checked before the number goes in (formatLocalisedCount), cut to size.
     if (streakLabel)
-        streakLabel->setString(app->getLSFormatted("STREAK_COUNT", app->dailyProgress.getCurrentStreak(false)));
+        streakLabel->setString(app->getLSCounted("STREAK_COUNT", app->dailyProgress.getCurrentStreak(false)));
 }
 
 // --- The date check -------------------------------------------------------------------------------
@@ -223,7 +223,8 @@ void TitleScene::showCalendar() {
         widestNumber = std::max(widestNumber, numbers.back()->getContentSize().width);
         numberHeight = std::max(numberHeight, numbers.back()->getContentSize().height);
     }
-    const engine::Size cellSize = engine::Sprite::createWithSpriteFrameName("tabSquare.png")->getContentSize();
+    const engine::Size cellSize =
+        engine::Sprite::createWithSpriteFrameName("tabSquare.png")->getContentSize();
     const float numberScale = std::min(ratio(dayNumberHeight * cellSize.height, numberHeight),
                                        ratio(dayNumberWidth * cellSize.width, widestNumber));
     for (int i = 0; i < days; ++i) {
@@ -236,7 +237,8 @@ void TitleScene::showCalendar() {
                           y0 + gridRaise * h3 + gridTop * f - cellStep * f * static_cast<float>(row));
 
         const size_t index = static_cast<size_t>(i);
-        const bool complete = index < app->dailyProgress.monthProgress.size() && app->dailyProgress.monthProgress[index] == 1;
+        const bool complete =
+            index < app->dailyProgress.monthProgress.size() && app->dailyProgress.monthProgress[index] == 1;
         cell->setColor(openDayColour);
         if (complete) {
             cell->setColor(completeDayColour);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "support/CaseText.h"
 
 namespace {
@@ -80,3 +84,96 @@ TEST(LocalisedFormat, CutNeverSplitsAtAnyLength) {
 }
 
 } // namespace
+
+// The plural category of each count by each language's rule (CLDR's, for whole numbers).
+TEST(PluralRules, CategoryOfEachCountByLanguage) {
+    const long long counts[] = {0, 1, 2, 5, 11, 21, 22, 25, 101, 111, 1000000};
+    struct Row {
+        const char* language;
+        const char* categories; // one letter a count: o(ne) f(ew) m(any) x (other)
+    };
+    const Row rows[] = {
+        {"en", "xoxxxxxxxxx"},
+        {"de", "xoxxxxxxxxx"},
+        {"es", "xoxxxxxxxxx"},
+        {"it", "xoxxxxxxxxx"},
+        {"pt-PT", "xoxxxxxxxxx"},
+        {"pt", "ooxxxxxxxxx"},
+        {"pt-BR", "ooxxxxxxxxx"},
+        {"fr", "ooxxxxxxxxx"},
+        {"FR_ca", "ooxxxxxxxxx"},
+        {"ru", "mofmmofmomm"},
+        {"ru-RU", "mofmmofmomm"},
+        {"ja", "xxxxxxxxxxx"},
+        {"ko", "xxxxxxxxxxx"},
+        {"zh-CN", "xxxxxxxxxxx"},
+        {"zh-rTW", "xxxxxxxxxxx"},
+        // No rule of its own, or no language at all: English's.
+        {"nl", "xoxxxxxxxxx"},
+        {"", "xoxxxxxxxxx"},
+    };
+    auto letter = [](PluralCategory c) {
+        return c == PluralCategory::One    ? 'o'
+               : c == PluralCategory::Few  ? 'f'
+               : c == PluralCategory::Many ? 'm'
+                                           : 'x';
+    };
+    for (const Row& row : rows) {
+        std::string got;
+        for (long long n : counts)
+            got += letter(pluralCategoryFor(row.language, n));
+        EXPECT_EQ(got, row.categories) << row.language;
+        // The sign does not count.
+        for (long long n : counts)
+            EXPECT_EQ(pluralCategoryFor(row.language, -n), pluralCategoryFor(row.language, n))
+                << row.language;
+    }
+    // Russian's tens: 12..14 many, 112 many, 102 few, 1001 one.
+    EXPECT_EQ(pluralCategoryFor("ru", 12), PluralCategory::Many);
+    EXPECT_EQ(pluralCategoryFor("ru", 14), PluralCategory::Many);
+    EXPECT_EQ(pluralCategoryFor("ru", 112), PluralCategory::Many);
+    EXPECT_EQ(pluralCategoryFor("ru", 102), PluralCategory::Few);
+    EXPECT_EQ(pluralCategoryFor("ru", 1001), PluralCategory::One);
+    EXPECT_EQ(pluralCategoryFor("ru", -2147483648LL), PluralCategory::Many);
+}
+
+// Which text a count shows: its form when the host has an accepted one, else the plain key's;
+// the "other" category never asks for a form, so a host sees the same requests as before.
+TEST(PluralRules, TheFormIsCheckedAndFallsBackToThePlainKey) {
+    struct Case {
+        std::map<std::string, std::string> host;
+        const char* language;
+        int count;
+        const char* shown;
+        std::vector<std::string> asked;
+    };
+    const std::map<std::string, std::string> forms = {{"DAYS", "%d DAYS"}, {"DAYS#one", "%d DAY"}};
+    const Case cases[] = {
+        {forms, "en", 1, "1 DAY", {"DAYS#one"}},
+        {forms, "en", 5, "5 DAYS", {"DAYS"}},
+        {forms, "ja", 1, "1 DAYS", {"DAYS"}},
+        // The phone's host has no forms: the plain key speaks for every count.
+        {{{"DAYS", "%d DAYS"}}, "en", 1, "1 DAYS", {"DAYS#one", "DAYS"}},
+        // A form is a host format like any other: exactly one integer conversion, or it is refused.
+        {{{"DAYS", "%d DAYS"}, {"DAYS#one", "%s DAY"}}, "en", 1, "1 DAYS", {"DAYS#one", "DAYS"}},
+        {{{"DAYS", "%d DAYS"}, {"DAYS#one", "%d DAY %d"}}, "en", 1, "1 DAYS", {"DAYS#one", "DAYS"}},
+        {{{"DAYS", "%d DAYS"}, {"DAYS#one", "ONE DAY"}}, "en", 1, "1 DAYS", {"DAYS#one", "DAYS"}},
+        {{{"DAYS", "%d DAYS"}, {"DAYS#few", "%d DNYA"}}, "ru", 3, "3 DNYA", {"DAYS#few"}},
+        // And the plain key goes through the same check and fallback.
+        {{{"DAYS", "%n DAYS"}}, "ru", 5, "%n DAYS 5", {"DAYS#many", "DAYS"}},
+        {{}, "fr", 0, "0", {"DAYS#one", "DAYS"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> asked;
+        auto lookup = [&](const std::string& key) {
+            asked.push_back(key);
+            auto it = c.host.find(key);
+            return it == c.host.end() ? std::string() : it->second;
+        };
+        EXPECT_EQ(formatLocalisedCount("DAYS", c.count, c.language, lookup), c.shown)
+            << c.language << " " << c.count;
+        EXPECT_EQ(asked, c.asked) << c.language << " " << c.count;
+    }
+    EXPECT_EQ(pluralFormKey("DAYS", PluralCategory::Other), "DAYS");
+    EXPECT_EQ(pluralFormKey("DAYS", PluralCategory::Many), "DAYS#many");
+}

@@ -40,12 +40,16 @@ const char* const gameKeys[] = {
     "TUTE_LEVEL3_06", "TUTE_LEVEL3_07", "TUTE_LEVEL3_08", "TUTE_MIMIC", "TUTE_STAR", "TUTE_LOCK",
     // menus and daily training
     "LEVELS", "ENDLESS", "OPTIONS", "CREDITS", "MUSIC", "SFX", "VIBRATION", "ACHIEVEMENTS", "LEADERBOARDS",
-    "DAILY_BRAIN_TRAINING", "PROGRESS", "DAILY_1", "DAILY_2", "DAILY_3", "STREAK_COUNT",
+    "DAILY_BRAIN_TRAINING", "PROGRESS", "DAILY_1", "DAILY_2", "DAILY_3", "STREAK_COUNT", "CREDITS_ROLE",
+    "CREDITS_NAME", "CREDITS_STUDIO_1", "CREDITS_STUDIO_2",
+    // English's plural forms of the counted texts
+    "PLUSTILES#one", "STREAK_COUNT#one",
     // the desktop host's own message
     "NO_INTERNET"};
 
 // The texts the game fills with a number.
-const std::set<std::string> numberKeys = {"PLUSTILES", "LEVEL_COMPLETE", "DAILY_COMPLETE", "STREAK_COUNT"};
+const std::set<std::string> numberKeys = {"PLUSTILES",      "PLUSTILES#one", "LEVEL_COMPLETE",
+                                          "DAILY_COMPLETE", "STREAK_COUNT",  "STREAK_COUNT#one"};
 
 class DesktopHostTest : public BridgeFixture {
 protected:
@@ -126,9 +130,12 @@ TEST(DesktopHostStrings, ParsesKeysTextsAndEscapes) {
                                            "no separator here\n"
                                            " = no key\n"
                                            "THREE = \n"
+                                           "FOUR = \u3053\u306E\\/\u5217\n"
                                            "ONE = replaced\n");
-    std::map<std::string, std::string> expected = {
-        {"ONE", "replaced"}, {"TWO", "a \\ backslash, a\ttab and = signs = kept"}, {"THREE", ""}};
+    std::map<std::string, std::string> expected = {{"ONE", "replaced"},
+                                                   {"TWO", "a \\ backslash, a\ttab and = signs = kept"},
+                                                   {"THREE", ""},
+                                                   {"FOUR", "\u3053\u306E\u200B\u5217"}};
     EXPECT_EQ(table, expected);
 }
 
@@ -204,8 +211,9 @@ TEST_F(DesktopHostTest, LocalClockAnswersFromAHostThreadWithTodaysLocalDate) {
     EXPECT_EQ(engine::hostChannel(), nullptr);
     EXPECT_EQ(app->dailyProgress.calendarYear, -1) << "the answer waits for the main thread";
     tick();
-    std::string answered = std::to_string(app->dailyProgress.calendarYear) + "-" + std::to_string(app->dailyProgress.calendarMonth) +
-                           "-" + std::to_string(app->dailyProgress.calendarDay);
+    std::string answered = std::to_string(app->dailyProgress.calendarYear) + "-" +
+                           std::to_string(app->dailyProgress.calendarMonth) + "-" +
+                           std::to_string(app->dailyProgress.calendarDay);
     std::string after = localToday();
     EXPECT_TRUE(answered == before || answered == after) << answered; // midnight may pass
     EXPECT_TRUE(app->dailyProgress.calendarDateReady);
@@ -248,9 +256,12 @@ TEST_F(DesktopHostTest, TheDialogsSpeakTheHostsLanguageAndEnglishWithoutATable) 
         const DialogWords quit = dialogs->lastWords;
         app->crossPlat->showRatingPopup();
         const DialogWords rate = dialogs->lastWords;
-        for (const auto& [local, en] : {std::pair{quit.message, quitEn.message}, {quit.yes, quitEn.yes},
-                                        {quit.no, quitEn.no}, {rate.title, rateEn.title},
-                                        {rate.message, rateEn.message}, {rate.no, rateEn.no}}) {
+        for (const auto& [local, en] : {std::pair{quit.message, quitEn.message},
+                                        {quit.yes, quitEn.yes},
+                                        {quit.no, quitEn.no},
+                                        {rate.title, rateEn.title},
+                                        {rate.message, rateEn.message},
+                                        {rate.no, rateEn.no}}) {
             EXPECT_FALSE(local.empty());
             EXPECT_NE(local, en);
         }

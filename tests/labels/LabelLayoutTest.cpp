@@ -77,6 +77,14 @@ TEST_F(LabelLayoutTest, WrapsAtSpacesAndSplitsWordsWiderThanTheLine) {
         {"A 日本語", 50, false, {U"A ", U"日本", U"語"}, 40},
         {"A 日本語", 50, true, {U"A 日", U"本語"}, 40},
         {"AAA BBB", 40, true, {U"AAA ", U"BBB"}, 30},
+        // Unmarked, breaking anywhere splits a word; a text that marks its breaks (U+200B, as the
+        // Japanese and Chinese tables do) breaks only there, and a marked word wider than the
+        // line still breaks inside. The mark takes no room.
+        {"このタイル範囲", 90, true, {U"このタイ", U"ル範囲"}, 80},
+        {"この\u200Bタイル\u200B範囲", 90, true, {U"この\u200B", U"タイル\u200B", U"範囲"}, 60},
+        {"この\u200B日本語日本語", 90, true, {U"この\u200B", U"日本語日", U"本語"}, 80},
+        {"この\u200Bタイル", 0, true, {U"この\u200Bタイル"}, 100},
+        {"この\u200Bタイル", 90, false, {U"この\u200B", U"タイル"}, 60},
     };
     for (const auto& c : cases) {
         auto label = fixtureLabel(c.text, TextHAlignment::Left, c.wrap);

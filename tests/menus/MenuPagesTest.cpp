@@ -136,4 +136,55 @@ TEST_F(MenuPagesTest, CreditsShowNeutralLinesThatCycleColour) {
     EXPECT_LT(menu->creditNameLabels[0]->getPositionY(), menu->creditNameLabels[1]->getPositionY());
 }
 
+// The credits speak the host's language, and English where the host has no such texts (the
+// phone's host may not); the menus ask for them only when the page opens.
+struct CreditsCase {
+    bool hostHasTexts;
+    std::vector<std::string> shown; // role line, name line, the two studio words
+};
+
+class CreditsLanguage : public MenuFixture, public ::testing::WithParamInterface<CreditsCase> {};
+
+TEST_P(CreditsLanguage, CreditsComeFromTheHostsTablesOrEnglish) {
+    const CreditsCase& c = GetParam();
+    host.language = "fr";
+    host.textsAnswerKeys = false;
+    if (c.hostHasTexts)
+        host.texts = {{"CREDITS_ROLE", c.shown[0]},
+                      {"CREDITS_NAME", c.shown[1]},
+                      {"CREDITS_STUDIO_1", c.shown[2]},
+                      {"CREDITS_STUDIO_2", c.shown[3]}};
+    TitleScene* menu = openMenu(5);
+    auto asked = [&] {
+        int n = 0;
+        for (const engine::HostCall& call : host.channel->calls())
+            for (const engine::HostValue& arg : call.args)
+                if (const std::string* key = std::get_if<std::string>(&arg))
+                    n += key->rfind("CREDITS_", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(asked(), 0) << "before the page opens";
+    tapNode(menu->creditsButton);
+    ASSERT_EQ(menu->visiblePageName(), "credits");
+    EXPECT_EQ(asked(), 4);
+    EXPECT_EQ(menu->creditNameLabels[1]->getString(), c.shown[0]);
+    EXPECT_EQ(menu->creditNameLabels[0]->getString(), c.shown[1]);
+    // The word tiles' captions, after the header's.
+    std::vector<std::string> captions;
+    for (const auto& child : menu->creditsPage->getChildren())
+        for (const auto& grandchild : child->getChildren())
+            if (auto* label = dynamic_cast<const engine::Label*>(grandchild.get()))
+                captions.push_back(label->getString());
+    ASSERT_GE(captions.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(captions.end() - 2, captions.end()),
+              (std::vector<std::string>{c.shown[2], c.shown[3]}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, CreditsLanguage,
+    ::testing::Values(CreditsCase{true,
+                                  {"CONCEPTION ET CODE", "L'\u00C9QUIPE NUMBREL", "\u00C9QUIPE", "NUMBREL"}},
+                      CreditsCase{false, {"DESIGN AND CODE", "THE NUMBREL TEAM", "NUMBREL", "TEAM"}}),
+    [](const auto& info) { return std::string(info.param.hostHasTexts ? "HostTexts" : "NoHostTexts"); });
+
 } // namespace

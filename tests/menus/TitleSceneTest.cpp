@@ -247,7 +247,12 @@ TEST_P(TitleLogoSkin, FollowsTheLanguageCode) {
 INSTANTIATE_TEST_SUITE_P(Languages, TitleLogoSkin,
                          ::testing::Values(SkinCase{"es", "spanish"}, SkinCase{"ru", "russian"},
                                            SkinCase{"it", "italian"}, SkinCase{"es-ru", "spanish"},
-                                           SkinCase{"de", "english"}),
+                                           SkinCase{"de", "german"}, SkinCase{"fr", "french"},
+                                           SkinCase{"pt-BR", "portuguese"}, SkinCase{"ja", "japanese"},
+                                           SkinCase{"ko", "korean"}, SkinCase{"zh-CN", "chinese"},
+                                           SkinCase{"zh-TW", "chinese-traditional"},
+                                           SkinCase{"zh-rTW", "chinese-traditional"},
+                                           SkinCase{"en-GB", "english"}, SkinCase{"nl", "english"}),
                          [](const auto& info) { return casetext::testName(info.param.language); });
 
 } // namespace

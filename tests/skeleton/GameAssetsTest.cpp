@@ -56,7 +56,10 @@ const std::vector<SkeletonUse>& gameUses() {
          {"quit", "restart", "next", "musicOn", "musicOff", "sfxOn", "sfxOff", "vibrateOn", "vibrateOff"},
          {"press"}},
         {"settings.skel", {"settings"}, {"settings", "press"}},
-        {"titleLogo.skel", {"english", "spanish", "russian", "italian"}, {"idle"}},
+        {"titleLogo.skel",
+         {"english", "spanish", "russian", "italian", "german", "french", "portuguese", "japanese", "korean",
+          "chinese", "chinese-traditional"},
+         {"idle"}},
         {"hourglass.skel", {}, {"hourglass"}},
         {"swipe.skel", {}, {"swipeUp", "swipeRight", "swipeDown", "swipeLeft", "tap"}},
     };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -320,19 +321,19 @@ void arrowHead(Canvas& c, float cx, float cy, float radius, float angleDeg, floa
 
 // A text picture just big enough for its ink, with a soft shadow.
 Canvas textImage(const std::string& text, int pixelSize, Rgba fill, Rgba outline, float outlineWidth,
-                 int height) {
+                 int height, Font* font = nullptr) {
     const int pad = static_cast<int>(outlineWidth) + 12;
-    const int width = static_cast<int>(Canvas::measureText(text, pixelSize)) + 2 * pad;
+    const int width = static_cast<int>(Canvas::measureText(text, pixelSize, font)) + 2 * pad;
     Canvas c(width, height);
     const float cx = static_cast<float>(width) / 2, cy = static_cast<float>(height) / 2;
     if (outlineWidth > 0) {
         for (int i = 0; i < 16; ++i) {
             const float a = static_cast<float>(i) * kPi / 8;
             c.drawTextCentered(text, cx + outlineWidth * std::cos(a), cy + outlineWidth * std::sin(a),
-                               pixelSize, outline);
+                               pixelSize, outline, font);
         }
     }
-    c.drawTextCentered(text, cx, cy, pixelSize, fill);
+    c.drawTextCentered(text, cx, cy, pixelSize, fill, font);
     c.addDropShadow(0, 4, 3, rgba(0, 0, 0, 100));
     return c;
 }
@@ -940,12 +941,29 @@ const char* const kLogoLetters[] = {"N", "U", "M", "B", "R", "E", "L"};
 const ColorF kLogoColours[] = {colour(109, 207, 246), colour(216, 141, 241), colour(255, 167, 62),
                                colour(169, 130, 247), colour(57, 220, 180),  colour(247, 106, 45),
                                colour(240, 200, 20)};
-const std::pair<const char*, const char*> kLogoLanguages[] = {
-    {"english", "NUMBER PUZZLE"},
-    {"spanish", "PUZZLE DE N\u00DAMEROS"},
-    {"russian", "\u0427\u0418\u0421\u041B\u041E\u0412\u0410\u042F "
-                "\u0413\u041E\u041B\u041E\u0412\u041E\u041B\u041E\u041C\u041A\u0410"},
-    {"italian", "PUZZLE DI NUMERI"},
+// The subtitle under the name, one skin a shipped language. Chinese, Japanese and Korean are
+// drawn in the face the game's labels use for them (DejaVu has none of their letters).
+struct LogoSubtitle {
+    const char* skin;
+    const char* text;
+    const char* font; // null: DejaVu Sans Bold
+};
+constexpr const char* kChineseFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+const LogoSubtitle kLogoLanguages[] = {
+    {"english", "NUMBER PUZZLE", nullptr},
+    {"spanish", "PUZZLE DE N\u00DAMEROS", nullptr},
+    {"russian",
+     "\u0427\u0418\u0421\u041B\u041E\u0412\u0410\u042F "
+     "\u0413\u041E\u041B\u041E\u0412\u041E\u041B\u041E\u041C\u041A\u0410",
+     nullptr},
+    {"italian", "PUZZLE DI NUMERI", nullptr},
+    {"german", "ZAHLENR\u00C4TSEL", nullptr},
+    {"french", "CASSE-T\u00CATE DE CHIFFRES", nullptr},
+    {"portuguese", "QUEBRA-CABE\u00C7A DE N\u00DAMEROS", nullptr},
+    {"japanese", "\u6570\u5B57\u30D1\u30BA\u30EB", "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"},
+    {"korean", "\uC22B\uC790 \uD37C\uC990", "/usr/share/fonts/truetype/unfonts-core/UnDotumBold.ttf"},
+    {"chinese", "\u6570\u5B57\u8C1C\u9898", kChineseFont},
+    {"chinese-traditional", "\u6578\u5B57\u8B0E\u984C", kChineseFont},
 };
 constexpr int kLogoLetterSize = 150;
 
@@ -970,10 +988,8 @@ bool writeTitleLogo(const AtlasBuilder& atlas, const std::string& folder) {
         letterSlots.push_back(s.slot(name, letterBones.back(), name));
         x += advances[i];
     }
-    for (const auto& [language, text] : kLogoLanguages) {
-        (void)text;
-        s.attach(s.skin(language), subtitle, "subtitle", std::string("logo.") + language, 0, 0);
-    }
+    for (const LogoSubtitle& language : kLogoLanguages)
+        s.attach(s.skin(language.skin), subtitle, "subtitle", std::string("logo.") + language.skin, 0, 0);
     SkinData& shared = s.skin("default");
     for (size_t i = 0; i < letterSlots.size(); ++i) {
         const std::string name = std::string("letter") + kLogoLetters[i];
@@ -1091,9 +1107,15 @@ void drawRegions(AtlasBuilder& atlas) {
         atlas.add(std::string("logo.") + kLogoLetters[i],
                   textImage(kLogoLetters[i], kLogoLetterSize, fill, rgba(52, 56, 76), 7, 190));
     }
-    for (const auto& [language, text] : kLogoLanguages) {
-        atlas.add(std::string("logo.") + language,
-                  textImage(text, 44, rgba(70, 80, 106), rgba(0, 0, 0, 0), 0, 64));
+    for (const LogoSubtitle& language : kLogoLanguages) {
+        std::unique_ptr<Font> face = language.font ? Font::open(language.font) : nullptr;
+        // Without the language's face the skin still exists, in English.
+        const bool drawable = !language.font || face;
+        // Ideographs at the Latin size read smaller than its capitals.
+        const int pixelSize = face ? 52 : 44;
+        atlas.add(std::string("logo.") + language.skin,
+                  textImage(drawable ? language.text : kLogoLanguages[0].text, pixelSize, rgba(70, 80, 106),
+                            rgba(0, 0, 0, 0), 0, 64, face.get()));
     }
     atlas.add("swipe.finger", fingerArt());
     atlas.add("swipe.trail", trailArt());
