@@ -95,7 +95,8 @@ bool Mixer::prepare(const std::string& file, const std::string& path) {
     return false;
 }
 
-std::unique_ptr<Mixer::Stream> Mixer::openStream(const std::string& file, const std::string& path, bool loop) {
+std::unique_ptr<Mixer::Stream> Mixer::openStream(const std::string& file, const std::string& path,
+                                                 bool loop) {
     std::string why;
     auto stream = std::make_unique<Stream>();
     stream->decoder = Mp3Decoder::open(path, why);
@@ -385,7 +386,8 @@ void Mixer::mix(int16_t* out, size_t frames, int sampleRate) {
     if (!out || frames == 0) return;
     const bool rateOk = sampleRate >= kLowestRate && sampleRate <= kHighestRate;
     if (!rateOk && !warnedRate_.exchange(true))
-        logAt(LogLevel::Warning, "audio: the host pulls at %d Hz, which no device runs at; silence", sampleRate);
+        logAt(LogLevel::Warning, "audio: the host pulls at %d Hz, which no device runs at; silence",
+              sampleRate);
     if (!rateOk || held_.load()) {
         std::fill_n(out, 2 * frames, int16_t(0));
         return;

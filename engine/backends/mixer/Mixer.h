@@ -140,10 +140,10 @@ private:
     void mixVoice(Voice& voice, float* sum, size_t frames, int rate);
 
     mutable std::mutex lock_;
-    Voice voices_[kVoices];         // under lock_
-    std::vector<Ended> ended_;      // under lock_; never more than kVoices + stolen
-    uint64_t mixedFrames_ = 0;      // under lock_
-    uint64_t nextStart_ = 1;        // game thread
+    Voice voices_[kVoices];    // under lock_
+    std::vector<Ended> ended_; // under lock_; never more than kVoices + stolen
+    uint64_t mixedFrames_ = 0; // under lock_
+    uint64_t nextStart_ = 1;   // game thread
     std::atomic<bool> held_{false};
     std::atomic<bool> warnedRate_{false};
 
@@ -162,8 +162,12 @@ public:
     explicit MixerAudioBackend(Mixer& mixer) : mixer_(mixer) {}
     ~MixerAudioBackend() override { mixer_.stopAll(); }
 
-    bool preload(const std::string& file, const std::string& path) override { return mixer_.preload(file, path); }
-    bool prepare(const std::string& file, const std::string& path) override { return mixer_.prepare(file, path); }
+    bool preload(const std::string& file, const std::string& path) override {
+        return mixer_.preload(file, path);
+    }
+    bool prepare(const std::string& file, const std::string& path) override {
+        return mixer_.prepare(file, path);
+    }
     bool play(int id, const std::string& file, const std::string& path, bool loop, float volume) override {
         return mixer_.play(id, file, path, loop, volume);
     }

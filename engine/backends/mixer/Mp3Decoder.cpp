@@ -76,7 +76,8 @@ long Mp3Decoder::read(int16_t* out, size_t frames) {
         filled += done;
         if (status == MPG123_DONE) break;
         if (status == MPG123_NEW_FORMAT) continue; // the format was fixed at open
-        if (status != MPG123_OK) return filled > 0 ? static_cast<long>(filled / (channels_ * sizeof(int16_t))) : -1;
+        if (status != MPG123_OK)
+            return filled > 0 ? static_cast<long>(filled / (channels_ * sizeof(int16_t))) : -1;
         if (done == 0) break;
     }
     return static_cast<long>(filled / (static_cast<size_t>(channels_) * sizeof(int16_t)));
