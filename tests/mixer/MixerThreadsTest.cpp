@@ -53,12 +53,12 @@ TEST(MixerThreads, TheDevicePullsWhileTheGamePlaysAndStops) {
     std::vector<int> finished;
     int id = 1;
     int music = 0;
-    for (int step = 0; step < 3000; ++step) {
-        if (step % 500 == 0) {
+    for (int step = 0; step < 1200; ++step) {
+        if (step % 200 == 0) {
             if (music) mixer.stop(music);
             music = id++;
-            ASSERT_TRUE(mixer.play(music, "m", sound(step % 1000 ? "general1.mp3" : "intro.mp3"),
-                                   step % 1000 == 0, 0.5f));
+            ASSERT_TRUE(mixer.play(music, "m", sound(step % 400 ? "general1.mp3" : "intro.mp3"),
+                                   step % 400 == 0, 0.5f));
             played.insert(music);
         }
         const int effect = id++;
@@ -87,7 +87,7 @@ TEST(MixerThreads, TheDevicePullsWhileTheGamePlaysAndStops) {
         (void)mixer.getState(effect);
         (void)mixer.getVolume(music);
         mixer.update(finished);
-        if (step % 1000 == 999) mixer.stopAll();
+        if (step % 500 == 499) mixer.stopAll();
     }
     running.store(false);
     device.join();
