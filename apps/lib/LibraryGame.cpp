@@ -71,6 +71,8 @@ engine::Application* launch(HostWithLanguage* host, const engine::SurfaceStart& 
     openDataFolder(start.dataFolder);
 
     // The game's sound goes to the process's mixer, which the host's audio thread pulls.
+    // A new game is not paused, whatever pause the host left the last one's sound in.
+    engine::Mixer::process().setHeld(false);
     engine::AudioEngine::setBackend(std::make_unique<engine::MixerAudioBackend>(engine::Mixer::process()));
 
     if (host) {

@@ -64,8 +64,6 @@ NUMBREL_EXPORT jboolean JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRen
     start.assetFolder = toText(env, assetFolder);
     start.dataFolder = toText(env, dataFolder);
     start.language = toText(env, language);
-    // A start runs the game, so whatever pause the host left its sound in is over.
-    engine::Mixer::process().setHeld(false);
     return engine::SurfaceDriver::get().start(start) ? JNI_TRUE : JNI_FALSE;
 }
 

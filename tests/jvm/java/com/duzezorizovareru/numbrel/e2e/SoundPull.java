@@ -21,8 +21,9 @@ import java.util.stream.Stream;
  *
  * Before a start the pull is silent; after it the intro music is heard; a tap on the settings
  * button adds the button's sound (the same run without the tap is equal up to the tap and
- * differs after it); pause silences the pull at once, resume brings the music back; an audio
- * thread of its own pulls while the game plays; after the end the pull is silent again.
+ * differs after it); pause silences the pull at once, from this thread or another, resume
+ * brings the music back; an audio thread of its own pulls while the game plays; after the end
+ * the pull is silent again.
  */
 public final class SoundPull {
     private static final int WIDTH = 1080;
@@ -96,15 +97,28 @@ public final class SoundPull {
             pulls.add(pcm);
         }
 
-        // Paused, the pull is silent however long the host keeps pulling; resumed, the music
-        // goes on.
+        // Paused, the pull is silent however long the host keeps pulling, even when the pause
+        // came from another thread and no frame has run since; resumed (from the same thread:
+        // the game runs a call from another thread at its next frame), the music goes on.
         short[] pcm = new short[2 * PULL];
-        GameRenderer.pause();
+        if (tap) {
+            Thread ui = new Thread(GameRenderer::pause, "ui");
+            ui.start();
+            ui.join();
+        } else {
+            GameRenderer.pause();
+        }
         for (int i = 0; i < 30; ++i) {
             GameRenderer.mix(pcm, RATE);
             check(rms(pcm) == 0, "silence while paused");
         }
-        GameRenderer.resume();
+        if (tap) {
+            Thread ui = new Thread(GameRenderer::resume, "ui");
+            ui.start();
+            ui.join();
+        } else {
+            GameRenderer.resume();
+        }
         double resumed = 0;
         for (int i = 0; i < 30; ++i) {
             GameRenderer.frame(FRAME);
