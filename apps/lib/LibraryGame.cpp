@@ -7,7 +7,7 @@
 
 #include "app/GameApp.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/HeadlessAudio.h"
+#include "engine/backends/mixer/Mixer.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -70,9 +70,10 @@ engine::Application* launch(HostWithLanguage* host, const engine::SurfaceStart& 
     engine::FileUtils::get().setResourceRoot(start.assetFolder);
     openDataFolder(start.dataFolder);
 
-    // No sound device here; the silent engine's record is for tests and would only grow.
-    engine::AudioEngine::setBackend(nullptr);
-    if (auto* silent = engine::AudioEngine::getHeadless()) silent->setRecording(false);
+    // The game's sound goes to the process's mixer, which the host's audio thread pulls.
+    // A new game is not paused, whatever pause the host left the last one's sound in.
+    engine::Mixer::process().setHeld(false);
+    engine::AudioEngine::setBackend(std::make_unique<engine::MixerAudioBackend>(engine::Mixer::process()));
 
     if (host) {
         if (start.language.empty() || isLanguageTag(start.language)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The game inside a host application's process: what a start sets up around GameApp (assets,
-// the data folder with the settings and records stores, silent audio, the host's language),
+// the data folder with the settings and records stores, the mixer the host pulls, the host's
+// language),
 // and what pause and end save. The JNI entry points (LibraryMain.cpp) hand their calls to the
 // engine's SurfaceDriver, which runs these hooks on the game's thread.
 

@@ -5,10 +5,13 @@
 
 #include <jni.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "LibraryGame.h"
+#include "engine/backends/mixer/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/host/JniHostChannel.h"
 #include "engine/host/SurfaceDriver.h"
@@ -86,13 +89,37 @@ NUMBREL_EXPORT void JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRendere
 }
 
 NUMBREL_EXPORT void JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRenderer_pause(JNIEnv*, jclass) {
+    // Silent at once, from any thread: the queued pause may wait for a frame that never comes.
+    engine::Mixer::process().setHeld(true);
     engine::SurfaceDriver::get().pause();
 }
 
 NUMBREL_EXPORT void JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRenderer_resume(JNIEnv*, jclass) {
+    engine::Mixer::process().setHeld(false);
     engine::SurfaceDriver::get().resume();
 }
 
 NUMBREL_EXPORT void JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRenderer_end(JNIEnv*, jclass) {
     engine::SurfaceDriver::get().end();
+}
+
+NUMBREL_EXPORT void JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRenderer_mix(JNIEnv* env, jclass,
+                                                                                      jshortArray pcm,
+                                                                                      jint sampleRate) {
+    // The host's audio thread: the next stretch of interleaved stereo at its device's rate,
+    // mixed a piece at a time on this stack, so a pull allocates nothing.
+    if (!pcm) return;
+    const jsize length = env->GetArrayLength(pcm);
+    constexpr jsize kPiece = 1024; // frames
+    int16_t piece[2 * kPiece];
+    for (jsize done = 0; done + 1 < length;) {
+        const jsize frames = std::min<jsize>(kPiece, (length - done) / 2);
+        engine::Mixer::process().mix(piece, static_cast<size_t>(frames), sampleRate);
+        env->SetShortArrayRegion(pcm, done, 2 * frames, reinterpret_cast<const jshort*>(piece));
+        done += 2 * frames;
+    }
+    if (length % 2) {
+        const jshort zero = 0; // half a frame: left silent
+        env->SetShortArrayRegion(pcm, length - 1, 1, &zero);
+    }
 }

@@ -78,6 +78,14 @@ if(jvm_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND AND TARGET numbrel_library)
                      -P ${CMAKE_CURRENT_LIST_DIR}/RunJava.cmake)
     set_tests_properties(JavaEndToEnd.${host}Host PROPERTIES TIMEOUT 600)
   endforeach()
+  # The sound a phone's audio thread pulls, without any GL context.
+  add_test(NAME JavaEndToEnd.soundPull
+           COMMAND ${CMAKE_COMMAND} -E env ${jvm_env}
+                   ${CMAKE_COMMAND} -DJAVA=${jvm_java}
+                   "-DARGS=-Xrs|-XX:-UsePerfData|-Djava.library.path=${jvm_library_dir}|-cp|${jvm_classes}/host:${jvm_classes}/e2e|com.duzezorizovareru.numbrel.e2e.SoundPull|${NUMBREL_ASSET_DIR}|${CMAKE_CURRENT_BINARY_DIR}/e2e-data-sound"
+                   "-DEXPECT=sound pull: every check passed"
+                   -P ${CMAKE_CURRENT_LIST_DIR}/RunJava.cmake)
+  set_tests_properties(JavaEndToEnd.soundPull PROPERTIES TIMEOUT 600)
   add_test(NAME LibraryExports.exactlyTheListedNames
            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:numbrel_library>
                    -DEXPECTED=${CMAKE_CURRENT_LIST_DIR}/exported-names.txt -P ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)

@@ -4,7 +4,8 @@ package com.duzezorizovareru.numbrel.engine;
  * The game in the native library, driven as a drawing surface drives its renderer. A phone's
  * activity calls these from its surface view: {@link #start} when the surface is made,
  * {@link #frame} for every frame drawn, {@link #touch} and {@link #back} for input,
- * {@link #pause} and {@link #resume} with the activity, {@link #end} when it finishes.
+ * {@link #pause} and {@link #resume} with the activity, {@link #end} when it finishes, and the
+ * host's audio thread pulls the game's sound through {@link #mix}.
  *
  * <p>Threads: the thread that calls {@link #start} is the game's thread (a surface view's
  * render thread), and frames must come from it. Input, pause, resume and end may come from
@@ -68,7 +69,10 @@ public final class GameRenderer {
     /** The Back key. */
     public static native void back();
 
-    /** The app goes to the background: the game stops and saves its progress. */
+    /**
+     * The app goes to the background: the game stops and saves its progress. The pulled sound
+     * is silent from this call on, whichever thread makes it.
+     */
     public static native void pause();
 
     /** The app comes back. */
@@ -76,4 +80,26 @@ public final class GameRenderer {
 
     /** Ends the game: its progress is saved and all it holds is released. */
     public static native void end();
+
+    /**
+     * Fills {@code pcm} with the game's next stretch of sound: interleaved stereo (left, right),
+     * signed 16-bit, {@code pcm.length / 2} frames at {@code sampleRate} Hz. Music and effects
+     * are mixed and resampled to that rate.
+     *
+     * <p>Call it from the host's own audio thread, not the game's: an {@code AudioTrack} built
+     * for {@code ENCODING_PCM_16BIT}, {@code CHANNEL_OUT_STEREO} and {@code MODE_STREAM} at the
+     * device's output rate ({@code AudioTrack.getNativeOutputSampleRate}, usually 48000), with a
+     * buffer of at least {@code AudioTrack.getMinBufferSize}, is fed by a loop that calls
+     * {@code mix(buffer, rate)} and then {@code track.write(buffer, 0, buffer.length)}, whose
+     * blocking write paces the loop. A buffer of 10 to 20 ms (480 to 960 frames at 48000 Hz) is
+     * enough: the game decodes about a second of music ahead on its own thread. The loop may
+     * run for the whole process: before {@link #start}, after {@link #end} and while paused it
+     * gets silence, and the sound picks up again after {@link #resume}. Stopping the track on
+     * pause saves the device's power; the next pull goes on where the sound stopped.
+     *
+     * @param pcm the buffer to fill, two values a frame (an odd last value is set to 0)
+     * @param sampleRate the rate the host plays the buffer at, 8000 to 192000 Hz; any other
+     *     rate gives silence
+     */
+    public static native void mix(short[] pcm, int sampleRate);
 }
