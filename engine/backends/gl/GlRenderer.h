@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Types.h"
 #include "engine/graphics/DrawList.h"
 #include "engine/graphics/Texture.h"
@@ -24,7 +24,7 @@
 namespace engine {
 
 /// Finds a GL entry point by name ("glClear"); null when there is none. The desktop passes
-/// SDL_GL_GetProcAddress, the browser build a table of its WebGL functions.
+/// SDL_GL_GetProcAddress, the browser build and the phone library linkedGlFunction.
 using GlProcLoader = void* (*)(const char* name);
 
 class GlRenderer {
