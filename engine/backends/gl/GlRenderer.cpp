@@ -223,6 +223,10 @@ void GlRenderer::deleteDroppedTextures() {
     deleting_.clear();
 }
 
+bool GlRenderer::ownsItsObjects() const {
+    return program_ != 0 && gl.IsProgram && gl.IsProgram(program_) == GL_TRUE;
+}
+
 std::string GlRenderer::rendererName() const {
     const auto* name = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)) : nullptr;
     const auto* version = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) : nullptr;

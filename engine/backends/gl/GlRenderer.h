@@ -45,6 +45,9 @@ public:
     /// render() draws nothing until init() succeeds again.
     void contextLost();
     bool isReady() const { return program_ != 0; }
+    /// Needs a context current: whether it is the one this renderer was made in, as far as GL
+    /// can tell (its program is a program there). A new context with an old one's handle is not.
+    bool ownsItsObjects() const;
     /// Draws list in a viewport of the drawable that keeps the game's aspect (letterboxed).
     /// gameSize is the frame size the game lays itself out in (points).
     void render(const DrawList& list, Size gameSize, int drawableWidth, int drawableHeight);
