@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "SceneSetups.h"
-#include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/sdl/GlWindow.h"
 #include "engine/graphics/DrawList.h"
 

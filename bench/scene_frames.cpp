@@ -21,7 +21,7 @@
 
 #include "AllocationCounter.h"
 #include "SceneSetups.h"
-#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/backends/gl/RenderPlan.h"
 #include "engine/graphics/DrawList.h"
 
 namespace {

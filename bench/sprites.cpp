@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/sdl/GlWindow.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -128,14 +128,14 @@ void step(Field& field, float dt) {
 // --- The floor: the same picture with nothing of the engine in the way -----------------------------
 struct RawGl {
 #define NUMBREL_GL(ret, name, args) ret(GL_APIENTRY* name) args = nullptr;
-#include "engine/backends/sdl/GlFunctions.inc"
+#include "engine/backends/gl/GlFunctions.inc"
 #undef NUMBREL_GL
     bool load() {
         bool ok = true;
 #define NUMBREL_GL(ret, name, args)                                                                          \
     name = reinterpret_cast<ret(GL_APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name));                      \
     ok = ok && name != nullptr;
-#include "engine/backends/sdl/GlFunctions.inc"
+#include "engine/backends/gl/GlFunctions.inc"
 #undef NUMBREL_GL
         return ok;
     }

@@ -39,7 +39,9 @@ void openDataFolder(const std::string& folder) {
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) engine::logAt(engine::LogLevel::Warning, "start: cannot make the data folder: %s", ec.message().c_str());
+    if (ec)
+        engine::logAt(engine::LogLevel::Warning, "start: cannot make the data folder: %s",
+                      ec.message().c_str());
     engine::FileUtils::get().setWritablePath(folder);
     store.openInFolder(folder);
     auto services = std::make_unique<engine::LocalGamesServices>();
@@ -53,7 +55,8 @@ uint32_t chooseSeed() {
         char* end = nullptr;
         errno = 0;
         const unsigned long value = std::strtoul(fixed, &end, 10);
-        if (*fixed && end && *end == '\0' && errno == 0 && value <= 0xFFFFFFFFul) return static_cast<uint32_t>(value);
+        if (*fixed && end && *end == '\0' && errno == 0 && value <= 0xFFFFFFFFul)
+            return static_cast<uint32_t>(value);
         engine::logAt(engine::LogLevel::Warning, "NUMBREL_SEED is not a 32-bit number; a fresh seed is used");
     }
     return static_cast<uint32_t>(std::random_device{}());
@@ -65,7 +68,8 @@ engine::Application* launch(HostWithLanguage* host, const engine::SurfaceStart& 
     engine::log("seed: %u", seed);
 
     if (!isFolder(start.assetFolder))
-        engine::logAt(engine::LogLevel::Warning, "start: the asset folder %s is not there; the game shows what it finds",
+        engine::logAt(engine::LogLevel::Warning,
+                      "start: the asset folder %s is not there; the game shows what it finds",
                       start.assetFolder.c_str());
     engine::FileUtils::get().setResourceRoot(start.assetFolder);
     openDataFolder(start.dataFolder);
@@ -79,7 +83,8 @@ engine::Application* launch(HostWithLanguage* host, const engine::SurfaceStart& 
         if (start.language.empty() || isLanguageTag(start.language)) {
             host->setDeviceLanguage(start.language);
         } else {
-            engine::logAt(engine::LogLevel::Warning, "start: the device language is not a language tag; ignored");
+            engine::logAt(engine::LogLevel::Warning,
+                          "start: the device language is not a language tag; ignored");
             host->setDeviceLanguage("");
         }
     }
@@ -93,7 +98,8 @@ void saveAll() {
 
 void afterFrame() {
     // The records stores' call log is for tests; in a long game it would only grow.
-    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices())) local->clearCalls();
+    if (auto* local = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices()))
+        local->clearCalls();
 }
 
 void shutDown() {
@@ -111,9 +117,11 @@ void shutDown() {
 
 HostWithLanguage::HostWithLanguage(std::unique_ptr<engine::HostChannel> host) : host_(std::move(host)) {}
 
-std::optional<engine::HostValue> HostWithLanguage::callStatic(const std::string& method, const std::string& signature,
+std::optional<engine::HostValue> HostWithLanguage::callStatic(const std::string& method,
+                                                              const std::string& signature,
                                                               const std::vector<engine::HostValue>& args) {
-    std::optional<engine::HostValue> answer = host_ ? host_->callStatic(method, signature, args) : std::nullopt;
+    std::optional<engine::HostValue> answer =
+        host_ ? host_->callStatic(method, signature, args) : std::nullopt;
     if (method == kGetLang && signature == kGetLangSignature && !deviceLanguage_.empty()) {
         const std::string* text = answer ? std::get_if<std::string>(&*answer) : nullptr;
         if (!text || text->empty()) return engine::HostValue{deviceLanguage_};

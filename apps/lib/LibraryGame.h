@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/host/HostChannel.h"
-#include "engine/host/SurfaceDriver.h"
+#include "engine/backends/surface/SurfaceDriver.h"
 
 namespace library {
 

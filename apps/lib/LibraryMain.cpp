@@ -6,15 +6,16 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "LibraryGame.h"
 #include "engine/backends/mixer/Mixer.h"
+#include "engine/backends/surface/SurfaceDriver.h"
 #include "engine/core/Log.h"
 #include "engine/host/JniHostChannel.h"
-#include "engine/host/SurfaceDriver.h"
 #include "host/CrossPlat.h"
 
 namespace {
@@ -46,7 +47,8 @@ NUMBREL_EXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     // Found now, on the thread that loads us, whose class loader knows the app's classes.
     auto channel = std::make_unique<engine::JniHostChannel>(vm, CrossPlat::hostClassPath);
     if (!channel->pinClass())
-        engine::logAt(engine::LogLevel::Warning, "host: no class %s; calls to the host are skipped until it loads",
+        engine::logAt(engine::LogLevel::Warning,
+                      "host: no class %s; calls to the host are skipped until it loads",
                       CrossPlat::hostClassPath);
     auto host = std::make_unique<library::HostWithLanguage>(std::move(channel));
     library::HostWithLanguage* hostRef = host.get();
@@ -72,13 +74,19 @@ NUMBREL_EXPORT jboolean JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRen
     return engine::SurfaceDriver::get().frame(seconds) ? JNI_TRUE : JNI_FALSE;
 }
 
-NUMBREL_EXPORT void JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRenderer_touch(JNIEnv*, jclass, jint id,
-                                                                                        jfloat x, jfloat y,
+NUMBREL_EXPORT void JNICALL Java_com_duzezorizovareru_numbrel_engine_GameRenderer_touch(JNIEnv*, jclass,
+                                                                                        jint id, jfloat x,
+                                                                                        jfloat y,
                                                                                         jint action) {
     bool known = false;
     const engine::TouchPhase phase = phaseFor(action, known);
     if (!known) {
-        engine::logAt(engine::LogLevel::Warning, "touch: unknown action %d; ignored", static_cast<int>(action));
+        // Said once: a host sending a kind of event we do not know sends it with every touch.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            engine::logAt(engine::LogLevel::Warning,
+                          "touch: unknown action %d; ignored (and any others like it)",
+                          static_cast<int>(action));
         return;
     }
     engine::SurfaceDriver::get().touch(id, x, y, phase);

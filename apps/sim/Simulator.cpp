@@ -1,20 +1,19 @@
 #include "Simulator.h"
 
 #include <cstdlib>
-#include <map>
-#include <optional>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <optional>
 
 #include "Json.h"
 #include "SceneProbe.h"
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
-#include "menus/MenuScenes.h"
-#include "menus/TitleScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"
+#include "engine/backends/gl/Frame.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -23,6 +22,8 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
 #include "hosts/desktop/DesktopHost.h"
+#include "menus/MenuScenes.h"
+#include "menus/TitleScene.h"
 #include "resume/GameRecord.h"
 #include "resume/GameResume.h"
 #include "resume/ResumeFile.h"
@@ -76,9 +77,12 @@ bool Simulator::start() {
     engine::FileUtils::get().setWritablePath(dataDir_);
     engine::settingsStore().openInFolder(dataDir_);
     for (const auto& s : settings_) {
-        if (s[1] == "bool") engine::settingsStore().setBool(s[0], s[2] == "true" || s[2] == "1");
-        else if (s[1] == "int") engine::settingsStore().setInt(s[0], std::atoi(s[2].c_str()));
-        else engine::settingsStore().setString(s[0], s[2]);
+        if (s[1] == "bool")
+            engine::settingsStore().setBool(s[0], s[2] == "true" || s[2] == "1");
+        else if (s[1] == "int")
+            engine::settingsStore().setInt(s[0], std::atoi(s[2].c_str()));
+        else
+            engine::settingsStore().setString(s[0], s[2]);
     }
     if (!settings_.empty()) engine::settingsStore().flush();
     auto services = std::make_unique<engine::LocalGamesServices>();
@@ -91,9 +95,12 @@ bool Simulator::start() {
     options.dateSource = DesktopHost::DateSource::Manual;
     host_ = std::make_unique<DesktopHost>(options);
     engine::InProcessHostChannel* channel = host_->install();
-    for (const auto& m : missingMethods_) channel->hideMethod(m);
+    for (const auto& m : missingMethods_)
+        channel->hideMethod(m);
 
-    backend_ = std::make_unique<engine::HeadlessBackend>(size_);
+    // A landscape or squat screen plays in the portrait frame the window and the phone library
+    // give it; dumps, texts and taps are in that frame's points.
+    backend_ = std::make_unique<engine::HeadlessBackend>(engine::portraitFrame(size_));
     menus::installMenuScenes();
     app_ = createGameApp();
     started_ = true;
@@ -106,15 +113,23 @@ void Simulator::wait(double seconds) {
 
 void Simulator::swipe(int direction) {
     if (!backend_) return;
-    float x = size_.width / 2, y = size_.height / 2;
+    float x = backend_->frameSize().width / 2, y = backend_->frameSize().height / 2;
     boardCentre(x, y);
     float d = swipeDistance() * 1.5f;
     engine::Vec2 from(x, y), to = from;
     switch (direction) {
-    case 0: to.y += d; break;
-    case 1: to.x += d; break;
-    case 2: to.y -= d; break;
-    default: to.x -= d; break;
+    case 0:
+        to.y += d;
+        break;
+    case 1:
+        to.x += d;
+        break;
+    case 2:
+        to.y -= d;
+        break;
+    default:
+        to.x -= d;
+        break;
     }
     backend_->drag(from, to, 0.1);
 }
@@ -131,9 +146,12 @@ int Simulator::replay(const std::string& text, const std::string& name, std::ost
     const char* reason = nullptr;
     if (!record->settings.empty() && engine::SettingsStore::decode(record->settings, values, reason)) {
         for (const auto& [key, value] : values) {
-            if (const bool* b = std::get_if<bool>(&value)) settings_.push_back({key, "bool", *b ? "true" : "false"});
-            else if (const int32_t* i = std::get_if<int32_t>(&value)) settings_.push_back({key, "int", std::to_string(*i)});
-            else settings_.push_back({key, "text", std::get<std::string>(value)});
+            if (const bool* b = std::get_if<bool>(&value))
+                settings_.push_back({key, "bool", *b ? "true" : "false"});
+            else if (const int32_t* i = std::get_if<int32_t>(&value))
+                settings_.push_back({key, "int", std::to_string(*i)});
+            else
+                settings_.push_back({key, "text", std::get<std::string>(value)});
         }
     }
     if (!start()) {
@@ -163,14 +181,28 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
         return false;
     };
     if (isSetupCommand(c.kind) && started_) return refuse("set-up line after start");
-    if (!isSetupCommand(c.kind) && c.kind != CommandKind::Start && !started_) return refuse("the game has not started");
+    if (!isSetupCommand(c.kind) && c.kind != CommandKind::Start && !started_)
+        return refuse("the game has not started");
     switch (c.kind) {
-    case CommandKind::Seed: seed_ = static_cast<uint32_t>(c.numbers[0]); break;
-    case CommandKind::Size: size_ = engine::Size(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])); break;
-    case CommandKind::Lang: language_ = c.words[0]; break;
-    case CommandKind::DataDir: dataDir_ = c.words[0]; ownDataDir_ = false; break;
-    case CommandKind::HostMissing: missingMethods_.insert(missingMethods_.end(), c.words.begin(), c.words.end()); break;
-    case CommandKind::Setting: settings_.push_back(c.words); break;
+    case CommandKind::Seed:
+        seed_ = static_cast<uint32_t>(c.numbers[0]);
+        break;
+    case CommandKind::Size:
+        size_ = engine::Size(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1]));
+        break;
+    case CommandKind::Lang:
+        language_ = c.words[0];
+        break;
+    case CommandKind::DataDir:
+        dataDir_ = c.words[0];
+        ownDataDir_ = false;
+        break;
+    case CommandKind::HostMissing:
+        missingMethods_.insert(missingMethods_.end(), c.words.begin(), c.words.end());
+        break;
+    case CommandKind::Setting:
+        settings_.push_back(c.words);
+        break;
     case CommandKind::Start:
         if (started_) return refuse("start given twice");
         if (!start()) return refuse("the game did not launch");
@@ -179,7 +211,8 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
         if (!startLevel(static_cast<int>(c.numbers[0]))) return refuse("no level can be started here");
         break;
     case CommandKind::Endless:
-        if (!startEndless(static_cast<int>(c.numbers[0]))) return refuse("no endless game can be started here");
+        if (!startEndless(static_cast<int>(c.numbers[0])))
+            return refuse("no endless game can be started here");
         break;
     case CommandKind::Daily:
         if (!startDaily(static_cast<int>(c.numbers[0]))) return refuse("no daily level can be started here");
@@ -190,7 +223,8 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
     case CommandKind::Drag: {
         double seconds = c.numbers.size() > 4 ? c.numbers[4] : 0.1;
         backend_->drag(engine::Vec2(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])),
-                       engine::Vec2(static_cast<float>(c.numbers[2]), static_cast<float>(c.numbers[3])), seconds);
+                       engine::Vec2(static_cast<float>(c.numbers[2]), static_cast<float>(c.numbers[3])),
+                       seconds);
         break;
     }
     case CommandKind::Swipe: {
@@ -198,16 +232,32 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
         swipe(w == "up" ? 0 : w == "right" ? 1 : w == "down" ? 2 : 3);
         break;
     }
-    case CommandKind::Back: backend_->key(engine::KeyCode::Back); break;
-    case CommandKind::Key: backend_->key(keyCodeFor(c.words[0])); break;
-    case CommandKind::Wait: wait(c.numbers[0]); break;
-    case CommandKind::Date:
-        host_->answerDate(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]), static_cast<int>(c.numbers[2]));
+    case CommandKind::Back:
+        backend_->key(engine::KeyCode::Back);
         break;
-    case CommandKind::DateFail: host_->failDate(); break;
-    case CommandKind::Background: backend_->enterBackground(); break;
-    case CommandKind::Foreground: backend_->enterForeground(); break;
-    case CommandKind::Dump: out << dump() << "\n"; out.flush(); break;
+    case CommandKind::Key:
+        backend_->key(keyCodeFor(c.words[0]));
+        break;
+    case CommandKind::Wait:
+        wait(c.numbers[0]);
+        break;
+    case CommandKind::Date:
+        host_->answerDate(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]),
+                          static_cast<int>(c.numbers[2]));
+        break;
+    case CommandKind::DateFail:
+        host_->failDate();
+        break;
+    case CommandKind::Background:
+        backend_->enterBackground();
+        break;
+    case CommandKind::Foreground:
+        backend_->enterForeground();
+        break;
+    case CommandKind::Dump:
+        out << dump() << "\n";
+        out.flush();
+        break;
     case CommandKind::Kill:
         // As the system ends a process: no destructors, no flush of the game's own; only what
         // this driver printed so far goes out.
@@ -229,9 +279,12 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
 namespace {
 
 void writeHostValue(Json& json, const engine::HostValue& v) {
-    if (const auto* i = std::get_if<int32_t>(&v)) json.value(static_cast<int64_t>(*i));
-    else if (const auto* s = std::get_if<std::string>(&v)) json.value(*s);
-    else json.null();
+    if (const auto* i = std::get_if<int32_t>(&v))
+        json.value(static_cast<int64_t>(*i));
+    else if (const auto* s = std::get_if<std::string>(&v))
+        json.value(*s);
+    else
+        json.null();
 }
 
 } // namespace
@@ -249,13 +302,21 @@ std::string Simulator::dump() const {
     if (app_) {
         json.key("playerLevel").value(app_->getSaveFileLevel());
         json.key("dailyLevels").beginArray();
-        for (int v : app_->dailyProgress.dailyLevels) json.value(v);
+        for (int v : app_->dailyProgress.dailyLevels)
+            json.value(v);
         json.endArray();
         json.key("dailyCompleted").beginArray();
-        for (bool v : app_->dailyProgress.dailyCompleted) json.value(v);
+        for (bool v : app_->dailyProgress.dailyCompleted)
+            json.value(v);
         json.endArray();
-        json.key("calendar").beginArray().value(app_->dailyProgress.calendarYear).value(app_->dailyProgress.calendarMonth).value(app_->dailyProgress.calendarDay).endArray();
-        json.key("streak").value(app_->dailyProgress.calendarDateReady ? app_->dailyProgress.getCurrentStreak(false) : 0);
+        json.key("calendar")
+            .beginArray()
+            .value(app_->dailyProgress.calendarYear)
+            .value(app_->dailyProgress.calendarMonth)
+            .value(app_->dailyProgress.calendarDay)
+            .endArray();
+        json.key("streak").value(
+            app_->dailyProgress.calendarDateReady ? app_->dailyProgress.getCurrentStreak(false) : 0);
         json.key("languageCode").value(app_->languageCode);
         json.key("musicOn").value(app_->musicOn);
         json.key("sfxOn").value(app_->sfxOn);
@@ -266,7 +327,8 @@ std::string Simulator::dump() const {
     if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel())) {
         for (const engine::HostCall& call : channel->calls()) {
             json.beginObject().key("method").value(std::string(call.method)).key("args").beginArray();
-            for (const auto& a : call.args) writeHostValue(json, a);
+            for (const auto& a : call.args)
+                writeHostValue(json, a);
             json.endArray().endObject();
         }
     }
@@ -274,7 +336,14 @@ std::string Simulator::dump() const {
     json.key("sounds").beginArray();
     if (auto* audio = engine::AudioEngine::getHeadless()) {
         for (const auto& r : audio->getStartedSounds())
-            json.beginObject().key("file").value(r.file).key("t").value(r.time).key("volume").value(static_cast<double>(r.volume)).endObject();
+            json.beginObject()
+                .key("file")
+                .value(r.file)
+                .key("t")
+                .value(r.time)
+                .key("volume")
+                .value(static_cast<double>(r.volume))
+                .endObject();
     }
     json.endArray();
     json.key("buttons");
@@ -284,9 +353,12 @@ std::string Simulator::dump() const {
     json.key("settings").beginObject();
     for (const auto& [key, value] : engine::settingsStore().contents()) {
         json.key(key);
-        if (const bool* b = std::get_if<bool>(&value)) json.value(*b);
-        else if (const int32_t* i = std::get_if<int32_t>(&value)) json.value(static_cast<int64_t>(*i));
-        else json.value(std::get<std::string>(value));
+        if (const bool* b = std::get_if<bool>(&value))
+            json.value(*b);
+        else if (const int32_t* i = std::get_if<int32_t>(&value))
+            json.value(static_cast<int64_t>(*i));
+        else
+            json.value(std::get<std::string>(value));
     }
     json.endObject();
     json.key("games").beginArray();
@@ -295,8 +367,13 @@ std::string Simulator::dump() const {
             if (call.kind != engine::GamesServicesCall::Kind::UnlockAchievement &&
                 call.kind != engine::GamesServicesCall::Kind::SubmitScore)
                 continue;
-            json.beginObject().key("call").value(engine::gamesServicesCallName(call.kind)).key("name").value(call.name);
-            if (call.kind == engine::GamesServicesCall::Kind::SubmitScore) json.key("score").value(call.score);
+            json.beginObject()
+                .key("call")
+                .value(engine::gamesServicesCallName(call.kind))
+                .key("name")
+                .value(call.name);
+            if (call.kind == engine::GamesServicesCall::Kind::SubmitScore)
+                json.key("score").value(call.score);
             json.endObject();
         }
     }

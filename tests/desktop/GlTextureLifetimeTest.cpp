@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "VirtualDisplay.h"
-#include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/sdl/GlWindow.h"
 #include "engine/graphics/DrawList.h"
 #include "engine/graphics/Label.h"

@@ -18,7 +18,7 @@
 
 #include "ReferenceRaster.h"
 #include "board/GameScene.h"
-#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/DrawList.h"
 #include "engine/graphics/LayerColor.h"

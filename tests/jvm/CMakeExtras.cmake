@@ -21,6 +21,7 @@ if(jvm_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND AND TARGET numbrel_library)
   file(GLOB_RECURSE jvm_e2e_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/java/*.java)
   file(GLOB_RECURSE jvm_partial_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/partial/*.java)
   file(GLOB_RECURSE jvm_threads_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/threads/*.java)
+  file(GLOB_RECURSE jvm_picture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/picture/*.java)
   set(jvm_javac_flags --release 11 -encoding UTF-8 -Xlint:all -Werror)
   add_custom_command(
     OUTPUT ${jvm_classes}/compiled.stamp
@@ -29,8 +30,10 @@ if(jvm_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND AND TARGET numbrel_library)
     COMMAND ${jvm_javac} ${jvm_javac_flags} -cp ${jvm_classes}/host -d ${jvm_classes}/e2e ${jvm_e2e_sources}
     COMMAND ${jvm_javac} ${jvm_javac_flags} -d ${jvm_classes}/partial ${jvm_partial_sources}
     COMMAND ${jvm_javac} ${jvm_javac_flags} -d ${jvm_classes}/threads ${jvm_threads_sources}
+    COMMAND ${jvm_javac} ${jvm_javac_flags} -cp ${jvm_classes}/host -d ${jvm_classes}/picture ${jvm_picture_sources}
     COMMAND ${CMAKE_COMMAND} -E touch ${jvm_classes}/compiled.stamp
     DEPENDS ${jvm_host_sources} ${jvm_e2e_sources} ${jvm_partial_sources} ${jvm_threads_sources}
+            ${jvm_picture_sources}
     COMMENT "Compiling the Java classes of the library's tests"
     VERBATIM)
   add_custom_target(numbrel_jvm_test_classes ALL DEPENDS ${jvm_classes}/compiled.stamp)
@@ -86,6 +89,27 @@ if(jvm_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND AND TARGET numbrel_library)
                    "-DEXPECT=sound pull: every check passed"
                    -P ${CMAKE_CURRENT_LIST_DIR}/RunJava.cmake)
   set_tests_properties(JavaEndToEnd.soundPull PROPERTIES TIMEOUT 600)
+
+  # The library's pictures. The GL thread's context comes from a test-only library of its own
+  # (never linked into libnumbrel.so), and the reference pictures from the simulator drawn
+  # through the same renderer (numbrel-sim-picture), both on Mesa's surfaceless EGL.
+  add_library(numbrel_test_gl SHARED ${CMAKE_CURRENT_LIST_DIR}/gl/TestGl.cpp ${CMAKE_CURRENT_LIST_DIR}/gl/Pbuffer.cpp)
+  set_target_properties(numbrel_test_gl PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test_gl)
+  target_compile_options(numbrel_test_gl PRIVATE ${NUMBREL_WARNINGS})
+  target_include_directories(numbrel_test_gl PRIVATE ${JNI_INCLUDE_DIRS})
+  target_link_libraries(numbrel_test_gl PRIVATE ${NUMBREL_EGL_LIBRARY} ${NUMBREL_GLES2_LIBRARY} PNG::PNG)
+  add_executable(numbrel-sim-picture ${CMAKE_CURRENT_LIST_DIR}/gl/SimPicture.cpp ${CMAKE_CURRENT_LIST_DIR}/gl/Pbuffer.cpp)
+  target_compile_options(numbrel-sim-picture PRIVATE ${NUMBREL_WARNINGS})
+  target_link_libraries(numbrel-sim-picture PRIVATE numbrel_sim_core numbrel_engine_gl numbrel_engine_gl_linked
+                                                    ${NUMBREL_EGL_LIBRARY} ${NUMBREL_GLES2_LIBRARY} PNG::PNG)
+  add_dependencies(test_${name} numbrel_test_gl numbrel-sim-picture)
+  add_test(NAME JavaPictures.libraryDrawsAsTheSimulatorThroughItsLifeCycle
+           COMMAND ${CMAKE_COMMAND} -E env ${jvm_env} EGL_PLATFORM=surfaceless
+                   ${CMAKE_COMMAND} -DJAVA=${jvm_java}
+                   "-DARGS=-Xrs|-XX:-UsePerfData|-Djava.library.path=${jvm_library_dir}:${CMAKE_CURRENT_BINARY_DIR}/test_gl|-Dnumbrel.strings=${PROJECT_SOURCE_DIR}/hosts/desktop/strings/en.txt|-cp|${jvm_classes}/picture:${jvm_classes}/host|com.duzezorizovareru.numbrel.picture.Picture|${NUMBREL_ASSET_DIR}|${CMAKE_CURRENT_BINARY_DIR}/picture-data|$<TARGET_FILE:numbrel-sim-picture>|${CMAKE_CURRENT_BINARY_DIR}/pictures"
+                   "-DEXPECT=pictures: every check passed"
+                   -P ${CMAKE_CURRENT_LIST_DIR}/RunJava.cmake)
+  set_tests_properties(JavaPictures.libraryDrawsAsTheSimulatorThroughItsLifeCycle PROPERTIES TIMEOUT 600)
   add_test(NAME LibraryExports.exactlyTheListedNames
            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:numbrel_library>
                    -DEXPECTED=${CMAKE_CURRENT_LIST_DIR}/exported-names.txt -P ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)

@@ -20,6 +20,12 @@ printf '#include "app/App.h"\n' >"$tree/src/menus/Menu.cpp"
 printf '#include "board/Scene.h"\n' >"$tree/src/app/App.cpp"
 printf '#include "board/Scene.h"\n' >"$tree/src/tile/Tile.cpp"
 printf '#include "board/GameScene.h"\n' >"$tree/engine/core/Node.cpp"
+# Backends: the shared gl folder and a backend's own are fine; another backend is not, nor a
+# backend from gl.
+mkdir -p "$tree/engine/backends/gl" "$tree/engine/backends/web" "$tree/engine/backends/sdl"
+printf '#include "engine/backends/gl/GlRenderer.h"\n#include "engine/backends/web/Png.h"\n#include "engine/backends/sdl/SdlBackend.h"\n' >"$tree/engine/backends/web/WebBackend.cpp"
+printf '#include "engine/backends/gl/Frame.h"\n#include "engine/backends/sdl/GlWindow.h"\n' >"$tree/engine/backends/sdl/SdlBackend.cpp"
+printf '#include "engine/backends/gl/Frame.h"\n#include "engine/backends/sdl/GlWindow.h"\n' >"$tree/engine/backends/gl/GlRenderer.cpp"
 
 out=$(bash "$here/check-layering.sh" "$tree")
 rc=$?
@@ -30,7 +36,9 @@ src/menus/Menu.cpp:1:
 src/app/App.cpp:1:
 src/rules/Bad.h:1:
 src/rules/Bad.h:2:
-engine/core/Node.cpp:1:"
+engine/core/Node.cpp:1:
+engine/backends/web/WebBackend.cpp:3:
+engine/backends/gl/GlRenderer.cpp:2:"
 got=$(printf '%s\n' "$out" | grep -oE '^[^:]+:[0-9]+:' | sort)
 if [ $rc -ne 1 ] || [ "$got" != "$(printf '%s\n' "$expected" | sort)" ]; then
     echo "expected status 1 and the crossings:"; printf '%s\n' "$expected"

@@ -5,7 +5,9 @@
 #     the engine's random source;
 #   - the engine (engine/) includes from the game;
 #   - the game's folders include each other in a circle (src/board includes src/menus and
-#     src/menus src/board, directly or through others).
+#     src/menus src/board, directly or through others);
+#   - an engine backend includes another backend: the code they share lives in
+#     engine/backends/gl, which every backend may include and which includes none of them.
 # Usage: check-layering.sh SOURCE_ROOT. Prints every offending line as file:line: include.
 set -u
 root=${1:?source root}
@@ -53,6 +55,17 @@ if [ -n "$loop" ]; then
                    sub(/include[ \t]*"/, "", to); sub(/\/$/, "", to); if (p[2] != to) print }' |
         report "the game's folders include each other in a circle (${loop//|/, })" >>"$found"
 fi
+
+# 5. Backends side by side: each includes its own folder and the shared gl folder only.
+for dir in engine/backends/*/; do
+    [ -d "$dir" ] || continue
+    name=$(basename "$dir")
+    allowed="$name|gl"
+    [ "$name" = gl ] && allowed=gl
+    sources "$dir" | xargs -r grep -HnE '^\s*#\s*include\s*[<"](\.\./)*engine/backends/' |
+        grep -vE "#\s*include\s*[<\"](\.\./)*engine/backends/($allowed)/" |
+        report "a backend includes another backend (shared code goes in engine/backends/gl)" >>"$found"
+done
 
 if [ -s "$found" ]; then
     cat "$found"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/GlWindow.h"
-#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/TextureCache.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Types.h"

@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/backends/sdl/RenderPlan.h"
-#include "engine/backends/web/WebGlLoader.h"
+#include "engine/backends/gl/RenderPlan.h"
+#include "engine/backends/gl/LinkedGl.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 
@@ -287,7 +287,7 @@ void WebBackend::init() {
 }
 
 bool WebBackend::startRenderer() {
-    if (!renderer_.init(false, webGlFunction)) return false;
+    if (!renderer_.init(false, linkedGlFunction)) return false;
     rendererName_ = renderer_.rendererName();
     Director::get().setMaxTextureSize(renderer_.maxTextureSize());
     return true;

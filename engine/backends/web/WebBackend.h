@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Types.h"
 #include "engine/graphics/DrawList.h"

@@ -7,11 +7,18 @@ package com.duzezorizovareru.numbrel.engine;
  * {@link #pause} and {@link #resume} with the activity, {@link #end} when it finishes, and the
  * host's audio thread pulls the game's sound through {@link #mix}.
  *
+ * <p>Drawing: each {@link #frame} draws into the OpenGL ES 2 context current on the calling
+ * thread (RGBA8, depth 24, stencil 8, as a surface view's renderer has it), letterboxed in the
+ * surface. With no context current the game still runs and nothing is drawn.
+ *
  * <p>Threads: the thread that calls {@link #start} is the game's thread (a surface view's
- * render thread), and frames must come from it. Input, pause, resume and end may come from
- * any thread; from another one they are queued and run, in order, at the start of the game's
- * next frame. Call {@link #pause} on the game's thread (or before the surface stops drawing)
- * when progress must be saved at once.
+ * render thread), and frames must come from it. Input, pause and resume may come from any
+ * thread; from another one they are queued and run, in order, at the start of the game's next
+ * frame. The queue is bounded: waiting moves of one finger are merged, the oldest moves go
+ * when many wait, and new fingers are refused when far too many wait (a finger let down is
+ * always let up; Back, pause and resume are never dropped). Call {@link #pause} on the game's
+ * thread (a surface view's queueEvent) before the surface stops drawing, so progress is saved
+ * at once. {@link #end} runs on whatever thread calls it, at once.
  *
  * <p>One game per process. Uses nothing but the JDK, so any Java host can run it.
  */
@@ -40,9 +47,13 @@ public final class GameRenderer {
      * @param dataFolder the app's private folder where progress is kept
      * @param language the device's language tag (such as "en" or "zh-CN"), used when the host
      *     activity names none
-     * @return false when the game could not start (the log says why). Starting again while a
-     *     game runs on the same surface size and folders keeps that game going; otherwise the
-     *     running game ends, saved, first.
+     * @return false when the game could not start (the log says why). Call it from the
+     *     renderer's onSurfaceChanged, which follows every onSurfaceCreated. Starting again while
+     *     a game runs on the same folders and language keeps that game going: a new GL context
+     *     (the old one lost) makes the renderer anew and uploads every texture again, and a new
+     *     size (a turn, split screen) keeps the game's portrait frame, laid out at the first
+     *     start, and fits it into the surface between bars, touches found through the same
+     *     letterbox. Other folders or another language end the running game, saved, first.
      */
     public static native boolean start(
             int widthPixels, int heightPixels, String assetFolder, String dataFolder, String language);
@@ -70,15 +81,20 @@ public final class GameRenderer {
     public static native void back();
 
     /**
-     * The app goes to the background: the game stops and saves its progress. The pulled sound
-     * is silent from this call on, whichever thread makes it.
+     * The app goes to the background: the game's clock and sound stop, a finger that is down is
+     * cancelled, and progress is saved. The pulled sound is silent from this call on, whichever
+     * thread makes it.
      */
     public static native void pause();
 
     /** The app comes back. */
     public static native void resume();
 
-    /** Ends the game: its progress is saved and all it holds is released. */
+    /**
+     * Ends the game: its progress is saved and all it holds is released. Runs at once on the
+     * calling thread (after a frame under way), so it works from onDestroy when the surface's
+     * GL thread no longer draws.
+     */
     public static native void end();
 
     /**

@@ -1,7 +1,6 @@
 #pragma once
-// The GL-free half of the desktop renderer: how the game's picture sits in a window of another
-// shape, and how a draw list splits into draw calls. Header-only, so the headless tests check
-// the same code the window runs.
+// The GL-free half of the shared renderer: how a draw list splits into draw calls. Header-only,
+// so the headless tests check the same code the window, the page and the library run.
 
 #include <algorithm>
 #include <cmath>
@@ -9,55 +8,11 @@
 #include <limits>
 #include <vector>
 
+#include "engine/backends/gl/Frame.h"
 #include "engine/core/Types.h"
 #include "engine/graphics/DrawList.h"
 
 namespace engine {
-
-/// The largest box of the game's aspect that fits a surface, centred: the picture is scaled,
-/// never stretched, and the rest of the surface is a bar.
-struct Letterbox {
-    float scale = 1.0f;
-    float offsetX = 0.0f, offsetY = 0.0f; // from the surface's top-left corner
-    float width = 0.0f, height = 0.0f;    // the picture's box on the surface
-
-    static Letterbox fit(Size game, float surfaceWidth, float surfaceHeight) {
-        Letterbox box;
-        if (game.width <= 0 || game.height <= 0 || surfaceWidth <= 0 || surfaceHeight <= 0) return box;
-        box.scale = std::min(surfaceWidth / game.width, surfaceHeight / game.height);
-        box.width = game.width * box.scale;
-        box.height = game.height * box.scale;
-        box.offsetX = (surfaceWidth - box.width) * 0.5f;
-        box.offsetY = (surfaceHeight - box.height) * 0.5f;
-        return box;
-    }
-    /// Game points (origin bottom left, y up) for surface coordinates (origin top left, y down).
-    Vec2 toGame(Vec2 surface, Size game) const {
-        if (scale <= 0) return surface;
-        return {(surface.x - offsetX) / scale, game.height - (surface.y - offsetY) / scale};
-    }
-    Vec2 toSurface(Vec2 point, Size game) const {
-        return {offsetX + point.x * scale, offsetY + (game.height - point.y) * scale};
-    }
-};
-
-/// The frame the game lays itself out in for a window of surface's size. The game has layouts for
-/// portrait shapes only, from tall phones down to 4:3 tablets: a landscape window gets a 9:16
-/// phone frame of its full height, a portrait one squarer than 4:3 a 3:4 frame of its full
-/// height, both centred between bars; every other window is the frame itself.
-inline Size portraitFrame(Size surface) {
-    if (surface.width <= 0 || surface.height <= 0) return surface;
-    constexpr float kPhoneWidthPerHeight = 9.0f / 16.0f;
-    constexpr float kTabletWidthPerHeight = 3.0f / 4.0f;
-    constexpr float kSquarestPortrait = 1.3f; // height / width where the 4:3 layouts begin
-    float widthPerHeight = 0.0f;
-    if (surface.width > surface.height)
-        widthPerHeight = kPhoneWidthPerHeight;
-    else if (surface.height / surface.width < kSquarestPortrait)
-        widthPerHeight = kTabletWidthPerHeight;
-    if (widthPerHeight == 0.0f) return surface;
-    return Size(std::max(1.0f, std::round(surface.height * widthPerHeight)), surface.height);
-}
 
 /// The area of a quad inside a screen of that size (origin bottom left), in square points: the
 /// pixels a rasteriser fills for it, divided by the square of the picture's scale.
@@ -75,10 +30,14 @@ inline float coveredArea(const Quad& quad, Size screen) {
     for (int edge = 0; edge < 4 && n > 0; ++edge) {
         const auto inside = [&](float x, float y) {
             switch (edge) {
-            case 0: return x >= 0.0f;
-            case 1: return x <= screen.width;
-            case 2: return y >= 0.0f;
-            default: return y <= screen.height;
+            case 0:
+                return x >= 0.0f;
+            case 1:
+                return x <= screen.width;
+            case 2:
+                return y >= 0.0f;
+            default:
+                return y <= screen.height;
             }
         };
         const auto cross = [&](float x0, float y0, float x1, float y1, float& x, float& y) {
@@ -216,7 +175,8 @@ private:
         if (q.texture != nullptr || q.color.a != 255) return false;
         const QuadVertex* c = q.corners; // bottom-left, bottom-right, top-left, top-right
         return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x &&
-               std::isfinite(c[0].x) && std::isfinite(c[0].y) && std::isfinite(c[3].x) && std::isfinite(c[3].y);
+               std::isfinite(c[0].x) && std::isfinite(c[0].y) && std::isfinite(c[3].x) &&
+               std::isfinite(c[3].y);
     }
 
     // hidden_[i]: quad i changes no pixel of the frame (see the class comment).
@@ -231,8 +191,8 @@ private:
             for (size_t j = i > kMaxQuadsBack ? i - kMaxQuadsBack : 0; j < i; ++j) {
                 if (hidden_[j]) continue;
                 const Box inner = boxOf(quads[j]);
-                hidden_[j] = inner.minX >= cover.minX && inner.maxX <= cover.maxX && inner.minY >= cover.minY &&
-                             inner.maxY <= cover.maxY;
+                hidden_[j] = inner.minX >= cover.minX && inner.maxX <= cover.maxX &&
+                             inner.minY >= cover.minY && inner.maxY <= cover.maxY;
             }
         }
     }

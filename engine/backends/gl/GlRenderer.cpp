@@ -1,4 +1,4 @@
-#include "engine/backends/sdl/GlRenderer.h"
+#include "engine/backends/gl/GlRenderer.h"
 
 #include <GLES2/gl2.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Texture.h"
 
@@ -18,7 +18,7 @@ namespace {
 // libGLESv2 has to be linked and the same code serves a desktop context, an ES one and WebGL.
 struct Gl {
 #define NUMBREL_GL(ret, name, args) ret(GL_APIENTRY* name) args = nullptr;
-#include "engine/backends/sdl/GlFunctions.inc"
+#include "engine/backends/gl/GlFunctions.inc"
 #undef NUMBREL_GL
 } gl;
 
@@ -27,7 +27,7 @@ bool loadGl(GlProcLoader loader) {
 #define NUMBREL_GL(ret, name, args)                                                                          \
     gl.name = reinterpret_cast<ret(GL_APIENTRY*) args>(loader("gl" #name));                                  \
     ok = ok && gl.name != nullptr;
-#include "engine/backends/sdl/GlFunctions.inc"
+#include "engine/backends/gl/GlFunctions.inc"
 #undef NUMBREL_GL
     return ok;
 }
@@ -221,6 +221,10 @@ void GlRenderer::deleteDroppedTextures() {
     }
     if (kept > 0) gl.DeleteTextures(static_cast<GLsizei>(kept), deleting_.data());
     deleting_.clear();
+}
+
+bool GlRenderer::ownsItsObjects() const {
+    return program_ != 0 && gl.IsProgram && gl.IsProgram(program_) == GL_TRUE;
 }
 
 std::string GlRenderer::rendererName() const {

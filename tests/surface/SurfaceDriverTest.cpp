@@ -1,7 +1,9 @@
 // The engine's surface contract (what the Java host calls): the game's life cycle, touches in
-// surface pixels, and the rule that everything runs on the game's thread, whichever thread
-// the host calls from. A small application stands in for the game, noting every event with the
-// thread it arrived on. The Threads cases run under ThreadSanitizer too.
+// surface pixels through the letterbox, the bounded queue of calls from other threads, and the
+// rule that everything runs on the game's thread, whichever thread the host calls from. No GL
+// context is current here: frames run the game and draw nothing (the JVM tests draw). A small application
+// stands in for the game, noting every event with the thread it arrived on. The Threads cases run under
+// ThreadSanitizer too.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backends/surface/SurfaceDriver.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/host/SurfaceDriver.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ struct Journal {
     int afterFrames = 0;
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (const Event& e : events) out.push_back(e.what);
+        for (const Event& e : events)
+            out.push_back(e.what);
         return out;
     }
     void note(std::string what) { events.push_back({std::move(what), std::this_thread::get_id()}); }
@@ -48,8 +51,8 @@ struct Journal {
 
 std::string at(const char* phase, const engine::Touch& touch) {
     char text[64];
-    std::snprintf(text, sizeof text, "%s %d %.0f,%.0f", phase, touch.id, static_cast<double>(touch.location.x),
-                  static_cast<double>(touch.location.y));
+    std::snprintf(text, sizeof text, "%s %d %.0f,%.0f", phase, touch.id,
+                  static_cast<double>(touch.location.x), static_cast<double>(touch.location.y));
     return text;
 }
 
@@ -139,7 +142,8 @@ protected:
     }
 
     void frames(int count) {
-        for (int i = 0; i < count; ++i) driver.frame(1.0 / 60.0);
+        for (int i = 0; i < count; ++i)
+            driver.frame(1.0 / 60.0);
     }
     int logCount(const std::string& text) {
         std::lock_guard<std::mutex> lock(logMutex_);
@@ -189,10 +193,10 @@ TEST_F(SurfaceDriverTest, AFrameAdvancesTheClockByItsTimeWithinBounds) {
     } cases[] = {
         {1.0 / 60.0, 1.0 / 60.0},
         {0.0, 0.0},
-        {-1.0, 0.0},                                      // a clock that went back
-        {std::numeric_limits<double>::quiet_NaN(), 0.0},  // a host's broken timer
+        {-1.0, 0.0},                                     // a clock that went back
+        {std::numeric_limits<double>::quiet_NaN(), 0.0}, // a host's broken timer
         {std::numeric_limits<double>::infinity(), 0.0},
-        {30.0, SurfaceDriver::kLongestStep},              // a stall: timers do not leap
+        {30.0, SurfaceDriver::kLongestStep}, // a stall: timers do not leap
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -217,38 +221,68 @@ TEST_F(SurfaceDriverTest, PauseStopsTheGameAndSavesAndResumeGoesOn) {
     driver.touch(2, 60, 60, TouchPhase::Down);
     driver.back();
     driver.touch(1, 50, 50, TouchPhase::Cancel);
+    driver.touch(1, 50, 50, TouchPhase::Up);
     driver.resume();
     driver.resume();
     frames(1);
     EXPECT_GT(engine::Director::get().getTotalTime(), before);
+    // The pause itself lifted the finger that was down, before the game left: the host's own
+    // cancel and lift afterwards find no finger.
     EXPECT_EQ(journal.lines(),
-              (std::vector<std::string>{"down 1 50,750", "background", "cancel 1 50,750", "foreground"}));
+              (std::vector<std::string>{"down 1 50,750", "cancel 1 50,750", "background", "foreground"}));
 }
 
-TEST_F(SurfaceDriverTest, StartingAgainKeepsTheGameOnTheSameSurfaceAndRestartsOnAnother) {
+TEST_F(SurfaceDriverTest, StartingAgainKeepsTheGameAndFitsItIntoANewSizeButOtherFoldersRestart) {
     ASSERT_TRUE(driver.start(surface(400, 800)));
     frames(3);
     // The surface was made again, as after a lost GL context: the game under way goes on.
+    ASSERT_TRUE(driver.start(surface(400, 800)));
+    // Turned to landscape, then back: the same game in the same frame, between bars.
+    ASSERT_TRUE(driver.start(surface(1600, 400)));
+    EXPECT_EQ(driver.gameSize(), engine::Size(400, 800));
+    EXPECT_EQ(driver.surfaceSize(), engine::Size(1600, 400));
     ASSERT_TRUE(driver.start(surface(400, 800)));
     EXPECT_EQ(journal.launches, 1);
     EXPECT_EQ(journal.shutDowns, 0);
     EXPECT_EQ(engine::Director::get().getFrameCount(), 3u);
 
-    // Another size (or another folder) is another game: the first ends, saved, first.
-    ASSERT_TRUE(driver.start(surface(800, 400)));
+    // Another folder (or language) is another game: the first ends, saved, first.
+    ASSERT_TRUE(driver.start(surface(800, 400, "/tmp/other-data")));
     EXPECT_EQ(journal.launches, 2);
     EXPECT_EQ(journal.shutDowns, 1);
-    EXPECT_EQ(lastStart.widthPixels, 800);
-    ASSERT_TRUE(driver.start(surface(800, 400, "/tmp/other-data")));
-    EXPECT_EQ(journal.launches, 3);
-    EXPECT_EQ(journal.shutDowns, 2);
     EXPECT_EQ(engine::Director::get().getFrameCount(), 0u);
+    // That one began on a landscape surface: it is laid out in the portrait frame of its height.
+    EXPECT_EQ(driver.gameSize(), engine::Size(225, 400));
+}
+
+TEST_F(SurfaceDriverTest, TouchesFindTheGameThroughTheLetterboxOfAnyShape) {
+    ASSERT_TRUE(driver.start(surface(400, 800)));
+    // Landscape, 1600 x 400: the 400 x 800 frame at half size, 700 pixels of bar each side.
+    ASSERT_TRUE(driver.start(surface(1600, 400)));
+    driver.touch(1, 800, 100, TouchPhase::Down); // (200, 600) in the game
+    driver.touch(1, 900, 400, TouchPhase::Up);   // the bottom right corner
+    driver.touch(2, 100, 200, TouchPhase::Down); // on the left bar: not the game's
+    driver.touch(2, 700, 200, TouchPhase::Move); // nor what that finger does next
+    driver.touch(2, 700, 200, TouchPhase::Up);
+    // A square surface: the frame is 400 x 800 in 300 x 600, centred across.
+    ASSERT_TRUE(driver.start(surface(600, 600)));
+    driver.touch(3, 450, 0, TouchPhase::Down); // the top right corner
+    driver.touch(3, 450, 0, TouchPhase::Cancel);
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"down 1 200,600", "up 1 400,0", "down 3 400,800",
+                                                         "cancel 3 400,800"}));
+    EXPECT_EQ(journal.launches, 1);
+}
+
+TEST_F(SurfaceDriverTest, AFrameWithNoGlContextRunsTheGameAndSaysOnceThatItDrawsNothing) {
+    ASSERT_TRUE(driver.start(surface()));
+    frames(5);
+    EXPECT_EQ(engine::Director::get().getFrameCount(), 5u);
+    EXPECT_EQ(logCount("no GL context current"), 1);
+    EXPECT_EQ(driver.renderer().contextsStarted(), 0);
 }
 
 TEST_F(SurfaceDriverTest, StartsThatCannotRunAreRefusedAndLeaveNoGame) {
-    const struct {
-        int w, h;
-    } sizes[] = {{0, 800}, {400, 0}, {-1, 800}, {400, 100000}};
+    const struct { int w, h; } sizes[] = {{0, 800}, {400, 0}, {-1, 800}, {400, 100000}};
     for (const auto& s : sizes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         EXPECT_FALSE(driver.start(surface(s.w, s.h)));
@@ -320,22 +354,28 @@ TEST_F(SurfaceDriverTest, ThreadsCallsFromAnotherThreadRunOnTheGameThreadInOrder
     EXPECT_EQ(driver.pendingCalls(), 6u);
     frames(1);
     EXPECT_EQ(driver.pendingCalls(), 0u);
-    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"down 0 10,790", "move 0 20,780", "up 0 30,770", "back",
-                                                         "background", "foreground"}));
-    for (const Event& e : journal.events) EXPECT_EQ(e.thread, gameThread) << e.what;
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"down 0 10,790", "move 0 20,780", "up 0 30,770",
+                                                         "back", "background", "foreground"}));
+    for (const Event& e : journal.events)
+        EXPECT_EQ(e.thread, gameThread) << e.what;
 
-    // An end from another thread ends the game at the next frame, on the game's thread.
-    fromOtherThread([&] { driver.end(); });
-    EXPECT_TRUE(driver.isRunning());
-    EXPECT_FALSE(driver.frame(1.0 / 60.0));
+    // An end from another thread ends the game there and then, as the host's GL thread may be
+    // gone; what still waited is dropped with the game.
+    fromOtherThread([&] {
+        driver.touch(0, 10, 10, TouchPhase::Down);
+        driver.end();
+    });
     EXPECT_FALSE(driver.isRunning());
     EXPECT_EQ(journal.shutDowns, 1);
+    EXPECT_EQ(driver.pendingCalls(), 0u);
+    EXPECT_FALSE(driver.frame(1.0 / 60.0));
 }
 
 TEST_F(SurfaceDriverTest, ThreadsFramesFromAnotherThreadAreRefusedAndCountedOnce) {
     ASSERT_TRUE(driver.start(surface()));
     fromOtherThread([&] {
-        for (int i = 0; i < 5; ++i) EXPECT_TRUE(driver.frame(1.0 / 60.0)) << "the game goes on";
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(driver.frame(1.0 / 60.0)) << "the game goes on";
     });
     EXPECT_EQ(engine::Director::get().getFrameCount(), 0u);
     EXPECT_EQ(logCount("off the game's thread"), 1);
@@ -363,12 +403,63 @@ TEST_F(SurfaceDriverTest, ThreadsANewStartOnANewThreadMovesTheGameThere) {
     EXPECT_EQ(engine::Director::get().getFrameCount(), 3u);
     driver.touch(0, 5, 5, TouchPhase::Up);
     EXPECT_EQ(driver.pendingCalls(), 1u);
-    driver.end();
-    EXPECT_TRUE(driver.isRunning()) << "an end from a thread that is not the game's waits for a frame";
-    EXPECT_EQ(driver.pendingCalls(), 2u);
-    ASSERT_TRUE(driver.start(surface())); // back on this thread, which then ends it
-    driver.end();
+    driver.end(); // from a thread that is no longer the game's: at once all the same
     EXPECT_FALSE(driver.isRunning());
+    EXPECT_EQ(journal.shutDowns, 1);
+}
+
+TEST_F(SurfaceDriverTest, ThreadsAFloodOfTouchesStaysBoundedAndKeepsEveryDownLiftAndKey) {
+    ASSERT_TRUE(driver.start(surface(400, 800)));
+    // Between two frames another thread sends far more than the queue holds: fingers that move
+    // on and on (two of them, interleaved), taps, the Back key, pause and resume.
+    fromOtherThread([&] {
+        driver.touch(0, 0, 0, TouchPhase::Down);
+        driver.touch(1, 0, 0, TouchPhase::Down);
+        for (int i = 1; i <= 200000; ++i) {
+            driver.touch(i % 2, static_cast<float>(i % 400), 0, TouchPhase::Move);
+            if (i % 1000 == 0) {
+                driver.touch(9, 1, 1, TouchPhase::Down);
+                driver.touch(9, 2, 2, TouchPhase::Up);
+            }
+        }
+        driver.touch(0, 5, 5, TouchPhase::Up);
+        driver.touch(1, 6, 6, TouchPhase::Up);
+        driver.back();
+        driver.pause();
+        driver.resume();
+        // The 400 taps, the two lifts, the keys and the moves the queue keeps.
+        EXPECT_LE(driver.pendingCalls(), SurfaceDriver::kQueueForMoves + 807);
+        // Taps past the limit are refused whole, down and lift; a finger let down is let up.
+        for (int i = 0; i < static_cast<int>(SurfaceDriver::kQueueLimit); ++i) {
+            driver.touch(20, 1, 1, TouchPhase::Down);
+            driver.touch(20, 2, 2, TouchPhase::Up);
+        }
+        EXPECT_LE(driver.pendingCalls(), SurfaceDriver::kQueueLimit + 1);
+    });
+    frames(1);
+    EXPECT_EQ(driver.pendingCalls(), 0u);
+    int downs = 0, ups = 0, taps = 0, moves = 0;
+    std::vector<std::string> rest;
+    for (const std::string& line : journal.lines()) {
+        if (line.rfind("move", 0) == 0)
+            ++moves;
+        else if (line.rfind("down 9", 0) == 0 || line.rfind("up 9", 0) == 0)
+            ++taps;
+        else if (line.rfind("down 20", 0) == 0)
+            ++downs;
+        else if (line.rfind("up 20", 0) == 0)
+            ++ups;
+        else
+            rest.push_back(line);
+    }
+    EXPECT_EQ(taps, 400) << "every tap of the flood of moves";
+    EXPECT_GT(downs, 0);
+    EXPECT_EQ(downs, ups) << "each finger let down is lifted";
+    EXPECT_LT(downs, static_cast<int>(SurfaceDriver::kQueueLimit));
+    EXPECT_LE(moves, static_cast<int>(SurfaceDriver::kQueueForMoves) + 1);
+    EXPECT_EQ(rest, (std::vector<std::string>{"down 0 0,800", "down 1 0,800", "up 0 5,795", "up 1 6,794",
+                                              "back", "background", "foreground"}));
+    EXPECT_EQ(logCount("new touches are dropped"), 1);
 }
 
 TEST_F(SurfaceDriverTest, ThreadsInputFromManyThreadsWhileTheGameRunsArrivesWhole) {
@@ -385,8 +476,10 @@ TEST_F(SurfaceDriverTest, ThreadsInputFromManyThreadsWhileTheGameRunsArrivesWhol
             }
             --running;
         });
-    while (running.load() > 0) frames(1);
-    for (std::thread& sender : senders) sender.join();
+    while (running.load() > 0)
+        frames(1);
+    for (std::thread& sender : senders)
+        sender.join();
     frames(1);
     // Each thread's touches in its own order, every one on the game's thread.
     std::vector<int> next(threads, 0);

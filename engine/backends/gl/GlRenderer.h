@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/backends/sdl/RenderPlan.h"
+#include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Types.h"
 #include "engine/graphics/DrawList.h"
 #include "engine/graphics/Texture.h"
@@ -24,7 +24,7 @@
 namespace engine {
 
 /// Finds a GL entry point by name ("glClear"); null when there is none. The desktop passes
-/// SDL_GL_GetProcAddress, the browser build a table of its WebGL functions.
+/// SDL_GL_GetProcAddress, the browser build and the phone library linkedGlFunction.
 using GlProcLoader = void* (*)(const char* name);
 
 class GlRenderer {
@@ -45,6 +45,9 @@ public:
     /// render() draws nothing until init() succeeds again.
     void contextLost();
     bool isReady() const { return program_ != 0; }
+    /// Needs a context current: whether it is the one this renderer was made in, as far as GL
+    /// can tell (its program is a program there). A new context with an old one's handle is not.
+    bool ownsItsObjects() const;
     /// Draws list in a viewport of the drawable that keeps the game's aspect (letterboxed).
     /// gameSize is the frame size the game lays itself out in (points).
     void render(const DrawList& list, Size gameSize, int drawableWidth, int drawableHeight);
