@@ -188,6 +188,8 @@ bool KeyboardFocus::keyPressed(engine::KeyCode key, bool arrowsAreSwipes) {
     const bool press = key == KeyCode::Enter || key == KeyCode::Space;
     if (!arrow && !tab && !press) return false;
     if (arrow && arrowsAreSwipes) return false;
+    // Should the settling never be seen through (its schedule dropped), the hold still ends.
+    if (holding_ && engine::Director::get().getTotalTime() - heldSince_ > kLongestHold) holding_ = false;
     if (holding_) return true; // the board's, though the board has gone
 
     const std::vector<Shown> shown = visibleControls(scene_);
@@ -244,6 +246,7 @@ std::string KeyboardFocus::focusedName() const {
 
 void KeyboardFocus::holdKeysUntilSettled() {
     holding_ = true;
+    heldSince_ = engine::Director::get().getTotalTime();
     heldFor_ = 0.0f;
     stillFor_ = 0.0f;
     lastSeen_.clear();

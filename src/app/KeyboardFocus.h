@@ -60,6 +60,7 @@ private:
     engine::LayerColor* mark_ = nullptr;
 
     bool holding_ = false;
+    double heldSince_ = 0.0; // game seconds
     float heldFor_ = 0.0f;
     float stillFor_ = 0.0f;
     std::vector<Shown> lastSeen_;
