@@ -73,10 +73,12 @@ std::string usageText() {
            "  --exit-after S             end the run after S seconds\n"
            "  --help                     this text\n"
            "Keys: arrows, WASD or hjkl swipe on the board; Escape or Backspace is the Back key;\n"
-           "Tab and the arrows move a focus between the buttons of the menus and panels, Enter or\n"
-           "Space presses it (with nothing focused: START, or on with the tutorial's text).\n"
+           "on the menus and panels the arrows move a focus to the nearest button that way, Tab and\n"
+           "Shift+Tab go round; Enter or Space presses it (with nothing focused: the page's main\n"
+           "action, such as START, next or resume, or on with the tutorial's text).\n"
            "One numbrel runs per data folder. Exit status: 0, 1 the game cannot start, 2 a script that\n"
-           "cannot be read or run, 3 another numbrel uses the data folder, 4 the screenshot was not written.\n";
+           "cannot be read or run, 3 another numbrel uses the data folder, 4 the screenshot was not "
+           "written.\n";
 }
 
 ParseOutcome parseCommandLine(const std::vector<std::string>& args, DesktopOptions& options,

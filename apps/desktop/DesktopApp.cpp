@@ -471,7 +471,8 @@ void DesktopApp::pointerUp(engine::Vec2 p) {
 namespace {
 
 // A key pressed and let go, as the keyboard sends it: through the window's own key handling.
-void pushKey(engine::SdlBackend& backend, SDL_Scancode scancode, SDL_Keycode sym) {
+void pushKey(engine::SdlBackend& backend, SDL_Scancode scancode, SDL_Keycode sym,
+             Uint16 modifiers = KMOD_NONE) {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
         e.type = type;
@@ -479,6 +480,7 @@ void pushKey(engine::SdlBackend& backend, SDL_Scancode scancode, SDL_Keycode sym
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.scancode = scancode;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = modifiers;
         if (SDL_PushEvent(&e) < 0)
             engine::logAt(engine::LogLevel::Warning, "script: event lost: %s", SDL_GetError());
     }
@@ -495,15 +497,20 @@ void DesktopApp::key(const std::string& name) {
         const char* name;
         SDL_Scancode scancode;
         SDL_Keycode sym;
+        Uint16 modifiers;
     } keys[] = {
-        {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN}, {"space", SDL_SCANCODE_SPACE, SDLK_SPACE},
-        {"tab", SDL_SCANCODE_TAB, SDLK_TAB},         {"up", SDL_SCANCODE_UP, SDLK_UP},
-        {"down", SDL_SCANCODE_DOWN, SDLK_DOWN},      {"left", SDL_SCANCODE_LEFT, SDLK_LEFT},
-        {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+        {"enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE},
+        {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE},
+        {"tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE},
+        {"shift-tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT},
+        {"up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE},
+        {"down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE},
+        {"left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE},
+        {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE},
     };
     for (const auto& k : keys)
         if (name == k.name) {
-            pushKey(*backend_, k.scancode, k.sym);
+            pushKey(*backend_, k.scancode, k.sym, k.modifiers);
             return;
         }
     engine::logAt(engine::LogLevel::Warning, "script: no key named %s", name.c_str());

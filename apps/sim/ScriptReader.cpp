@@ -194,7 +194,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
 }
 
 bool isScriptKeyName(const std::string& name) {
-    for (const char* known : {"enter", "space", "tab", "up", "down", "left", "right"})
+    for (const char* known : {"enter", "space", "tab", "shift-tab", "up", "down", "left", "right"})
         if (name == known) return true;
     return false;
 }

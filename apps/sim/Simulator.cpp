@@ -37,6 +37,7 @@ engine::KeyCode keyCodeFor(const std::string& name) {
     if (name == "enter") return KeyCode::Enter;
     if (name == "space") return KeyCode::Space;
     if (name == "tab") return KeyCode::Tab;
+    if (name == "shift-tab") return KeyCode::BackTab;
     if (name == "up") return KeyCode::Up;
     if (name == "down") return KeyCode::Down;
     if (name == "left") return KeyCode::Left;

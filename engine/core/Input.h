@@ -34,7 +34,8 @@ struct TouchListener {
 };
 
 // New codes go at the end: records keep the codes as numbers.
-enum class KeyCode { Unknown, Back, Enter, Space, Up, Down, Left, Right, Escape, Backspace, Tab };
+// BackTab is Tab with Shift held.
+enum class KeyCode { Unknown, Back, Enter, Space, Up, Down, Left, Right, Escape, Backspace, Tab, BackTab };
 
 struct KeyListener {
     std::function<void(KeyCode)> onKeyPressed;

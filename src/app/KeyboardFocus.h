@@ -1,20 +1,23 @@
 #pragma once
-// Keyboard play of the menus and panels: Tab and the arrow keys move a visible focus between the
-// scene's visible controls, Enter or Space taps the focused one (START when nothing is focused).
+// Keyboard play of the menus and panels. The arrow keys move a visible focus to the nearest
+// control on screen in their direction (and stay put at the edge); Tab and Shift+Tab go round in
+// reading order; Enter or Space taps the focused control. A panel's main action (START, the
+// results' next, resume) is where the focus starts and what Enter presses with nothing focused.
 // The focus stays on a control while it is shown, so a toggle or a page arrow can be pressed
 // again; once the control goes, the focus goes with it. The tap goes straight to the scene's own
 // tap handler, so a game's record keeps the key alone and its replay taps once.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Input.h"
+#include "engine/core/Types.h"
 
 class InspectableScene;
 namespace engine {
 class Node;
 class LayerColor;
-struct Vec2;
 } // namespace engine
 
 class KeyboardFocus {
@@ -22,6 +25,8 @@ public:
     /// owner: the scene the focus mark is drawn in; tap: the scene's tap handler.
     KeyboardFocus(engine::Node& owner, const InspectableScene& scene, std::function<void(engine::Vec2)> tap)
         : owner_(owner), scene_(scene), tap_(std::move(tap)) {}
+    KeyboardFocus(const KeyboardFocus&) = delete;
+    KeyboardFocus& operator=(const KeyboardFocus&) = delete;
 
     /// Handles a pressed key; arrowsAreSwipes leaves the arrow keys to the board. True when used.
     bool keyPressed(engine::KeyCode key, bool arrowsAreSwipes);
@@ -33,12 +38,30 @@ public:
     /// The mark drawn over the focused control (null before the first focus), for tools.
     const engine::LayerColor* mark() const { return mark_; }
 
+    /// The game ended under the player's fingers: the keys still coming are meant for the board,
+    /// so every key is dropped until the controls that come up are on screen and have stood
+    /// still a moment; then the panel starts unfocused.
+    void holdKeysUntilSettled();
+    /// Keys are being dropped (see holdKeysUntilSettled).
+    bool holdingKeys() const { return holding_; }
+
+    struct Shown {
+        std::string name;
+        engine::Rect box; // screen points
+    };
+
 private:
-    void move(int step);
+    void settle(float dt);
 
     engine::Node& owner_;
     const InspectableScene& scene_;
     std::function<void(engine::Vec2)> tap_;
     std::string focused_;
     engine::LayerColor* mark_ = nullptr;
+
+    bool holding_ = false;
+    double heldSince_ = 0.0; // game seconds
+    float heldFor_ = 0.0f;
+    float stillFor_ = 0.0f;
+    std::vector<Shown> lastSeen_;
 };

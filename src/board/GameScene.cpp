@@ -629,6 +629,16 @@ std::vector<std::pair<std::string, const engine::Node*>> GameScene::tappableCont
     return controls;
 }
 
+std::string GameScene::mainControl() const {
+    if (gameEnded()) {
+        if (results.resultsNextButton && results.resultsNextButton->isVisible()) return "resultsNextButton";
+        return results.resultsQuitButton ? "resultsQuitButton" : "";
+    }
+    if (!panel.shown) return {};
+    if (!panel.settingsShown && panel.startButton && panel.startButton->isVisible()) return "startButton";
+    return "settingsButton";
+}
+
 void GameScene::installTouchListener() {
     engine::TouchListener listener;
     listener.swallowTouches = true;

@@ -128,6 +128,9 @@ public:
     /// Visible controls by member name (settingsButton, the toggles, startButton, the panel's
     /// buttons, the results' buttons).
     std::vector<std::pair<std::string, const engine::Node*>> tappableControls() const override;
+    /// START on the instructions, the results' next (or quit when there is no next), and on the
+    /// settings view the settings button, which closes it (resume).
+    std::string mainControl() const override;
 
     // ==== Board and tile supply (GameSceneBoard.cpp) ==============================================
     Row rowUp, rowRight, rowDown, rowLeft;

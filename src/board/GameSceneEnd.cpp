@@ -43,6 +43,8 @@ GameTile* GameScene::sweepTile(int index) const {
 void GameScene::gameover(bool success) {
     if (gameEnded()) return;
     setPhase(PlayPhase::Ended);
+    // Keys pressed from here until the results are in place were meant for the board.
+    if (keyFocus) keyFocus->holdKeysUntilSettled();
     gameWon = success;
     board.ended = true;
     board.won = success;

@@ -419,6 +419,14 @@ std::vector<std::pair<std::string, const engine::Node*>> TitleScene::tappableCon
     return controls;
 }
 
+std::string TitleScene::mainControl() const {
+    if (isPageVisible(Page::Title)) return "levelsButton";
+    if (!isPageVisible(Page::LevelSelect) || !app) return {};
+    const int next = app->getSaveFileLevel() - levelsPerPage * currentPage;
+    if (next < 0 || next >= levelsPerPage) return {};
+    return "levelSquare" + std::to_string(next);
+}
+
 void TitleScene::showOnly(engine::Node* page) {
     for (engine::Node* each :
          {titlePage, levelSelectPage, optionsPage, endlessPage, creditsPage, trainingPage})

@@ -86,6 +86,8 @@ public:
     /// "title", "levels", "options", "endless", "credits", "training" ("" when none is visible).
     std::string visiblePageName() const override;
     std::vector<std::pair<std::string, const engine::Node*>> tappableControls() const override;
+    /// LEVELS on the title page, the next level's square on the level select page holding it.
+    std::string mainControl() const override;
 
     GameApp* app = nullptr;
     engine::Size winSize;

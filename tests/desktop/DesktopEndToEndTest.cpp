@@ -370,6 +370,35 @@ TEST_F(DesktopWindow, TheHostsDialogsInAScriptedRunAreRecordedAndNeverBlock) {
     EXPECT_EQ(game.wait(10), 0) << log();
 }
 
+// The X server's keys reach the focus as the keyboard sends them: the arrows go by the screen
+// (below ENDLESS is OPTIONS, not DAILY beside it) and Shift+Tab goes back in reading order.
+TEST_F(DesktopWindow, TheArrowsMoveTheFocusByTheScreenAndShiftTabGoesBack) {
+    if (xdotoolPath.empty()) GTEST_SKIP() << "no xdotool on PATH";
+    writeFile("keys.txt", "setting oeerf003 int 35\nwait 2.5\ndump\nwait 3\ndump\nwait 3\ndump\n");
+    ASSERT_TRUE(startGame({"--script", file("keys.txt"), "--exit-after", "25"}));
+    Value title;
+    ASSERT_TRUE(readDump(title, 20)) << log();
+    ASSERT_EQ(title["scene"].text, "title") << log();
+    ASSERT_EQ(title["focus"].text, "");
+    const std::string window = findWindow();
+    ASSERT_FALSE(window.empty());
+
+    for (const char* key : {"Tab", "Down", "Down"})
+        ASSERT_EQ(xdotool({"key", "--window", window, key}), 0) << key;
+    Value walked;
+    ASSERT_TRUE(readDump(walked, 20)) << log();
+    EXPECT_EQ(walked["focus"].text, "optionsButton") << log();
+
+    // Shift held on the X server's own keyboard, as a player holds it.
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(xdotool({"key", "shift+Tab"}), 0);
+    Value back;
+    ASSERT_TRUE(readDump(back, 20)) << log();
+    EXPECT_EQ(back["focus"].text, "dailyButton") << log();
+    EXPECT_EQ(back["page"].text, "title");
+    EXPECT_EQ(game.wait(10), 0) << log();
+}
+
 TEST_F(DesktopWindow, ClosingTheGameEndsTheLoopWithTheSettingsOnDisk) {
     writeFile("idle.txt", "level 9\nwait 0.3\ndump\nwait 60\n");
     ASSERT_TRUE(startGame({"--script", file("idle.txt"), "--exit-after", "30"}));

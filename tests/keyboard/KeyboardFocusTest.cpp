@@ -22,7 +22,7 @@ protected:
     bool launchInSetUp() const override { return false; }
     void SetUp() override {
         GameFixture::SetUp();
-        menus::installMenuScenes(); // the splash first, as the front ends start
+        menus::installMenuScenes();                         // the splash first, as the front ends start
         engine::settingsStore().setInt("oeerf003", 7 * 10); // a returning player: then the title
         launch();
         advance(3.0);
@@ -59,9 +59,12 @@ protected:
     static void expectMarkOver(const KeyboardFocus& focus, const engine::Node* control) {
         const engine::LayerColor* mark = focus.mark();
         ASSERT_NE(mark, nullptr);
-        for (const engine::Node* n = mark; n; n = n->getParent()) EXPECT_TRUE(n->isVisible());
-        const engine::Rect box = control->getParent()->nodeToWorldTransform().applyToRect(control->getBoundingBox());
-        const engine::Rect marked = mark->getParent()->nodeToWorldTransform().applyToRect(mark->getBoundingBox());
+        for (const engine::Node* n = mark; n; n = n->getParent())
+            EXPECT_TRUE(n->isVisible());
+        const engine::Rect box =
+            control->getParent()->nodeToWorldTransform().applyToRect(control->getBoundingBox());
+        const engine::Rect marked =
+            mark->getParent()->nodeToWorldTransform().applyToRect(mark->getBoundingBox());
         EXPECT_TRUE(marked.containsPoint(engine::Vec2(box.getMinX(), box.getMinY())) &&
                     marked.containsPoint(engine::Vec2(box.getMaxX(), box.getMaxY())))
             << "the mark is not round the control";
@@ -123,7 +126,7 @@ TEST_F(KeyboardPlay, FromTheTitleToALevelsStartAndThroughThePausePanel) {
     // And quit from the panel to the title.
     ASSERT_TRUE(focusOn<GameScene>("settingsButton"));
     press(engine::KeyCode::Enter);
-    ASSERT_TRUE(focusOn<GameScene>("panelQuitButton", engine::KeyCode::Down));
+    ASSERT_TRUE(focusOn<GameScene>("panelQuitButton"));
     press(engine::KeyCode::Enter);
     advance(3.0);
     EXPECT_NE(running<TitleScene>(), nullptr);
@@ -138,7 +141,9 @@ struct KeptFocusCase {
     const char* control;
 };
 
-void PrintTo(const KeptFocusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeptFocusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeptFocus : public KeyboardPlay, public ::testing::WithParamInterface<KeptFocusCase> {
 protected:

@@ -782,6 +782,14 @@ async function pressUntil({ page: aPage, session }, key, what, done, pause = 150
 // level's square, Enter, and Enter again for START (nothing being focused on its panel).
 async function playLevelByKeys(game, square) {
   await pressUntil(game, "Tab", "the levels button", (s) => s.web.keys.focus === "levelsButton");
+  // The arrows go by the screen: below ENDLESS is OPTIONS (DAILY stands beside it, next in the
+  // list), and Shift+Tab goes back round the reading order to DAILY.
+  for (const [key, focus] of [["ArrowDown", "endlessButton"], ["ArrowDown", "optionsButton"],
+                              ["Shift+Tab", "dailyButton"], ["ArrowLeft", "endlessButton"], ["ArrowUp", "levelsButton"]]) {
+    await game.page.keyboard.press(key);
+    const state = await waitFor(`${key} to focus ${focus}`, (s) => s.web.keys.focus === focus, 2000, game.session);
+    assert.equal(state.page, "title");
+  }
   await game.page.keyboard.press("Enter");
   await waitFor("the level select", (s) => s.page === "levels" && s.buttons[square], 5000, game.session);
   await pressUntil(game, "ArrowRight", square, (s) => s.web.keys.focus === square);
@@ -861,7 +869,10 @@ test("by keys alone: from the title to a level's START and into play, swipes by 
     state = await waitFor("Back to open the panel", (s) => s.buttons.panelQuitButton && s.game.inputEnabled, 5000,
                           game.session);
     await game.page.waitForTimeout(500);
-    state = await pressUntil(game, "ArrowDown", "the panel's quit button", (s) => s.web.keys.focus === "panelQuitButton");
+    // The first arrow shows the focus on resume (the settings button); below it is the panel's
+    // restart, and the quit button is left of that.
+    state = await pressUntil(game, "ArrowDown", "the panel's restart button", (s) => s.web.keys.focus === "panelRestartButton");
+    state = await pressUntil(game, "ArrowLeft", "the panel's quit button", (s) => s.web.keys.focus === "panelQuitButton");
     assert.equal(movesOf(state), board, "an arrow on the panel moved a tile");
     assert.equal(state.web.keys.waitingSwipe, -1);
 

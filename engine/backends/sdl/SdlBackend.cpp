@@ -26,7 +26,7 @@ namespace {
 constexpr double kLongestFrame = 0.1; // seconds; a stall is not a leap in game time
 constexpr Uint32 kIdleDelayMs = 50;   // between passes while the game is in the background
 
-KeyCode engineKeyFor(SDL_Keycode key) {
+KeyCode engineKeyFor(SDL_Keycode key, Uint16 modifiers) {
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
@@ -38,7 +38,7 @@ KeyCode engineKeyFor(SDL_Keycode key) {
     case SDLK_SPACE:
         return KeyCode::Space;
     case SDLK_TAB:
-        return KeyCode::Tab;
+        return (modifiers & KMOD_SHIFT) ? KeyCode::BackTab : KeyCode::Tab;
     case SDLK_UP:
         return KeyCode::Up;
     case SDLK_DOWN:
@@ -357,7 +357,7 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& app, bool& quit) {
     case SDL_KEYUP: {
         if (backgrounded_) break;
         const SDL_Keycode key = e.key.keysym.sym;
-        const KeyCode code = engineKeyFor(key);
+        const KeyCode code = engineKeyFor(key, e.key.keysym.mod);
         const bool down = e.type == SDL_KEYDOWN;
         if (code != KeyCode::Unknown) {
             if (down && !e.key.repeat) events.keyPressed(code);

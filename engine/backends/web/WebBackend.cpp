@@ -91,12 +91,12 @@ ElementBox elementRect(const std::string& selector) {
     return {r[0], r[1], r[2], r[3]};
 }
 
-KeyCode engineKeyFor(const std::string& key) {
+KeyCode engineKeyFor(const std::string& key, bool shift = false) {
     if (key == "Escape" || key == "Backspace" || key == "GoBack" || key == "BrowserBack")
         return KeyCode::Back;
     if (key == "Enter") return KeyCode::Enter;
     if (key == " ") return KeyCode::Space;
-    if (key == "Tab") return KeyCode::Tab;
+    if (key == "Tab") return shift ? KeyCode::BackTab : KeyCode::Tab;
     if (key == "ArrowUp") return KeyCode::Up;
     if (key == "ArrowDown") return KeyCode::Down;
     if (key == "ArrowLeft") return KeyCode::Left;
@@ -163,7 +163,8 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     // Shortcuts of the browser itself are left alone.
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     const std::string key = e->key;
-    return type == EMSCRIPTEN_EVENT_KEYDOWN ? backend->keyDown(key, e->repeat) : backend->keyUp(key);
+    return type == EMSCRIPTEN_EVENT_KEYDOWN ? backend->keyDown(key, e->repeat, e->shiftKey)
+                                            : backend->keyUp(key);
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
@@ -452,9 +453,9 @@ void WebBackend::pointerUp(long pointer, float x, float y, bool cancelled) {
         Director::get().getEventDispatcher().touchEnded(0, lastTouch_);
 }
 
-bool WebBackend::keyDown(const std::string& key, bool repeat) {
+bool WebBackend::keyDown(const std::string& key, bool repeat, bool shift) {
     if (backgrounded_ || ended_) return false;
-    const KeyCode code = engineKeyFor(key);
+    const KeyCode code = engineKeyFor(key, shift);
     const bool swipes = key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]));
     if (code == KeyCode::Unknown && !swipes) return false;
     if (!numbrel_keys_are_the_games(options_.canvas.c_str())) return false;

@@ -117,7 +117,7 @@ public:
     /// default for it is then prevented). Keys are the game's only while the page's focus is on
     /// the canvas or on nothing in particular; a release reaches the game only for a press it
     /// took.
-    bool keyDown(const std::string& key, bool repeat);
+    bool keyDown(const std::string& key, bool repeat, bool shift = false);
     bool keyUp(const std::string& key);
 
     static constexpr long kMousePointer = -1;
