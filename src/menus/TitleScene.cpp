@@ -89,9 +89,7 @@ bool TitleScene::init() {
     buildEndlessElements();
     buildCreditsElements();
     buildTrainingElements();
-    buildAchievementsElements();
-    buildLeaderboardsElements();
-    buildRecordsElements();
+    // The achievements, leaderboards and records pages are built when first opened.
 
     if (app->isDailyMode) {
         finishTrainingTransition();

@@ -279,6 +279,8 @@ void TitleScene::syncAchievementsPage() {
 }
 
 void TitleScene::changeToAchievements() {
+    // Built on first use: most sessions never open it, and its texts are asked for only then.
+    if (!achievementsPage) buildAchievementsElements();
     syncAchievementsPage();
     showOnly(achievementsPage);
 }
@@ -381,6 +383,8 @@ void TitleScene::syncLeaderboardsPage() {
 }
 
 void TitleScene::changeToLeaderboards() {
+    // Built on first use: most sessions never open it, and its texts are asked for only then.
+    if (!leaderboardsPage) buildLeaderboardsElements();
     syncLeaderboardsPage();
     showOnly(leaderboardsPage);
 }
@@ -483,6 +487,8 @@ void TitleScene::syncRecordsPage() {
 }
 
 void TitleScene::changeToRecords() {
+    // Built on first use: most sessions never open it, and its texts are asked for only then.
+    if (!recordsPage) buildRecordsElements();
     syncRecordsPage();
     showOnly(recordsPage);
 }
