@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SimRun.h"
+#include "saved/PlayRecords.h"
 #include "resume/ResumeFile.h"
 
 namespace {
@@ -106,6 +107,17 @@ TEST_P(ResumeAfterKill, ComesBackPausedAndPlaysOnAsTheUninterruptedGame) {
     // And from there on the same game as the one that was never killed.
     EXPECT_EQ(simrun::gamePart(resumed.back()), simrun::gamePart(runs.uninterrupted.dumps().back()));
     EXPECT_EQ(runs.resumed.err.find("set aside"), std::string::npos) << runs.resumed.err;
+
+    // The records count what the game played once: the part played back is not counted again.
+    PlayRecords kept, killedAndResumed;
+    kept.openInFolder(folder.sub("kept"));
+    killedAndResumed.openInFolder(runs.data);
+    EXPECT_EQ(killedAndResumed.clears(), kept.clears());
+    EXPECT_EQ(killedAndResumed.perfectClears(), kept.perfectClears());
+    for (PlayRecords::Mode mode : PlayRecords::modes) {
+        EXPECT_EQ(killedAndResumed.won(mode), kept.won(mode)) << static_cast<int>(mode);
+        EXPECT_EQ(killedAndResumed.lost(mode), kept.lost(mode)) << static_cast<int>(mode);
+    }
 }
 
 // Golden scripts cut at a swipe: 0.05 s after a swipe the tile is still sliding; a row that
