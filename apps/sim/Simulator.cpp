@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <optional>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <optional>
 
 #include "Json.h"
 #include "SceneProbe.h"
@@ -209,7 +209,8 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
         const double y = c.numbers[0], m = c.numbers[1], d = c.numbers[2];
         if (y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
             char day[48];
-            std::snprintf(day, sizeof day, "%04d%02d%02d", static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
+            std::snprintf(day, sizeof day, "%04d%02d%02d", static_cast<int>(y), static_cast<int>(m),
+                          static_cast<int>(d));
             today_ = day;
         }
         host_->answerDate(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]), static_cast<int>(c.numbers[2]));

@@ -29,7 +29,8 @@ bool parseScore(const std::string& text, int64_t& score) {
 }
 
 bool isDay(const std::string& text) {
-    return text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() == 8 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string localDay() {
@@ -155,7 +156,8 @@ void LocalGamesServices::submitScore(const std::string& leaderboard, int64_t sco
     list.push_back(ScoreEntry{score, today()});
     sortAndTrim(list);
     const std::string text = encodeScores(list);
-    if (text != store_.getString(scoreListPrefix + leaderboard, "")) store_.setString(scoreListPrefix + leaderboard, text);
+    if (text != store_.getString(scoreListPrefix + leaderboard, ""))
+        store_.setString(scoreListPrefix + leaderboard, text);
     flush();
     if (listener_) listener_->onScoreSubmitted(leaderboard, score);
 }
@@ -189,7 +191,8 @@ std::string LocalGamesServices::achievementDay(const std::string& name) const {
     return isDay(day) ? day : std::string();
 }
 
-std::vector<LocalGamesServices::ScoreEntry> LocalGamesServices::topScores(const std::string& leaderboard) const {
+std::vector<LocalGamesServices::ScoreEntry>
+LocalGamesServices::topScores(const std::string& leaderboard) const {
     std::vector<ScoreEntry> scores = decodeScores(store_.getString(scoreListPrefix + leaderboard, ""));
     if (scores.empty()) {
         auto bests = bestScores();

@@ -14,7 +14,6 @@
 
 #include "app/StoreNoticeBanner.h"
 #include "daily/DailyProgress.h"
-#include "saved/PlayRecords.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -23,6 +22,7 @@
 #include "handover/SceneTags.h"
 #include "host/HostClient.h"
 #include "model/LevelCatalogue.h"
+#include "saved/PlayRecords.h"
 
 namespace engine {
 class Label;

@@ -438,8 +438,8 @@ std::vector<std::pair<std::string, const engine::Node*>> TitleScene::tappableCon
 }
 
 void TitleScene::showOnly(engine::Node* page) {
-    for (engine::Node* each : {titlePage, levelSelectPage, optionsPage, endlessPage, creditsPage, trainingPage,
-                               achievementsPage, leaderboardsPage, recordsPage})
+    for (engine::Node* each : {titlePage, levelSelectPage, optionsPage, endlessPage, creditsPage,
+                               trainingPage, achievementsPage, leaderboardsPage, recordsPage})
         if (each) each->setVisible(each == page);
 }
 
@@ -478,9 +478,9 @@ void TitleScene::onKeyReleased(engine::KeyCode key) {
         return;
     }
     const std::pair<Page, engine::Sprite*> backButtons[] = {
-        {Page::LevelSelect, levelSelectBackButton}, {Page::Endless, endlessBackButton},
-        {Page::Options, optionsBackButton},         {Page::Credits, creditsBackButton},
-        {Page::Training, trainingBackButton},       {Page::Achievements, achievementsBackButton},
+        {Page::LevelSelect, levelSelectBackButton},   {Page::Endless, endlessBackButton},
+        {Page::Options, optionsBackButton},           {Page::Credits, creditsBackButton},
+        {Page::Training, trainingBackButton},         {Page::Achievements, achievementsBackButton},
         {Page::Leaderboards, leaderboardsBackButton}, {Page::Records, recordsBackButton},
     };
     for (const auto& [page, button] : backButtons) {

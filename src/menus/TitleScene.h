@@ -39,7 +39,17 @@ class SkeletonAnimation;
 class TitleScene : public engine::Scene, public InspectableScene {
 public:
     /// The pages, in the order the tap router tests them.
-    enum class Page { Title, Options, Endless, Credits, Training, LevelSelect, Achievements, Leaderboards, Records };
+    enum class Page {
+        Title,
+        Options,
+        Endless,
+        Credits,
+        Training,
+        LevelSelect,
+        Achievements,
+        Leaderboards,
+        Records
+    };
 
     static constexpr int pageZOrder = 5;
     static constexpr int levelsPerPage = 9;
@@ -267,7 +277,8 @@ private:
     PageFrame buildPageFrame(engine::Node* page, engine::Color3B headerColour, const std::string& text,
                              float captionScaleOf);
     /// A square arrow button like the level select's, in colour, at (x, y).
-    engine::Sprite* buildArrowButton(engine::Node* page, float x, float y, engine::Color3B colour, bool right);
+    engine::Sprite* buildArrowButton(engine::Node* page, float x, float y, engine::Color3B colour,
+                                     bool right);
     /// The room the cards of a records page take: between the header and `bottom`.
     struct CardColumn {
         float top = 0.0f;

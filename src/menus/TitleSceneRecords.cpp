@@ -181,7 +181,8 @@ std::string TitleScene::achievementName(const std::string& id) {
     int rank = 0;
     const int board = endlessBoardOf(id, rank);
     if (board >= 0) {
-        const std::string mode = app->getLS(std::string(GoalTypes::endlessModes[static_cast<size_t>(board)].name));
+        const std::string mode =
+            app->getLS(std::string(GoalTypes::endlessModes[static_cast<size_t>(board)].name));
         return mode + ": " + app->getLS(rankKeys[rank]);
     }
     const int level = campaignLevelOf(id);
@@ -248,8 +249,9 @@ void TitleScene::syncAchievementsPage() {
         const bool earned = records && records->isAchievementUnlocked(id);
         int rank = 0;
         const int board = endlessBoardOf(id, rank);
-        engine::Color3B colour = board >= 0 ? getAssetColour(GoalTypes::endlessModes[static_cast<size_t>(board)].assetColourIndex)
-                                            : getAssetColour(static_cast<int32_t>(i) + 2 * achievementGroup);
+        engine::Color3B colour =
+            board >= 0 ? getAssetColour(GoalTypes::endlessModes[static_cast<size_t>(board)].assetColourIndex)
+                       : getAssetColour(static_cast<int32_t>(i) + 2 * achievementGroup);
         if (!earned) colour = notEarnedColour;
         const float y = top - 0.5f * height - static_cast<float>(i) * (1.0f + cardGap) * height;
         addCard(achievementsBody, y, width, height, colour);
@@ -372,9 +374,10 @@ void TitleScene::syncLeaderboardsPage() {
         const float y = top - 0.5f * height - static_cast<float>(i) * (1.0f + cardGap) * height;
         addCard(leaderboardsBody, y, width, height, colour);
         const float face = y + 0.04f * height;
-        addCardText(leaderboardsBody, shadowFont, std::to_string(i + 1), left + 0.5f * height, face,
-                    0.45f * height, 0.6f * height, engine::TextHAlignment::Center);
-        addCardText(leaderboardsBody, shadowFont, std::to_string(scores[i].score), left + 1.1f * height, face,
+        // The place, then the score a little apart from it.
+        addCardText(leaderboardsBody, plainFont, std::to_string(i + 1) + ".", left + 0.35f * height, face,
+                    0.36f * height, 0.8f * height, engine::TextHAlignment::Left);
+        addCardText(leaderboardsBody, shadowFont, std::to_string(scores[i].score), left + 1.5f * height, face,
                     0.45f * height, 0.45f * width, engine::TextHAlignment::Left);
         if (!scores[i].day.empty())
             addCardText(leaderboardsBody, plainFont, displayDay(scores[i].day), right - 0.4f * height, face,
@@ -462,9 +465,10 @@ void TitleScene::syncRecordsPage() {
     for (const ModeLine& line : modes) {
         addCard(recordsBody, y, width, height, line.colour);
         const float face = y + 0.04f * height;
-        addCardText(recordsBody, shadowFont, line.caption, left + 0.35f * height, face, 0.42f * height, nameWidth,
-                    engine::TextHAlignment::Left);
-        const int32_t values[3] = {records.played(line.mode), records.won(line.mode), records.lost(line.mode)};
+        addCardText(recordsBody, shadowFont, line.caption, left + 0.35f * height, face, 0.42f * height,
+                    nameWidth, engine::TextHAlignment::Left);
+        const int32_t values[3] = {records.played(line.mode), records.won(line.mode),
+                                   records.lost(line.mode)};
         for (int c = 0; c < 3; ++c)
             addCardText(recordsBody, shadowFont, std::to_string(values[c]), columns[c], face, 0.42f * height,
                         columnWidth, engine::TextHAlignment::Center);
@@ -480,8 +484,8 @@ void TitleScene::syncRecordsPage() {
         const float face = y + 0.04f * height;
         addCardText(recordsBody, shadowFont, caption, left + 0.35f * height, face, 0.42f * height,
                     0.72f * width, engine::TextHAlignment::Left);
-        addCardText(recordsBody, shadowFont, std::to_string(value), right - 0.35f * height, face, 0.42f * height,
-                    0.18f * width, engine::TextHAlignment::Right);
+        addCardText(recordsBody, shadowFont, std::to_string(value), right - 0.35f * height, face,
+                    0.42f * height, 0.18f * width, engine::TextHAlignment::Right);
         nextLine();
     }
 }

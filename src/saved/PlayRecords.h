@@ -13,8 +13,8 @@ class PlayRecords {
 public:
     enum class Mode { Campaign, Daily, Classic, Rebound, Detonator };
     static constexpr int modeCount = 5;
-    static constexpr std::array<Mode, modeCount> modes{Mode::Campaign, Mode::Daily, Mode::Classic, Mode::Rebound,
-                                                       Mode::Detonator};
+    static constexpr std::array<Mode, modeCount> modes{Mode::Campaign, Mode::Daily, Mode::Classic,
+                                                       Mode::Rebound, Mode::Detonator};
     /// File name inside the data folder.
     static constexpr const char* fileName = "records.store";
 

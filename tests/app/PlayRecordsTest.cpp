@@ -17,7 +17,8 @@ using Mode = PlayRecords::Mode;
 class PlayRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = engine::setLogSink([this](engine::LogLevel, const std::string& line) { log.push_back(line); });
+        previous_ =
+            engine::setLogSink([this](engine::LogLevel, const std::string& line) { log.push_back(line); });
         records.openInFolder(folder.path());
     }
     void TearDown() override { engine::setLogSink(previous_); }
@@ -50,9 +51,9 @@ TEST_F(PlayRecordsTest, CountsEachModesGamesClearsAndTheLongestStreakAndKeepsThe
         Mode mode;
         int played, won, lost;
     };
-    for (const Expected& e : {Expected{Mode::Campaign, 3, 2, 1}, Expected{Mode::Daily, 1, 1, 0},
-                              Expected{Mode::Classic, 0, 0, 0}, Expected{Mode::Rebound, 2, 0, 2},
-                              Expected{Mode::Detonator, 0, 0, 0}}) {
+    for (const Expected& e :
+         {Expected{Mode::Campaign, 3, 2, 1}, Expected{Mode::Daily, 1, 1, 0}, Expected{Mode::Classic, 0, 0, 0},
+          Expected{Mode::Rebound, 2, 0, 2}, Expected{Mode::Detonator, 0, 0, 0}}) {
         SCOPED_TRACE(static_cast<int>(e.mode));
         EXPECT_EQ(reread.played(e.mode), e.played);
         EXPECT_EQ(reread.won(e.mode), e.won);

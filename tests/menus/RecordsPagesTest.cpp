@@ -29,7 +29,8 @@ std::vector<std::string> textsOf(const engine::Node* page) {
 }
 
 // The texts that follow `first` on its card (count of them), or empty when it is not shown.
-std::vector<std::string> cardAfter(const std::vector<std::string>& texts, const std::string& first, size_t count) {
+std::vector<std::string> cardAfter(const std::vector<std::string>& texts, const std::string& first,
+                                   size_t count) {
     auto at = std::find(texts.begin(), texts.end(), first);
     if (at == texts.end() || static_cast<size_t>(texts.end() - at) <= count) return {};
     return std::vector<std::string>(at + 1, at + 1 + static_cast<long>(count));
@@ -88,8 +89,10 @@ TEST_F(RecordsPagesTest, AchievementsShowWhatIsEarnedWithItsDayAndWhatIsNot) {
     std::vector<std::string> texts = textsOf(menu->achievementsPage);
     EXPECT_EQ(cardAfter(texts, "THE BASICS", 2),
               (std::vector<std::string>{"FINISH THE THREE TUTORIAL LEVELS", "EARNED  2027-01-03"}));
-    EXPECT_EQ(cardAfter(texts, "LEVEL 10", 2), (std::vector<std::string>{"COMPLETE LEVEL 10", "EARNED  2027-01-03"}));
-    EXPECT_EQ(cardAfter(texts, "LEVEL 20", 2), (std::vector<std::string>{"COMPLETE LEVEL 20", "NOT EARNED YET"}));
+    EXPECT_EQ(cardAfter(texts, "LEVEL 10", 2),
+              (std::vector<std::string>{"COMPLETE LEVEL 10", "EARNED  2027-01-03"}));
+    EXPECT_EQ(cardAfter(texts, "LEVEL 20", 2),
+              (std::vector<std::string>{"COMPLETE LEVEL 20", "NOT EARNED YET"}));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1/6"), texts.end());
 
     // Back past the first group: the last one, DETONATOR's.
@@ -102,8 +105,9 @@ TEST_F(RecordsPagesTest, AchievementsShowWhatIsEarnedWithItsDayAndWhatIsNot) {
               (std::vector<std::string>{"SCORE 200000 OR MORE IN ONE ENDLESS GAME", "NOT EARNED YET"}));
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "THE BASICS"), texts.end()) << "the old cards are gone";
 
-    EXPECT_EQ(controlNames(menu), (std::vector<std::string>{"achievementsBackButton", "achievementsRightButton",
-                                                            "achievementsLeftButton"}));
+    EXPECT_EQ(controlNames(menu),
+              (std::vector<std::string>{"achievementsBackButton", "achievementsRightButton",
+                                        "achievementsLeftButton"}));
     tapNode(menu->achievementsBackButton);
     EXPECT_EQ(menu->visiblePageName(), "options");
 }
@@ -125,10 +129,10 @@ TEST_F(RecordsPagesTest, LeaderboardsShowEachModesBestScoresWithTheirDaysAndTheR
     ASSERT_EQ(menu->visiblePageName(), "leaderboards");
     std::vector<std::string> texts = textsOf(menu->leaderboardsPage);
     EXPECT_EQ(cardAfter(texts, "CLASSIC", 6),
-              (std::vector<std::string>{"1", "1234", "2027-01-05", "2", "99", "2027-01-03"}));
+              (std::vector<std::string>{"1.", "1234", "2027-01-05", "2.", "99", "2027-01-03"}));
     tapNode(menu->leaderboardsRightButton);
     texts = textsOf(menu->leaderboardsPage);
-    EXPECT_EQ(cardAfter(texts, "REBOUND", 3), (std::vector<std::string>{"1", "50", "2027-01-05"}));
+    EXPECT_EQ(cardAfter(texts, "REBOUND", 3), (std::vector<std::string>{"1.", "50", "2027-01-05"}));
     tapNode(menu->leaderboardsRightButton);
     texts = textsOf(menu->leaderboardsPage);
     EXPECT_EQ(cardAfter(texts, "DETONATOR", 1), (std::vector<std::string>{"NO SCORES YET"}));
@@ -147,8 +151,9 @@ TEST_F(RecordsPagesTest, LeaderboardsShowEachModesBestScoresWithTheirDaysAndTheR
     pressBack();
     advance(0.3);
     EXPECT_EQ(menu->visiblePageName(), "leaderboards");
-    EXPECT_EQ(controlNames(menu), (std::vector<std::string>{"leaderboardsBackButton", "leaderboardsRightButton",
-                                                            "leaderboardsLeftButton", "recordsRow"}));
+    EXPECT_EQ(controlNames(menu),
+              (std::vector<std::string>{"leaderboardsBackButton", "leaderboardsRightButton",
+                                        "leaderboardsLeftButton", "recordsRow"}));
     pressBack();
     advance(0.3);
     EXPECT_EQ(menu->visiblePageName(), "endless");

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "SimRun.h"
-#include "saved/PlayRecords.h"
 #include "resume/ResumeFile.h"
+#include "saved/PlayRecords.h"
 
 namespace {
 

@@ -185,8 +185,8 @@ TEST_F(LocalGamesServicesTest, ALeaderboardKeepsItsBestFiveScoresWithTheirDays) 
     services.setClock([&] { return today; });
     signIn();
     const std::pair<int64_t, const char*> played[] = {{300, "20270101"}, {900, "20270102"}, {100, "20270103"},
-                                                       {900, "20270104"}, {500, "20270105"}, {700, "20270106"},
-                                                       {50, "20270107"},  {600, "20270108"}};
+                                                      {900, "20270104"}, {500, "20270105"}, {700, "20270106"},
+                                                      {50, "20270107"},  {600, "20270108"}};
     for (const auto& [score, day] : played) {
         today = day;
         services.submitScore("classic", score);
@@ -196,11 +196,10 @@ TEST_F(LocalGamesServicesTest, ALeaderboardKeepsItsBestFiveScoresWithTheirDays) 
     LocalGamesServices later;
     later.openInFolder(folder.path());
     // Best first; of two equal scores the earlier stays ahead.
-    EXPECT_EQ(later.topScores("classic"), (std::vector<Score>{{900, "20270102"},
-                                                             {900, "20270104"},
-                                                             {700, "20270106"},
-                                                             {600, "20270108"},
-                                                             {500, "20270105"}}));
+    EXPECT_EQ(
+        later.topScores("classic"),
+        (std::vector<Score>{
+            {900, "20270102"}, {900, "20270104"}, {700, "20270106"}, {600, "20270108"}, {500, "20270105"}}));
     EXPECT_EQ(later.topScores("rebound"), (std::vector<Score>{{42, "20270108"}}));
     EXPECT_TRUE(later.topScores("detonator").empty());
     EXPECT_EQ(later.bestScores().at("classic"), 900);
