@@ -120,6 +120,26 @@ TEST_P(ResumeAfterKill, ComesBackPausedAndPlaysOnAsTheUninterruptedGame) {
     }
 }
 
+// Games played through the scene reach the records: a won level with its two clears (one of
+// them perfect), and an endless game that ends.
+TEST(PlayedGames, AreCountedInTheRecords) {
+    simrun::Folder folder;
+    const std::string data = folder.sub("data");
+    for (const char* script : {"001-play-type00-level03-phone-s100.sim", "242-endless0-phone-s31.sim"}) {
+        const simrun::Result run =
+            simrun::run(folder.path(), script, "data-dir " + data + "\n" + goldenScript(script));
+        ASSERT_EQ(run.status, 0) << script << run.err;
+    }
+    PlayRecords records;
+    records.openInFolder(data);
+    EXPECT_EQ(records.won(PlayRecords::Mode::Campaign), 1);
+    EXPECT_EQ(records.lost(PlayRecords::Mode::Campaign), 0);
+    EXPECT_EQ(records.played(PlayRecords::Mode::Classic), 1);
+    EXPECT_EQ(records.lost(PlayRecords::Mode::Classic), 1);
+    EXPECT_GE(records.clears(), 2);
+    EXPECT_GE(records.perfectClears(), 1);
+}
+
 // Golden scripts cut at a swipe: 0.05 s after a swipe the tile is still sliding; a row that
 // sums to 11 is cleared about 0.6 s after its swipe (the clear delay, then the animation).
 INSTANTIATE_TEST_SUITE_P(
