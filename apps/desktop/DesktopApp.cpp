@@ -181,11 +181,7 @@ void DesktopApp::prepareFolders() {
     // The last games' records, for --replay; a replay's own record is not kept.
     resume::setReplayFolder(folder.empty() || replay_ ? std::string() : folder + "/replays");
 
-    std::weak_ptr<SdlDialogs> dialogs = dialogs_;
-    installLocalGamesServices(folder, [dialogs](engine::LocalGamesServices::Screen, const std::string& title,
-                                                const std::string& text) {
-        if (auto d = dialogs.lock()) d->showInformation(title, text);
-    });
+    installLocalGamesServices(folder);
 }
 
 void DesktopApp::startHost() {

@@ -1,7 +1,6 @@
 #include "FrontEndServices.h"
 
 #include <memory>
-#include <sstream>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"
@@ -10,31 +9,11 @@
 
 namespace desktop {
 
-std::string describeRecords(engine::LocalGamesServices::Screen screen,
-                            const engine::LocalGamesServices& services) {
-    std::ostringstream text;
-    if (screen == engine::LocalGamesServices::Screen::Achievements) {
-        auto unlocked = services.unlockedAchievements();
-        if (unlocked.empty()) text << "No achievements yet.";
-        for (const std::string& name : unlocked)
-            text << name << "\n";
-    } else {
-        auto scores = services.bestScores();
-        if (scores.empty()) text << "No scores yet.";
-        for (const auto& [board, score] : scores)
-            text << board << ": " << score << "\n";
-    }
-    return text.str();
-}
-
-void installLocalGamesServices(const std::string& folder, RecordsPresenter present) {
+void installLocalGamesServices(const std::string& folder) {
     auto services = std::make_unique<engine::LocalGamesServices>();
     if (!folder.empty()) services->openInFolder(folder);
-    services->setPresenter([present = std::move(present)](engine::LocalGamesServices::Screen screen,
-                                                          const engine::LocalGamesServices& records) {
-        const bool achievements = screen == engine::LocalGamesServices::Screen::Achievements;
-        present(screen, achievements ? "Achievements" : "Leaderboards", describeRecords(screen, records));
-    });
+    // No screens of the plug-in's own here: the game shows its pages of the records.
+    services->setOwnScreens(false);
     engine::replaceGamesServices(std::move(services));
 }
 

@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -88,6 +89,9 @@ bool Simulator::start() {
     if (!settings_.empty()) engine::settingsStore().flush();
     auto services = std::make_unique<engine::LocalGamesServices>();
     services->openInFolder(dataDir_);
+    // As the window's: the game shows its own pages, dated by the script's days.
+    services->setOwnScreens(false);
+    services->setClock([this] { return today_; });
     engine::replaceGamesServices(std::move(services));
     engine::AudioEngine::setBackend(nullptr);
 
@@ -242,10 +246,19 @@ bool Simulator::execute(const Command& c, std::ostream& out) {
     case CommandKind::Wait:
         wait(c.numbers[0]);
         break;
-    case CommandKind::Date:
+    case CommandKind::Date: {
+        // The simulator's "today" is the last date its script answered, so dated records repeat.
+        const double y = c.numbers[0], m = c.numbers[1], d = c.numbers[2];
+        if (y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+            char day[48];
+            std::snprintf(day, sizeof day, "%04d%02d%02d", static_cast<int>(y), static_cast<int>(m),
+                          static_cast<int>(d));
+            today_ = day;
+        }
         host_->answerDate(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]),
                           static_cast<int>(c.numbers[2]));
         break;
+    }
     case CommandKind::DateFail:
         host_->failDate();
         break;

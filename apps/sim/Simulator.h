@@ -65,6 +65,9 @@ private:
     std::unique_ptr<DesktopHost> host_;
     GameApp* app_ = nullptr;
     bool started_ = false;
+    /// The day the script last answered (YYYYMMDD): the games services' today, so a run's
+    /// records are the same every time. Empty before the first answer.
+    std::string today_;
 };
 
 } // namespace sim

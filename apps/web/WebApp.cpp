@@ -116,13 +116,7 @@ void WebApp::launch(bool persistent) {
 
     page_ = std::make_shared<BrowserPage>();
     std::weak_ptr<BrowserPage> page = page_;
-    desktop::installLocalGamesServices(
-        kDataFolder,
-        [page](engine::LocalGamesServices::Screen screen, const std::string& title, const std::string& text) {
-            const bool achievements = screen == engine::LocalGamesServices::Screen::Achievements;
-            if (auto p = page.lock())
-                p->showDialog({achievements ? "achievements" : "leaderboards", title, text, "OK", ""}, [] {});
-        });
+    desktop::installLocalGamesServices(kDataFolder);
 
     WebHost::Options hostOptions;
     hostOptions.stringsDir = kStringsDir;

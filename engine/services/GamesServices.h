@@ -42,6 +42,9 @@ public:
     /// Opens the plug-in's own screens.
     virtual void showAchievements() = 0;
     virtual void showAllLeaderboards() = 0;
+    /// False for a plug-in that has no screens of its own (the records kept on this machine):
+    /// the game then shows its own pages of what the plug-in keeps.
+    virtual bool hasOwnScreens() const { return true; }
 };
 
 /// The shared instance; a LocalGamesServices unless the app installed another.

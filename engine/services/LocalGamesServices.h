@@ -1,6 +1,7 @@
 #pragma once
-// Games services kept on this machine: unlocked achievements and best scores live in their
-// own store file in the data folder, and every call is recorded in order (the simulator
+// Games services kept on this machine: unlocked achievements (with the day each was earned),
+// best scores and each leaderboard's best few scores with their days live in their own store
+// file in the data folder, and every call is recorded in order (the simulator
 // dumps the record). A record that could not be written (a full disk) stays in memory and is
 // written again at the next call that could write one, and at every flush() the front-end makes
 // on background and exit. Listener callbacks are made directly, inside the call that causes
@@ -37,8 +38,19 @@ public:
     /// Shows one of the plug-in's screens (the desktop front-end sets one that opens a dialog).
     using Presenter = std::function<void(Screen screen, const LocalGamesServices& services)>;
 
+    /// Today as eight digits YYYYMMDD, or empty when the day is not known.
+    using Clock = std::function<std::string()>;
+    /// A score a leaderboard keeps, with the day it was submitted (empty: not known).
+    struct ScoreEntry {
+        int64_t score = 0;
+        std::string day;
+        friend bool operator==(const ScoreEntry&, const ScoreEntry&) = default;
+    };
+
     /// File name of the records inside the data folder.
     static constexpr const char* fileName = "games-services.store";
+    /// How many scores each leaderboard keeps.
+    static constexpr size_t keptScores = 5;
 
     LocalGamesServices();
 
@@ -48,6 +60,11 @@ public:
     /// When set, sign-in fails: it reports gamesServicesDisconnected and stays signed out.
     void setSignInFails(bool fails) { signInFails_ = fails; }
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+    /// Whether the screens are the plug-in's own (true, the default: a stand-in for the phone's
+    /// plug-in) or the game's pages (the window and the browser, which have none of their own).
+    void setOwnScreens(bool own) { ownScreens_ = own; }
+    /// Where the day of an unlock or a score comes from; the default reads the local clock.
+    void setClock(Clock clock) { clock_ = std::move(clock); }
     /// Writes records not yet written; true when none is left unwritten.
     bool flush();
     /// True when some record is only in memory.
@@ -63,6 +80,19 @@ public:
     void submitScore(const std::string& leaderboard, int64_t score) override;
     void showAchievements() override;
     void showAllLeaderboards() override;
+    bool hasOwnScreens() const override { return ownScreens_; }
+
+    /// The day the achievement was first unlocked (YYYYMMDD); empty when it is not unlocked or
+    /// its day is not known.
+    std::string achievementDay(const std::string& name) const;
+    /// The leaderboard's best scores, best first (at most keptScores). A best kept before the
+    /// lists were (or kept without one) shows as the only entry, without a day.
+    std::vector<ScoreEntry> topScores(const std::string& leaderboard) const;
+    /// Today by the clock, checked: eight digits or empty.
+    std::string today() const;
+    /// "score@day;score@day" and back; decode skips what it cannot read.
+    static std::string encodeScores(const std::vector<ScoreEntry>& scores);
+    static std::vector<ScoreEntry> decodeScores(const std::string& text);
 
     bool isAchievementUnlocked(const std::string& name) const;
     /// Unlocked achievement names, sorted.
@@ -82,6 +112,8 @@ private:
     bool signedIn_ = false;
     bool signInFails_ = false;
     bool presenterMissingLogged_ = false;
+    bool ownScreens_ = true;
+    Clock clock_;
     GamesServicesListener* listener_ = nullptr;
     Presenter presenter_;
     std::vector<GamesServicesCall> calls_;

@@ -63,6 +63,7 @@ GameApp::~GameApp() {
     if (madeApp == this) madeApp = nullptr;
     if (HostClient::current() == this) HostClient::setCurrent(nullptr);
     engine::gamesServices().setListener(nullptr);
+    playRecords.flush();
     engine::AudioEngine::end();
     crossPlat.reset();
 }
@@ -108,10 +109,11 @@ bool GameApp::applicationDidFinishLaunching() {
     if (store.path().empty() && !dataFolder.empty()) store.openInFolder(dataFolder);
     // A game in progress is kept beside the store; its settings go back before they are read.
     const size_t slash = store.path().find_last_of('/');
-    if (lifeCycleHooks.launched)
-        lifeCycleHooks.launched(store.path().empty()         ? dataFolder
-                                : slash == std::string::npos ? std::string(".")
-                                                             : store.path().substr(0, slash));
+    const std::string storeFolder = store.path().empty()         ? dataFolder
+                                    : slash == std::string::npos ? std::string(".")
+                                                                 : store.path().substr(0, slash);
+    playRecords.openInFolder(storeFolder);
+    if (lifeCycleHooks.launched) lifeCycleHooks.launched(storeFolder);
 
     playLogin();
     engine::Analytics::init();
@@ -182,6 +184,7 @@ bool GameApp::applicationDidFinishLaunching() {
 void GameApp::applicationDidEnterBackground() {
     engine::Director::get().stopAnimation();
     engine::AudioEngine::pauseAll();
+    playRecords.flush();
     if (lifeCycleHooks.enteredBackground) lifeCycleHooks.enteredBackground();
 }
 

@@ -22,6 +22,7 @@
 #include "handover/SceneTags.h"
 #include "host/HostClient.h"
 #include "model/LevelCatalogue.h"
+#include "saved/PlayRecords.h"
 
 namespace engine {
 class Label;
@@ -55,6 +56,9 @@ public:
         /// The background track ended; false when the end is not the game's to act on (a
         /// record being played brings its own ends).
         std::function<bool()> musicEnded;
+        /// True while a kept game's record is played back: what it plays was counted when it
+        /// was played live, so the records must not count it again.
+        std::function<bool()> playingRecord;
     };
     static LifeCycleHooks lifeCycleHooks;
 
@@ -126,6 +130,16 @@ public:
     /// Start-up sign-in, remembering whether the player wants automatic sign-in.
     void playLogin();
     void onConnectionStatusChanged(int status) override;
+
+    // The player's records (GameAppProgress.cpp), shown on the records page.
+    PlayRecords playRecords;
+    /// A row of the running game cleared (perfect: a seven-tile clear).
+    void recordClear(bool perfect);
+    /// The running game ended, as the selection says it was played; a daily win also notes
+    /// the streak.
+    void recordGameEnd(bool won);
+    /// True while a kept game is played back (nothing is counted then).
+    bool isPlayingRecord() const;
 
     // The date check's waiting overlay (GameAppHourglass.cpp), over the title or play scene.
     void addHourglass();

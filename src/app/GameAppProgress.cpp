@@ -1,8 +1,13 @@
 // GameApp: the player level, campaign and endless achievements, and the games-services sign-in.
 
 #include "app/GameApp.h"
-#include "saved/SavedState.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "daily/DailyCalendar.h"
 #include "engine/services/GamesServices.h"
+#include "saved/SavedState.h"
 
 namespace {
 
@@ -104,4 +109,28 @@ void GameApp::onConnectionStatusChanged(int status) {
     } else if (status == engine::gamesServicesDisconnected) {
         SavedState::setSignInState(SavedState::signInManual);
     }
+}
+
+// --- The player's records -------------------------------------------------------------------
+
+bool GameApp::isPlayingRecord() const {
+    return lifeCycleHooks.playingRecord && lifeCycleHooks.playingRecord();
+}
+
+void GameApp::recordClear(bool perfect) {
+    if (!isPlayingRecord()) playRecords.countClear(perfect);
+}
+
+void GameApp::recordGameEnd(bool won) {
+    if (isPlayingRecord()) return;
+    playRecords.countGame(PlayRecords::modeOf(isEndlessMode, endlessGoalType, isDailyMode), won);
+    if (!isDailyMode || !won) return;
+    // The streak the training page shows, worked out without its repair of a broken carry
+    // (that write belongs to the page).
+    const daily::DailyProgress& progress = dailyProgress;
+    const int32_t today = progress.calendarDay >= 1 ? progress.calendarDay - 1 : -1;
+    const int64_t run = daily::streakInMonth(progress.monthProgress, today, false);
+    if (run > 0)
+        playRecords.noteStreak(static_cast<int32_t>(
+            std::min<int64_t>(run + std::max<int32_t>(0, SavedState::carriedStreak()), INT32_MAX)));
 }

@@ -30,6 +30,7 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
         reenableTouchOnly();
         return;
     }
+    app->recordClear(out.perfect);
 
     const double step = out.step;
     for (int i = 0; i < out.removedCount; ++i) {

@@ -62,6 +62,7 @@ void GameScene::gameover(bool success) {
     fadePlayingHud();
     results.buildResultsPanel();
     startClosingEffects();
+    app->recordGameEnd(success); // after the results, which mark a daily level done
 }
 
 void GameScene::fadePlayingHud() {

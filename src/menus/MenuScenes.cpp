@@ -19,6 +19,7 @@ void installSceneMakers() {
     };
     GameApp::lifeCycleHooks.dateFailed = [] { resume::dateFailed(); };
     GameApp::lifeCycleHooks.musicEnded = [] { return resume::musicEnded(); };
+    GameApp::lifeCycleHooks.playingRecord = [] { return resume::isPlayingRecord(); };
     // The resume file follows which game is on: a new play scene starts a game's record, the
     // menus end it.
     handover::installSceneMakers(

@@ -89,6 +89,7 @@ bool TitleScene::init() {
     buildEndlessElements();
     buildCreditsElements();
     buildTrainingElements();
+    // The achievements, leaderboards and records pages are built when first opened.
 
     if (app->isDailyMode) {
         finishTrainingTransition();
@@ -319,6 +320,12 @@ void TitleScene::screenTapped(engine::Vec2 location) {
         tapTrainingPage(location);
     else if (isPageVisible(Page::LevelSelect))
         tapLevelSelectPage(location);
+    else if (isPageVisible(Page::Achievements))
+        tapAchievementsPage(location);
+    else if (isPageVisible(Page::Leaderboards))
+        tapLeaderboardsPage(location);
+    else if (isPageVisible(Page::Records))
+        tapRecordsPage(location);
 }
 
 void TitleScene::tapTitlePage(engine::Vec2 p) {
@@ -365,6 +372,15 @@ bool TitleScene::isPageVisible(Page page) const {
     case Page::LevelSelect:
         node = levelSelectPage;
         break;
+    case Page::Achievements:
+        node = achievementsPage;
+        break;
+    case Page::Leaderboards:
+        node = leaderboardsPage;
+        break;
+    case Page::Records:
+        node = recordsPage;
+        break;
     }
     return node && node->isVisible();
 }
@@ -376,6 +392,9 @@ std::string TitleScene::visiblePageName() const {
     if (isPageVisible(Page::Credits)) return "credits";
     if (isPageVisible(Page::Training)) return "training";
     if (isPageVisible(Page::LevelSelect)) return "levels";
+    if (isPageVisible(Page::Achievements)) return "achievements";
+    if (isPageVisible(Page::Leaderboards)) return "leaderboards";
+    if (isPageVisible(Page::Records)) return "records";
     return {};
 }
 
@@ -415,6 +434,17 @@ std::vector<std::pair<std::string, const engine::Node*>> TitleScene::tappableCon
             "levelSquare5", "levelSquare6", "levelSquare7", "levelSquare8"};
         for (int i = 0; i < levelsPerPage; ++i)
             add(squareNames[i], levelSquares[static_cast<size_t>(i)]);
+    } else if (isPageVisible(Page::Achievements)) {
+        add("achievementsBackButton", achievementsBackButton);
+        add("achievementsRightButton", achievementsRightButton);
+        add("achievementsLeftButton", achievementsLeftButton);
+    } else if (isPageVisible(Page::Leaderboards)) {
+        add("leaderboardsBackButton", leaderboardsBackButton);
+        add("leaderboardsRightButton", leaderboardsRightButton);
+        add("leaderboardsLeftButton", leaderboardsLeftButton);
+        add("recordsRow", recordsRow);
+    } else if (isPageVisible(Page::Records)) {
+        add("recordsBackButton", recordsBackButton);
     }
     return controls;
 }
@@ -428,8 +458,8 @@ std::string TitleScene::mainControl() const {
 }
 
 void TitleScene::showOnly(engine::Node* page) {
-    for (engine::Node* each :
-         {titlePage, levelSelectPage, optionsPage, endlessPage, creditsPage, trainingPage})
+    for (engine::Node* each : {titlePage, levelSelectPage, optionsPage, endlessPage, creditsPage,
+                               trainingPage, achievementsPage, leaderboardsPage, recordsPage})
         if (each) each->setVisible(each == page);
 }
 
@@ -469,9 +499,10 @@ void TitleScene::onKeyReleased(engine::KeyCode key) {
         return;
     }
     const std::pair<Page, engine::Sprite*> backButtons[] = {
-        {Page::LevelSelect, levelSelectBackButton}, {Page::Endless, endlessBackButton},
-        {Page::Options, optionsBackButton},         {Page::Credits, creditsBackButton},
-        {Page::Training, trainingBackButton},
+        {Page::LevelSelect, levelSelectBackButton},   {Page::Endless, endlessBackButton},
+        {Page::Options, optionsBackButton},           {Page::Credits, creditsBackButton},
+        {Page::Training, trainingBackButton},         {Page::Achievements, achievementsBackButton},
+        {Page::Leaderboards, leaderboardsBackButton}, {Page::Records, recordsBackButton},
     };
     for (const auto& [page, button] : backButtons) {
         if (!isPageVisible(page) || !button) continue;

@@ -8,7 +8,8 @@
 //
 // Files: TitleScene.cpp (set-up, title page, press, router, page changes, back key, starting
 // games), TitleSceneLevelSelect.cpp, TitleScenePages.cpp (options, endless, credits),
-// TitleSceneTraining.cpp (the training page and the date check).
+// TitleSceneTraining.cpp (the training page and the date check), TitleSceneRecords.cpp (the
+// achievements, leaderboards and records pages of games services without screens of their own).
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
+#include "engine/graphics/Label.h"
 #include "scenery/AnimatedBackground.h"
 
 class GameApp;
@@ -37,7 +39,17 @@ class SkeletonAnimation;
 class TitleScene : public engine::Scene, public InspectableScene {
 public:
     /// The pages, in the order the tap router tests them.
-    enum class Page { Title, Options, Endless, Credits, Training, LevelSelect };
+    enum class Page {
+        Title,
+        Options,
+        Endless,
+        Credits,
+        Training,
+        LevelSelect,
+        Achievements,
+        Leaderboards,
+        Records
+    };
 
     static constexpr int pageZOrder = 5;
     static constexpr int levelsPerPage = 9;
@@ -83,7 +95,8 @@ public:
 
     /// The visible page, or none when no page is visible.
     bool isPageVisible(Page page) const;
-    /// "title", "levels", "options", "endless", "credits", "training" ("" when none is visible).
+    /// "title", "levels", "options", "endless", "credits", "training", "achievements",
+    /// "leaderboards", "records" ("" when none is visible).
     std::string visiblePageName() const override;
     std::vector<std::pair<std::string, const engine::Node*>> tappableControls() const override;
     /// LEVELS on the title page, the next level's square on the level select page holding it.
@@ -97,6 +110,9 @@ public:
     engine::Node* endlessPage = nullptr;
     engine::Node* creditsPage = nullptr;
     engine::Node* trainingPage = nullptr;
+    engine::Node* achievementsPage = nullptr;
+    engine::Node* leaderboardsPage = nullptr;
+    engine::Node* recordsPage = nullptr;
     bool touchEnabled = true;
     int currentPage = 0;
     int pageCount = 11;
@@ -173,6 +189,49 @@ public:
     /// On: white at full opacity; off: black at opacity 35.
     static void setIconState(engine::Sprite* icon, bool on);
 
+    // ==== Achievements, leaderboards and records (TitleSceneRecords.cpp) =========================
+    static constexpr int achievementGroupCount = 6;
+    static constexpr int leaderboardCount = 3;
+    static constexpr int leaderboardsShown = 5;
+    engine::Sprite* achievementsBackButton = nullptr;
+    engine::Sprite* achievementsLeftButton = nullptr;
+    engine::Sprite* achievementsRightButton = nullptr;
+    engine::Label* achievementsPageLabel = nullptr;
+    engine::Sprite* leaderboardsBackButton = nullptr;
+    engine::Sprite* leaderboardsLeftButton = nullptr;
+    engine::Sprite* leaderboardsRightButton = nullptr;
+    engine::Sprite* leaderboardModeTab = nullptr;
+    engine::Label* leaderboardModeLabel = nullptr;
+    engine::Sprite* recordsRow = nullptr;
+    engine::Sprite* recordsBackButton = nullptr;
+    /// The cards of each page; rebuilt from the records whenever the page is shown or turned.
+    engine::Node* achievementsBody = nullptr;
+    engine::Node* leaderboardsBody = nullptr;
+    engine::Node* recordsBody = nullptr;
+    /// The shown group of achievements (0..5: tutorial and early levels, later levels, the last
+    /// levels, then one a mode) and the shown leaderboard (0 CLASSIC, 1 REBOUND, 2 DETONATOR).
+    int achievementGroup = 0;
+    int leaderboardIndex = 0;
+    void buildAchievementsElements();
+    void buildLeaderboardsElements();
+    void buildRecordsElements();
+    void changeToAchievements();
+    void changeToLeaderboards();
+    void changeToRecords();
+    /// Fills the pages' cards from the games services' and the records' stores.
+    void syncAchievementsPage();
+    void syncLeaderboardsPage();
+    void syncRecordsPage();
+    void turnAchievementsPage(bool forward);
+    void turnLeaderboard(bool forward);
+    /// The identifiers of an achievement group, in order.
+    static std::vector<std::string> achievementsOfGroup(int group);
+    /// The achievement's name and what earns it, in the player's language.
+    std::string achievementName(const std::string& id);
+    std::string achievementDescription(const std::string& id);
+    /// YYYYMMDD as YYYY-MM-DD (anything else as it is).
+    static std::string displayDay(const std::string& day);
+
     // ==== Training page (TitleSceneTraining.cpp) ================================================
     static constexpr int dailySlotCount = 3;
     /// Everything the open calendar hides: the daily buttons, their ticks and the streak.
@@ -219,6 +278,34 @@ private:
                              engine::Sprite** iconOut);
     /// A back button like the level select's: frame, scale, place, shadow and arrow.
     engine::Sprite* buildBackButton(engine::Node* page);
+    /// The shared frame with a header caption of its own text.
+    PageFrame buildPageFrame(engine::Node* page, engine::Color3B headerColour, const std::string& text,
+                             float captionScaleOf);
+    /// A square arrow button like the level select's, in colour, at (x, y).
+    engine::Sprite* buildArrowButton(engine::Node* page, float x, float y, engine::Color3B colour,
+                                     bool right);
+    /// The room the cards of a records page take: between the header and `bottom`.
+    struct CardColumn {
+        float top = 0.0f;
+        float bottom = 0.0f;
+        float width = 0.0f;
+    };
+    CardColumn cardColumnOf(const PageFrame& frame, float bottom) const;
+    /// A card in the column: a long tab of colour, centred at y, of the column's width.
+    engine::Sprite* addCard(engine::Node* body, float y, float width, float height, engine::Color3B colour);
+    /// A text on a card, `height` points high at most and never wider than maxWidth; anchored
+    /// by its left edge (alignment Left), centre or right edge at x.
+    engine::Label* addCardText(engine::Node* body, const std::string& font, const std::string& text, float x,
+                               float y, float height, float maxWidth, engine::TextHAlignment alignment);
+    void tapAchievementsPage(engine::Vec2 p);
+    void tapLeaderboardsPage(engine::Vec2 p);
+    void tapRecordsPage(engine::Vec2 p);
+    /// The header caption's scale before fitting: the mode tab's caption follows it.
+    float recordsCaptionScale_ = 1.0f;
+    /// Where each page lays its cards.
+    CardColumn achievementsColumn_;
+    CardColumn leaderboardsColumn_;
+    CardColumn recordsColumn_;
 
     void showOnly(engine::Node* page);
     /// True when p (screen points) lies in node's bounding box.

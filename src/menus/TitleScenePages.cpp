@@ -81,6 +81,12 @@ engine::Sprite* TitleScene::buildBackButton(engine::Node* page) {
 
 TitleScene::PageFrame TitleScene::buildPageFrame(engine::Node* page, engine::Color3B headerColour,
                                                  engine::Label* titleCaption, float captionScaleOf) {
+    return buildPageFrame(page, headerColour, titleCaption ? titleCaption->getString() : std::string(),
+                          captionScaleOf);
+}
+
+TitleScene::PageFrame TitleScene::buildPageFrame(engine::Node* page, engine::Color3B headerColour,
+                                                 const std::string& text, float captionScaleOf) {
     PageFrame frame;
     frame.backButton = buildBackButton(page);
 
@@ -90,8 +96,7 @@ TitleScene::PageFrame TitleScene::buildPageFrame(engine::Node* page, engine::Col
     header->setColor(headerColour);
     frame.header = page->addChild(std::move(header), 1);
 
-    auto caption =
-        app->createLabel("11FontShadow.fnt", titleCaption ? titleCaption->getString() : std::string());
+    auto caption = app->createLabel("11FontShadow.fnt", text);
     caption->setAlignment(engine::TextHAlignment::Center);
     frame.captionScale = headerCaptionScale * captionScaleOf;
     caption->setScale(frame.captionScale);
@@ -194,7 +199,10 @@ void TitleScene::vibrationsPressed() {
 
 void TitleScene::pressedAchievements() {
     engine::GamesServices& services = engine::gamesServices();
-    if (services.isSignedIn())
+    // Without screens of its own (the window, the browser) the game shows what it keeps.
+    if (!services.hasOwnScreens())
+        changeToAchievements();
+    else if (services.isSignedIn())
         services.showAchievements();
     else
         services.signIn();
@@ -202,7 +210,9 @@ void TitleScene::pressedAchievements() {
 
 void TitleScene::pressedLeaderboards() {
     engine::GamesServices& services = engine::gamesServices();
-    if (services.isSignedIn())
+    if (!services.hasOwnScreens())
+        changeToLeaderboards();
+    else if (services.isSignedIn())
         services.showAllLeaderboards();
     else
         services.signIn();

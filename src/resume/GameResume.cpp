@@ -663,6 +663,10 @@ bool isHolding() {
     return state().held;
 }
 
+bool isPlayingRecord() {
+    return state().replaying || windowPlayback().playing;
+}
+
 bool musicEnded() {
     State& s = state();
     if (s.replaying || windowPlayback().playing) return false;

@@ -34,6 +34,8 @@ bool isHolding();
 /// The background track ended: kept in the game's record (its next track is drawn from the
 /// game's random stream). False while a record is played, whose own ends are the ones acted on.
 bool musicEnded();
+/// True while a record is played (a kept game brought back, or a replay in the window).
+bool isPlayingRecord();
 /// A date answer (or its failure) reached the main thread.
 void dateAnswered(int year, int month, int day);
 void dateFailed();

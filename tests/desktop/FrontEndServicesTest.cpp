@@ -1,6 +1,6 @@
-// The games services both front-ends install: the records screens reach the front-end's dialog
-// with their title and text, the records live in the data folder, and the per-frame clearing
-// drops every call record without touching what the services keep.
+// The games services both front-ends install: they have no screens of their own (the game shows
+// its pages instead), the records live in the data folder with their days, and the per-frame
+// clearing drops every call record without touching what the services keep.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,13 +16,7 @@
 
 namespace {
 
-using Screen = engine::LocalGamesServices::Screen;
-
-struct Shown {
-    Screen screen;
-    std::string title;
-    std::string text;
-};
+using Score = engine::LocalGamesServices::ScoreEntry;
 
 class FrontEndServices : public ::testing::Test {
 protected:
@@ -32,47 +26,32 @@ protected:
         engine::AudioEngine::setBackend(nullptr);
     }
 
-    void install() {
-        desktop::installLocalGamesServices(
-            folder.path(), [this](Screen screen, const std::string& title, const std::string& text) {
-                shown.push_back({screen, title, text});
-            });
+    engine::LocalGamesServices& install(const std::string& today = "20270103") {
+        desktop::installLocalGamesServices(folder.path());
+        auto& local = dynamic_cast<engine::LocalGamesServices&>(engine::gamesServices());
+        local.setClock([today] { return today; });
+        return local;
     }
 
     gametest::ScratchFolder folder;
-    std::vector<Shown> shown;
 };
 
-TEST_F(FrontEndServices, RecordsScreensShowTheirTitleAndWhatIsKeptInTheFolder) {
-    install();
-    engine::GamesServices& services = engine::gamesServices();
-    services.init();
-    services.showAchievements();
-    services.showAllLeaderboards();
-    services.signIn();
-    services.unlockAchievement("second");
-    services.unlockAchievement("first");
-    services.submitScore("endless", 12);
-    services.submitScore("daily", 5);
-    services.submitScore("endless", 7); // not a best: the 12 stays
+TEST_F(FrontEndServices, HaveNoScreensOfTheirOwnAndKeepDatedRecordsInTheFolder) {
+    engine::LocalGamesServices& first = install("20270103");
+    EXPECT_FALSE(first.hasOwnScreens());
+    first.init();
+    first.signIn();
+    first.unlockAchievement("basics");
+    first.submitScore("classic", 12);
 
-    // A later run over the same folder finds the records.
-    install();
-    engine::gamesServices().showAchievements();
-    engine::gamesServices().showAllLeaderboards();
-
-    ASSERT_EQ(shown.size(), 4u);
-    const Shown expected[] = {
-        {Screen::Achievements, "Achievements", "No achievements yet."},
-        {Screen::AllLeaderboards, "Leaderboards", "No scores yet."},
-        {Screen::Achievements, "Achievements", "first\nsecond\n"},
-        {Screen::AllLeaderboards, "Leaderboards", "daily: 5\nendless: 12\n"},
-    };
-    for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i].screen, expected[i].screen) << i;
-        EXPECT_EQ(shown[i].title, expected[i].title) << i;
-        EXPECT_EQ(shown[i].text, expected[i].text) << i;
-    }
+    // A later run over the same folder, on another day, finds them with their days.
+    engine::LocalGamesServices& later = install("20270110");
+    later.init();
+    later.signIn();
+    later.unlockAchievement("basics"); // already earned: keeps its first day
+    later.submitScore("classic", 30);
+    EXPECT_EQ(later.achievementDay("basics"), "20270103");
+    EXPECT_EQ(later.topScores("classic"), (std::vector<Score>{{30, "20270110"}, {12, "20270103"}}));
 }
 
 TEST_F(FrontEndServices, ClearingCallRecordsEmptiesEveryRecordAndKeepsTheRecords) {

@@ -48,7 +48,7 @@ protected:
         calls.write = writeToDisk;
         engine::settingsStore().setFileSystemCalls(calls);
         engine::settingsStore().openInFolder(folder.path());
-        desktop::installLocalGamesServices(folder.path(), {});
+        desktop::installLocalGamesServices(folder.path());
         records = dynamic_cast<engine::LocalGamesServices*>(&engine::gamesServices());
         ASSERT_NE(records, nullptr);
         records->setFileSystemCalls(calls);

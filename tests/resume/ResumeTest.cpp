@@ -10,6 +10,7 @@
 
 #include "SimRun.h"
 #include "resume/ResumeFile.h"
+#include "saved/PlayRecords.h"
 
 namespace {
 
@@ -106,6 +107,37 @@ TEST_P(ResumeAfterKill, ComesBackPausedAndPlaysOnAsTheUninterruptedGame) {
     // And from there on the same game as the one that was never killed.
     EXPECT_EQ(simrun::gamePart(resumed.back()), simrun::gamePart(runs.uninterrupted.dumps().back()));
     EXPECT_EQ(runs.resumed.err.find("set aside"), std::string::npos) << runs.resumed.err;
+
+    // The records count what the game played once: the part played back is not counted again.
+    PlayRecords kept, killedAndResumed;
+    kept.openInFolder(folder.sub("kept"));
+    killedAndResumed.openInFolder(runs.data);
+    EXPECT_EQ(killedAndResumed.clears(), kept.clears());
+    EXPECT_EQ(killedAndResumed.perfectClears(), kept.perfectClears());
+    for (PlayRecords::Mode mode : PlayRecords::modes) {
+        EXPECT_EQ(killedAndResumed.won(mode), kept.won(mode)) << static_cast<int>(mode);
+        EXPECT_EQ(killedAndResumed.lost(mode), kept.lost(mode)) << static_cast<int>(mode);
+    }
+}
+
+// Games played through the scene reach the records: a won level with its two clears (one of
+// them perfect), and an endless game that ends.
+TEST(PlayedGames, AreCountedInTheRecords) {
+    simrun::Folder folder;
+    const std::string data = folder.sub("data");
+    for (const char* script : {"001-play-type00-level03-phone-s100.sim", "242-endless0-phone-s31.sim"}) {
+        const simrun::Result run =
+            simrun::run(folder.path(), script, "data-dir " + data + "\n" + goldenScript(script));
+        ASSERT_EQ(run.status, 0) << script << run.err;
+    }
+    PlayRecords records;
+    records.openInFolder(data);
+    EXPECT_EQ(records.won(PlayRecords::Mode::Campaign), 1);
+    EXPECT_EQ(records.lost(PlayRecords::Mode::Campaign), 0);
+    EXPECT_EQ(records.played(PlayRecords::Mode::Classic), 1);
+    EXPECT_EQ(records.lost(PlayRecords::Mode::Classic), 1);
+    EXPECT_GE(records.clears(), 2);
+    EXPECT_GE(records.perfectClears(), 1);
 }
 
 // Golden scripts cut at a swipe: 0.05 s after a swipe the tile is still sliding; a row that

@@ -37,6 +37,8 @@ struct StatusRecorder : engine::GamesServicesListener {
     std::vector<int> statuses;
 };
 
+bool FakeServicesHaveOwnScreens();
+
 class LocalGamesServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,6 +157,78 @@ TEST_F(LocalGamesServicesTest, ScreensGoToThePresenter) {
     EXPECT_EQ(unlockedSeen, (std::vector<size_t>{1, 1}));
 }
 
+TEST_F(LocalGamesServicesTest, AnUnlockKeepsTheDayItWasFirstEarned) {
+    std::string today = "20270103";
+    services.setClock([&] { return today; });
+    services.unlockAchievement("basics"); // signed out: dropped, so no day either
+    EXPECT_EQ(services.achievementDay("basics"), "");
+    signIn();
+    services.unlockAchievement("basics");
+    today = "20270210";
+    services.unlockAchievement("basics"); // the recheck asks again: the first day stays
+    services.unlockAchievement("level10");
+    today = "not a day";
+    services.unlockAchievement("level20"); // a clock that cannot tell: earned, without a day
+
+    LocalGamesServices later;
+    later.openInFolder(folder.path());
+    EXPECT_EQ(later.achievementDay("basics"), "20270103");
+    EXPECT_EQ(later.achievementDay("level10"), "20270210");
+    EXPECT_TRUE(later.isAchievementUnlocked("level20"));
+    EXPECT_EQ(later.achievementDay("level20"), "");
+    EXPECT_EQ(later.achievementDay("level30"), "");
+}
+
+TEST_F(LocalGamesServicesTest, ALeaderboardKeepsItsBestFiveScoresWithTheirDays) {
+    using Score = LocalGamesServices::ScoreEntry;
+    std::string today;
+    services.setClock([&] { return today; });
+    signIn();
+    const std::pair<int64_t, const char*> played[] = {{300, "20270101"}, {900, "20270102"}, {100, "20270103"},
+                                                      {900, "20270104"}, {500, "20270105"}, {700, "20270106"},
+                                                      {50, "20270107"},  {600, "20270108"}};
+    for (const auto& [score, day] : played) {
+        today = day;
+        services.submitScore("classic", score);
+    }
+    services.submitScore("rebound", 42);
+
+    LocalGamesServices later;
+    later.openInFolder(folder.path());
+    // Best first; of two equal scores the earlier stays ahead.
+    EXPECT_EQ(
+        later.topScores("classic"),
+        (std::vector<Score>{
+            {900, "20270102"}, {900, "20270104"}, {700, "20270106"}, {600, "20270108"}, {500, "20270105"}}));
+    EXPECT_EQ(later.topScores("rebound"), (std::vector<Score>{{42, "20270108"}}));
+    EXPECT_TRUE(later.topScores("detonator").empty());
+    EXPECT_EQ(later.bestScores().at("classic"), 900);
+}
+
+TEST_F(LocalGamesServicesTest, ABestKeptBeforeTheListsShowsWithoutADayAndJunkIsSkipped) {
+    using Score = LocalGamesServices::ScoreEntry;
+    EXPECT_EQ(LocalGamesServices::decodeScores("12@20270101;x@1;;7@nonsense;-3@"),
+              (std::vector<Score>{{12, "20270101"}, {7, ""}, {-3, ""}}));
+    EXPECT_EQ(LocalGamesServices::encodeScores({{12, "20270101"}, {7, ""}}), "12@20270101;7@");
+
+    // A records file from before the lists: only the best.
+    engine::SettingsStore old;
+    old.open(folder.path() + "/" + LocalGamesServices::fileName);
+    old.setString("best/classic", "4200");
+    ASSERT_TRUE(old.flush());
+    LocalGamesServices later;
+    later.openInFolder(folder.path());
+    EXPECT_EQ(later.topScores("classic"), (std::vector<Score>{{4200, ""}}));
+}
+
+TEST(LocalGamesServicesScreens, ThePlugInsOwnUnlessTheFrontEndSaysOtherwise) {
+    LocalGamesServices services;
+    EXPECT_TRUE(services.hasOwnScreens()); // the phone's stand-in: the game calls its screens
+    services.setOwnScreens(false);
+    EXPECT_FALSE(services.hasOwnScreens());
+    EXPECT_TRUE(FakeServicesHaveOwnScreens());
+}
+
 TEST(LocalGamesServicesSetup, InitUsesTheEngineDataFolder) {
     ScratchFolder folder;
     const std::string previousPath = engine::FileUtils::get().getWritablePath();
@@ -181,6 +255,10 @@ struct FakeServices : engine::GamesServices {
     void showAchievements() override {}
     void showAllLeaderboards() override {}
 };
+
+bool FakeServicesHaveOwnScreens() {
+    return FakeServices().hasOwnScreens();
+}
 
 TEST(GamesServicesAccessor, TheAppCanReplaceTheSharedInstance) {
     engine::GamesServices* local = &engine::gamesServices();

@@ -901,6 +901,55 @@ test("by keys alone: from the title to a level's START and into play, swipes by 
   }
 });
 
+// The browser's games services have no screens of their own: the game's pages show what they
+// keep, in the player's language. NUMBREL_WEB_SHOTS, when set, is a folder for their pictures.
+test("achievements, leaderboards and records are pages of the game, in Japanese", async () => {
+  const aContext = await phoneContext(browser);
+  try {
+    const game = await openGame(aContext, { url: `${origin}/?lang=ja` });
+    await writeDataFile(game.session, "settings.store", encodeStore(TUTORIAL_DONE));
+    await game.page.reload();
+    let state = await waitFor("the title page", (s) => s.scene === "title" && s.page === "title" &&
+                              s.buttons.optionsButton, SLOW, game.session);
+    const shot = async (name) => {
+      if (process.env.NUMBREL_WEB_SHOTS)
+        await game.page.screenshot({ path: join(process.env.NUMBREL_WEB_SHOTS, `${name}.png`) });
+    };
+    const texts = (s) => s.texts.map((t) => t.text);
+    const press = async (button, page) => {
+      await game.page.waitForTimeout(300);
+      await tap(state, boxCentre(state.buttons[button]), game.page, game.session);
+      state = await waitFor(`the ${page} page`, (s) => s.page === page && Object.keys(s.buttons).length > 0, 5000,
+                            game.session);
+    };
+    await press("optionsButton", "options");
+    await press("achievementsRow", "achievements"); // the options page's recheck earned "basics"
+    assert.ok(!state.window.dialogs.length, `a dialog opened: ${state.window.dialogs}`);
+    const shown = texts(state);
+    const basics = shown.indexOf("基本をマスター");
+    assert.ok(basics >= 0, `no basics card: ${shown}`);
+    assert.match(shown[basics + 2], /^達成 +\d{4}-\d{2}-\d{2}$/);
+    assert.equal(shown[shown.indexOf("レベル10") + 2], "未達成");
+    assert.ok(state.buttons.achievementsRightButton && state.buttons.achievementsBackButton);
+    await shot("achievements-ja");
+
+    await press("achievementsBackButton", "options");
+    await press("optionsBackButton", "title");
+    await press("endlessButton", "endless");
+    await press("leaderboardsRow", "leaderboards");
+    assert.ok(texts(state).includes("まだスコアがありません"), `${texts(state)}`);
+    await shot("leaderboards-ja");
+    await press("recordsRow", "records");
+    assert.ok(texts(state).includes("記録") && texts(state).includes("最長連続記録（日）"), `${texts(state)}`);
+    await shot("records-ja");
+    await game.page.waitForTimeout(300);
+    await game.page.keyboard.press("Escape");
+    await waitFor("Back to the leaderboards", (s) => s.page === "leaderboards", 5000, game.session);
+  } finally {
+    await aContext.close();
+  }
+});
+
 test("a game hidden and then closed comes back behind its pause panel and plays on as it would have", async () => {
   const aContext = await phoneContext(browser);
   try {

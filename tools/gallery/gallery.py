@@ -37,6 +37,7 @@ TUTORIALS = [("tutorial-level%d-phone-s11" % level, 11, level) for level in (0, 
 DATE = (2024, 3, 15)
 PLAYER_LEVEL = "oeerf003 int 30"      # a player well into the campaign
 DAILY_PLAYER = "oeerf003 int 350"     # one who has the daily training
+RECORDS_PLAYER = "oeerf003 int 245"   # level 35: some campaign achievements earned, some not
 # Level indexes as `level` takes them (the badge shows one more).
 ONE_CARD_LEVEL = 13                   # against the clock: one card on the level's panel
 TWO_CARD_LEVEL = 33                   # clearance against the clock: the timer's card and the goal's
@@ -191,6 +192,41 @@ def tours(sim, shape, lang, plays):
                 t.tap("pageRightButton")
                 t.shot("levels page 2")
             t.tap(back)
+        return t
+
+    @tour
+    def records():
+        # The window's own pages of the games services: achievements earned on a known day
+        # (the script's date) and not, a score (a DETONATOR game left to run out) and the
+        # records that game leaves.
+        t = Tour(sim, "records", shape, lang, 9, [RECORDS_PLAYER, "oeerf005 int 120000"])
+        t.add("start", "wait 3")
+        t.tap("dailyButton")
+        t.add("date %d %d %d" % DATE, "wait 2")
+        t.tap("trainingBackButton")
+        t.add("endless 5", "wait 1.5")
+        t.tap("startButton", wait=3)
+        for _ in range(12):
+            if (t.probe()["game"] or {}).get("ended"):
+                break
+            t.add("wait 5")
+        t.add("wait 3")
+        t.tap("resultsQuitButton", wait=2)
+        t.tap("optionsButton")
+        t.tap("achievementsRow")
+        t.shot("achievements")
+        for _ in range(3):
+            t.tap("achievementsRightButton")
+        t.shot("achievements classic")
+        t.tap("achievementsBackButton")
+        t.tap("optionsBackButton")
+        t.tap("endlessButton")
+        t.tap("leaderboardsRow")
+        t.shot("leaderboards empty")
+        t.tap("leaderboardsLeftButton")
+        t.shot("leaderboards")
+        t.tap("recordsRow")
+        t.shot("records")
         return t
 
     @tour
@@ -492,7 +528,8 @@ def render_tour(numbrel, t, folder, display, expected=()):
 
 SHEET_ORDER = ["splash", "title", "levels", "levels-page-2", "endless", "options", "credits", "training",
                "calendar", "panel-one-card", "play", "pause", "panel-two-cards", "campaign-won", "campaign-lost",
-               "endless-end", "daily-won", "daily-lost"]
+               "endless-end", "daily-won", "daily-lost", "achievements", "achievements-classic",
+               "leaderboards-empty", "leaderboards", "records"]
 
 
 def state_order(name):
