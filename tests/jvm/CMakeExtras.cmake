@@ -60,8 +60,10 @@ if(jvm_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND AND TARGET numbrel_library)
       message(FATAL_ERROR "The Java end-to-end test under ASan needs the sanitizer's shared runtime, "
                           "and ${CMAKE_CXX_COMPILER} names none")
     endif()
+    # A small quarantine: freed memory held back for use-after-free checks would otherwise count
+    # as growth where a test measures the library's resident memory (the touch flood).
     list(APPEND jvm_env "LD_PRELOAD=${jvm_asan_runtime}"
-                "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0")
+                "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0:quarantine_size_mb=4")
   endif()
   set(jvm_library_dir $<TARGET_FILE_DIR:numbrel_library>)
   foreach(host full partial)
