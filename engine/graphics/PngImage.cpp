@@ -21,7 +21,42 @@ struct DecodeState {
     size_t position = 0;
     char error[160] = {};
     DecodedImage* out = nullptr;
+    bool keepWhiteAlpha = false;
+    std::vector<uint8_t> row; // one grey-and-alpha row, when keeping white alpha
 };
+
+// Reads a grey-and-alpha image into alpha alone while every grey is white; at the first that is
+// not, the rows so far (all white) are widened to RGBA and the rest is read as RGBA.
+void readWhiteAlphaRows(png_structp png, DecodeState& state, png_uint_32 width, png_uint_32 height) {
+    DecodedImage& out = *state.out;
+    out.rgba.assign(static_cast<size_t>(width) * height, 0);
+    out.whiteAlpha = true;
+    state.row.resize(static_cast<size_t>(width) * 2);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, state.row.data(), nullptr);
+        const uint8_t* in = state.row.data();
+        if (out.whiteAlpha) {
+            bool white = true;
+            for (png_uint_32 x = 0; x < width; ++x)
+                white = white && in[x * 2] == 255;
+            if (white) {
+                uint8_t* alpha = out.rgba.data() + static_cast<size_t>(y) * width;
+                for (png_uint_32 x = 0; x < width; ++x)
+                    alpha[x] = in[x * 2 + 1];
+                continue;
+            }
+            out.rgba.resize(static_cast<size_t>(width) * y);
+            out.rgba = widenWhiteAlpha(out.rgba);
+            out.rgba.resize(static_cast<size_t>(width) * height * 4);
+            out.whiteAlpha = false;
+        }
+        uint8_t* rgba = out.rgba.data() + static_cast<size_t>(y) * width * 4;
+        for (png_uint_32 x = 0; x < width; ++x) {
+            rgba[x * 4] = rgba[x * 4 + 1] = rgba[x * 4 + 2] = in[x * 2];
+            rgba[x * 4 + 3] = in[x * 2 + 1];
+        }
+    }
+}
 
 void onPngError(png_structp png, png_const_charp message) {
     auto* state = static_cast<DecodeState*>(png_get_error_ptr(png));
@@ -70,6 +105,18 @@ bool decodeWithLibpng(DecodeState& state) {
 
     png_set_expand(png);
     png_set_strip_16(png);
+    if (state.keepWhiteAlpha && colourType == PNG_COLOR_TYPE_GRAY_ALPHA && interlace == PNG_INTERLACE_NONE) {
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 2 ||
+            png_get_bit_depth(png, info) != 8)
+            png_error(png, "unsupported pixel layout");
+        state.out->width = static_cast<int>(width);
+        state.out->height = static_cast<int>(height);
+        readWhiteAlphaRows(png, state, width, height);
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     if (!(colourType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
@@ -96,7 +143,8 @@ bool looksLikePng(std::string_view bytes) {
     return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
 }
 
-bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedImage& out) {
+bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedImage& out,
+               bool keepWhiteAlpha) {
     out = DecodedImage{};
     if (!looksLikePng(bytes)) {
         logAt(LogLevel::Error, "%s: not a PNG file", nameForLog.c_str());
@@ -112,6 +160,7 @@ bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedIma
     state.data = reinterpret_cast<const unsigned char*>(bytes.data());
     state.size = bytes.size();
     state.out = &image;
+    state.keepWhiteAlpha = keepWhiteAlpha;
     if (!decodeWithLibpng(state)) {
         logAt(LogLevel::Error, "%s: PNG refused: %s", nameForLog.c_str(),
               state.error[0] ? state.error : "decode error");

@@ -28,7 +28,7 @@ struct Texture::AheadDecode {
             stage = Stage::Running;
         }
         DecodedImage decoded;
-        const bool decodedOk = decodePng(png->bytes, png->sourceForLog, decoded);
+        const bool decodedOk = decodePng(png->bytes, png->sourceForLog, decoded, /*keepWhiteAlpha=*/true);
         {
             std::lock_guard<std::mutex> lock(mutex);
             image = std::move(decoded);
@@ -77,10 +77,13 @@ void Texture::decodePending() const {
             decoded = true;
         }
     }
-    if (!decoded && png_) ok = decodePng(png_->bytes, png_->sourceForLog, image);
+    if (!decoded && png_) ok = decodePng(png_->bytes, png_->sourceForLog, image, /*keepWhiteAlpha=*/true);
     pixelsInHand_ = true;
-    if (ok && image.width == width_ && image.height == height_ && image.rgba.size() == bytes) {
+    whiteAlpha_ = false;
+    if (ok && image.width == width_ && image.height == height_ &&
+        image.rgba.size() == (image.whiteAlpha ? bytes / 4 : bytes)) {
         pixels_ = std::move(image.rgba);
+        whiteAlpha_ = image.whiteAlpha;
         return;
     }
     const std::string source = png_ ? png_->sourceForLog : name_;
@@ -93,6 +96,22 @@ void Texture::decodePending() const {
     // Never decoded again: the transparent stand-in is the texture's picture from now on.
     png_.reset();
     pixels_.assign(bytes, 0);
+}
+
+void Texture::widenPixels() const {
+    pixels_ = widenWhiteAlpha(pixels_);
+    whiteAlpha_ = false;
+}
+
+std::vector<uint8_t> Texture::takeTexelsForUpload(bool& whiteAlpha) const {
+    if (!pixelsInHand_) decodePending();
+    whiteAlpha = whiteAlpha_;
+    if (!png_) return getPixels();
+    std::vector<uint8_t> taken;
+    taken.swap(pixels_);
+    pixelsInHand_ = false;
+    whiteAlpha_ = false;
+    return taken;
 }
 
 std::vector<uint8_t> Texture::takePixelsForUpload() const {

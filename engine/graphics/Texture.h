@@ -46,7 +46,8 @@ public:
 
     /// Pixels in hand: width * height * 4 bytes, rows from the top.
     Texture(std::string name, int width, int height, std::vector<uint8_t> rgba)
-        : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)), pixelsInHand_(true) {}
+        : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)),
+          pixelsInHand_(true) {}
     /// Pixels decoded from png on first use. When they cannot be decoded then, the texture logs
     /// why, counts as a missing texture once and holds fully transparent pixels of its size, so
     /// it draws nothing and its size never changes under a laid-out scene.
@@ -65,6 +66,7 @@ public:
     /// width * height * 4 bytes, rows from the top; decodes pending pixels first.
     const std::vector<uint8_t>& getPixels() const {
         if (!pixelsInHand_) decodePending();
+        if (whiteAlpha_) widenPixels();
         return pixels_;
     }
     /// True while the pixels are only encoded: nothing has asked for them yet, or a renderer
@@ -80,6 +82,10 @@ public:
     /// A PNG texture hands over its own copy and keeps only its file's bytes; a texture made in
     /// memory (or one whose file would not decode) has nothing to decode again: a copy.
     std::vector<uint8_t> takePixelsForUpload() const;
+    /// As takePixelsForUpload, but a file that is white wherever it shows (a grey-and-alpha PNG
+    /// with white grey) comes as its alpha alone, width * height bytes, with whiteAlpha set:
+    /// a renderer that can draw alpha textures never holds the widened picture.
+    std::vector<uint8_t> takeTexelsForUpload(bool& whiteAlpha) const;
     /// True once decoding was tried and failed (the pixels are transparent).
     bool isBroken() const { return broken_; }
     /// Bumped when the pixels change, so a renderer re-uploads.
@@ -89,6 +95,7 @@ public:
         height_ = height;
         pixels_ = std::move(rgba);
         pixelsInHand_ = true;
+        whiteAlpha_ = false;
         png_.reset();
         ahead_.reset();
         broken_ = false;
@@ -97,6 +104,8 @@ public:
     /// Renderer's handle (e.g. a GL texture name); 0 until uploaded.
     mutable uint32_t rendererHandle = 0;
     mutable uint32_t uploadedGeneration = 0;
+    /// Set by the renderer when rendererHandle holds alpha alone (drawn as white texels).
+    mutable bool rendererWhiteAlpha = false;
     /// The renderer that made rendererHandle, told of it when the texture goes. A handle whose
     /// releaser is not the renderer's current one is stale (the context was lost, or the
     /// renderer was started anew): the texture is uploaded again from its pixels.
@@ -111,6 +120,7 @@ public:
 private:
     struct AheadDecode;
     void decodePending() const;
+    void widenPixels() const;
 
     std::string name_;
     int width_;
@@ -119,6 +129,8 @@ private:
     // given up to a renderer, so a const reader may fill it.
     mutable std::vector<uint8_t> pixels_;
     mutable bool pixelsInHand_ = false;
+    // pixels_ holds alpha alone for white texels (decoded so, until someone asks for RGBA).
+    mutable bool whiteAlpha_ = false;
     mutable std::shared_ptr<const EncodedPng> png_; // shared with a decoding under way
     mutable std::shared_ptr<AheadDecode> ahead_;
     mutable bool broken_ = false;

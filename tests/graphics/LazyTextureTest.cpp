@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -455,3 +455,71 @@ TEST(LazyTextureAssets, EveryGeneratedImageDecodesLateToTheSamePixels) {
 }
 
 } // namespace
+
+namespace {
+
+// A grey-and-alpha PNG of the given samples (grey, alpha pairs, rows from the top).
+std::string encodeGreyAlpha(int width, int height, const std::vector<uint8_t>& samples) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_GRAY_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(samples.data() + static_cast<size_t>(y) * width * 2));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+} // namespace
+
+// Art that is white wherever it shows decodes to its alpha alone for an upload, and to the same
+// RGBA as ever for anyone else; a grey that is not white, even in the last row only, keeps RGBA.
+TEST_F(LazyTexture, WhiteGreyAndAlphaIsKeptAsAlphaAlone) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> samples; // 3 x 2, grey and alpha
+        bool alphaAlone;
+    };
+    const Case cases[] = {
+        {"white throughout", {255, 0, 255, 9, 255, 255, 255, 128, 255, 1, 255, 0}, true},
+        {"grey in the last row", {255, 0, 255, 9, 255, 255, 255, 128, 254, 1, 255, 0}, false},
+        {"grey in the first row", {0, 0, 255, 9, 255, 255, 255, 128, 255, 1, 255, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = encodeGreyAlpha(3, 2, c.samples);
+        engine::DecodedImage plain, kept;
+        ASSERT_TRUE(engine::decodePng(bytes, "plain.png", plain));
+        ASSERT_TRUE(engine::decodePng(bytes, "kept.png", kept, /*keepWhiteAlpha=*/true));
+        EXPECT_FALSE(plain.whiteAlpha);
+        EXPECT_EQ(kept.whiteAlpha, c.alphaAlone);
+        EXPECT_EQ(kept.whiteAlpha ? engine::widenWhiteAlpha(kept.rgba) : kept.rgba, plain.rgba);
+        if (kept.whiteAlpha) {
+            EXPECT_EQ(kept.rgba, (std::vector<uint8_t>{0, 9, 255, 128, 1, 0}));
+        }
+
+        write("mask.png", bytes);
+        engine::TextureCache::get().removeAllTextures();
+        engine::Texture* texture = engine::TextureCache::get().addImage("mask.png");
+        ASSERT_NE(texture, nullptr);
+        bool whiteAlpha = !c.alphaAlone;
+        const std::vector<uint8_t> texels = texture->takeTexelsForUpload(whiteAlpha);
+        EXPECT_EQ(whiteAlpha, c.alphaAlone);
+        EXPECT_EQ(texels.size(), c.alphaAlone ? 6u : 24u);
+        EXPECT_EQ(texture->getPixels(), plain.rgba) << "decoded again, widened for a reader of RGBA";
+    }
+}

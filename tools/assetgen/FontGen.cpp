@@ -18,7 +18,7 @@ namespace assetgen {
 namespace {
 
 constexpr float kTargetLineHeight = 96;
-constexpr int kPageWidth = 2048;
+constexpr int kPageWidth = 2048; // packing width; the page is cropped after
 constexpr int kPageMaxHeight = 4096;
 constexpr int kPadding = 2;
 
@@ -107,13 +107,17 @@ bool writeFont(const std::string& folder, Font& font, const FontStyle& style) {
         std::fprintf(stderr, "assetgen: the glyphs of %s do not fit one page\n", style.fileStem);
         return false;
     }
-    const int pageHeight = nextPowerOfTwo(usedHeight);
-    Canvas page(kPageWidth, pageHeight);
+    // Cropped to what the glyphs take; each keeps its place.
+    const int pageWidth = usedWidth(boxes, kPadding), pageHeight = usedHeight;
+    Canvas page(pageWidth, pageHeight);
     for (size_t i = 0; i < cells.size(); ++i)
         if (!cells[i].empty) page.copy(cells[i].canvas, boxes[i].x, boxes[i].y);
 
     const std::string pageName = std::string(style.fileStem) + ".png";
-    if (!writePng(folder + pageName, page)) return false;
+    // A font without a shadow is white wherever it shows: grey and alpha with the grey all white,
+    // which the window's renderer keeps as an alpha texture, a quarter of the texels.
+    if (!(style.shadow ? writePng(folder + pageName, page) : writeWhiteAlphaPng(folder + pageName, page)))
+        return false;
 
     const std::string fntPath = folder + style.fileStem + ".fnt";
     std::ofstream out(fntPath, std::ios::binary | std::ios::trunc);
@@ -124,7 +128,7 @@ bool writeFont(const std::string& folder, Font& font, const FontStyle& style) {
     out << "info face=\"DejaVu Sans Bold\" size=" << size
         << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing="
         << kPadding << "," << kPadding << "\n";
-    out << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << kPageWidth
+    out << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageWidth
         << " scaleH=" << pageHeight << " pages=1 packed=0\n";
     out << "page id=0 file=\"" << pageName << "\"\n";
     out << "chars count=" << cells.size() << "\n";

@@ -41,6 +41,15 @@ inline bool shelfPack(std::vector<PackBox>& boxes, int pageWidth, int maxHeight,
     return true;
 }
 
+/// The width the packed boxes reach, padding included: a page cropped to it (and to the used
+/// height) keeps every box where it was placed.
+inline int usedWidth(const std::vector<PackBox>& boxes, int padding) {
+    int width = 1;
+    for (const PackBox& box : boxes)
+        if (box.width > 0 && box.height > 0) width = std::max(width, box.x + box.width + padding);
+    return width;
+}
+
 /// The smallest power of two >= value (at least 1).
 inline int nextPowerOfTwo(int value) {
     int p = 1;

@@ -123,11 +123,12 @@ public:
                          kAtlasMaxHeight);
             return false;
         }
-        const int height = nextPowerOfTwo(used);
-        Canvas page(kAtlasWidth, height);
+        // Cropped to what the regions take; each keeps its place.
+        const int width = usedWidth(boxes, kPadding), height = used;
+        Canvas page(width, height);
         AtlasData atlas;
         atlas.texture = kTextureFile;
-        atlas.width = kAtlasWidth;
+        atlas.width = width;
         atlas.height = height;
         for (size_t i = 0; i < images_.size(); ++i) {
             page.copy(images_[i].canvas, boxes[i].x, boxes[i].y);

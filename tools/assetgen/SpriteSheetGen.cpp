@@ -658,13 +658,15 @@ bool generateSprites(const std::string& outDir) {
                      kAtlasMaxHeight);
         return false;
     }
-    const int height = nextPowerOfTwo(usedHeight);
-    Canvas atlas(kAtlasWidth, height);
+    // Cropped to what the frames take: frames keep their places, and the sheet's texels (decoded
+    // and in the driver) are only the rows and columns that hold something.
+    const int width = usedWidth(boxes, kPadding), height = usedHeight;
+    Canvas atlas(width, height);
     for (size_t i = 0; i < frames.size(); ++i)
         atlas.copy(frames[i].canvas, boxes[i].x, boxes[i].y);
     const std::string folder = outDir + "/common/";
     return writePng(folder + "sprites.png", atlas) &&
-           writePlist(folder + "sprites.plist", frames, boxes, kAtlasWidth, height, "sprites.png");
+           writePlist(folder + "sprites.plist", frames, boxes, width, height, "sprites.png");
 }
 
 const Registrar reg("sprites", &generateSprites);

@@ -49,7 +49,8 @@ void main() {
 )";
 
 // Texels are uploaded premultiplied; the node's colour is premultiplied here, so a see-through
-// texel never darkens the filtered edge of a picture.
+// texel never darkens the filtered edge of a picture. An alpha texture holds white texels by
+// their alpha alone (a font without a shadow): premultiplied white is the alpha in every channel.
 const char* kFragmentShader = R"(
 #ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
@@ -61,8 +62,11 @@ precision mediump float;
 varying vec2 v_uv;
 varying vec4 v_color;
 uniform sampler2D u_tex;
+uniform float u_whiteAlpha;
 void main() {
-    gl_FragColor = texture2D(u_tex, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 texel = texture2D(u_tex, v_uv);
+    if (u_whiteAlpha > 0.5) texel = vec4(texel.a);
+    gl_FragColor = texel * vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 
@@ -143,6 +147,7 @@ bool GlRenderer::init(bool desktopGlsl, GlProcLoader loader) {
     attrColor_ = gl.GetAttribLocation(program_, "a_color");
     uniScreen_ = gl.GetUniformLocation(program_, "u_screen");
     uniTex_ = gl.GetUniformLocation(program_, "u_tex");
+    uniWhiteAlpha_ = gl.GetUniformLocation(program_, "u_whiteAlpha");
 
     std::vector<uint16_t> indices(kMaxQuadsPerBatch * 6);
     for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
@@ -256,10 +261,19 @@ uint32_t GlRenderer::textureFor(const Texture* texture) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // The texture's own buffer where it can decode its file again, so the picture is not held
     // twice once GL has it: premultiplied in place and dropped after the upload.
-    std::vector<uint8_t> pixels = texture->takePixelsForUpload();
+    bool whiteAlpha = false;
+    std::vector<uint8_t> pixels = texture->takeTexelsForUpload(whiteAlpha);
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-    const size_t bytes = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4;
-    if (bytes > 0 && pixels.size() >= bytes) {
+    const size_t texels = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0));
+    const size_t bytes = texels * 4;
+    texture->rendererWhiteAlpha = false;
+    if (whiteAlpha && texels > 0 && pixels.size() >= texels) {
+        // Alpha alone, a quarter of the driver's copy; rows of any width are packed tight.
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels.data());
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        texture->rendererWhiteAlpha = true;
+    } else if (!whiteAlpha && bytes > 0 && pixels.size() >= bytes) {
         uint8_t* p = pixels.data();
         for (size_t i = 0; i < bytes; i += 4) {
             const unsigned a = p[i + 3];
@@ -332,6 +346,8 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
     }
     const std::vector<size_t>& order = plan_.order();
     bool blending = true;
+    bool whiteAlpha = false;
+    gl.Uniform1f(uniWhiteAlpha_, 0.0f);
     for (const QuadBatch& batch : plan_.batches()) {
         if (batch.opaque == blending) {
             // Opaque quads overwrite what is under them: the same pixels without reading it.
@@ -349,6 +365,12 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
                 vertices_.push_back({c.x, c.y, c.u, c.v, q.color.r, q.color.g, q.color.b, q.color.a});
         }
         gl.BindTexture(GL_TEXTURE_2D, texture);
+        const bool alphaTexture =
+            batch.texture && texture == batch.texture->rendererHandle && batch.texture->rendererWhiteAlpha;
+        if (alphaTexture != whiteAlpha) {
+            whiteAlpha = alphaTexture;
+            gl.Uniform1f(uniWhiteAlpha_, whiteAlpha ? 1.0f : 0.0f);
+        }
         // A fresh store each batch, so the driver never waits for the previous draw to finish
         // reading the old one.
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),

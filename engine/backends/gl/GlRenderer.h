@@ -77,7 +77,7 @@ private:
     void deleteDroppedTextures();
 
     uint32_t program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
-    int attrPos_ = -1, attrUv_ = -1, attrColor_ = -1, uniScreen_ = -1, uniTex_ = -1;
+    int attrPos_ = -1, attrUv_ = -1, attrColor_ = -1, uniScreen_ = -1, uniTex_ = -1, uniWhiteAlpha_ = -1;
     struct Vertex {
         float x, y, u, v;
         uint8_t r, g, b, a;

@@ -55,7 +55,8 @@ bool looksLikePng(std::string_view bytes) {
     return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
 }
 
-bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedImage& out) {
+// The browser's decoder gives RGBA only: a white-alpha image is widened, as keepWhiteAlpha allows.
+bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedImage& out, bool) {
     out = DecodedImage{};
     if (!looksLikePng(bytes)) {
         logAt(LogLevel::Error, "%s: not a PNG file", nameForLog.c_str());
@@ -69,15 +70,15 @@ bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedIma
     if (const auto later = laterFile(bytes)) {
         const auto whole = readWhole(*later);
         if (!whole || laterFile(*whole)) {
-            logAt(LogLevel::Error, "%s: drawn before the page had fetched its pixels (%s)", nameForLog.c_str(),
-                  later->c_str());
+            logAt(LogLevel::Error, "%s: drawn before the page had fetched its pixels (%s)",
+                  nameForLog.c_str(), later->c_str());
             return false;
         }
         PngHeader arrived;
         if (!readPngHeader(*whole, nameForLog, arrived)) return false;
         if (arrived.width != header.width || arrived.height != header.height) {
-            logAt(LogLevel::Error, "%s: the fetched picture is %dx%d, its header said %dx%d", nameForLog.c_str(),
-                  arrived.width, arrived.height, header.width, header.height);
+            logAt(LogLevel::Error, "%s: the fetched picture is %dx%d, its header said %dx%d",
+                  nameForLog.c_str(), arrived.width, arrived.height, header.width, header.height);
             return false;
         }
         return decodePng(*whole, nameForLog, out);
