@@ -199,8 +199,18 @@ std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
     return bytes;
 }
 
+namespace {
+// Writes of this process in flight: a temporary file of our own process id is only a live
+// writer's while one is (the browser's every page, and a reused id, have the same id as ours).
+std::atomic<int> writesInFlight{0};
+} // namespace
+
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     static std::atomic<unsigned> counter{0};
+    struct InFlight {
+        InFlight() { ++writesInFlight; }
+        ~InFlight() { --writesInFlight; }
+    } inFlight;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0               ? std::string("/")
@@ -250,7 +260,7 @@ long writerOf(const std::string& rest) {
 
 bool writerRuns(long pid) {
     if (pid <= 0) return false;
-    if (pid == static_cast<long>(::getpid())) return true;
+    if (pid == static_cast<long>(::getpid())) return writesInFlight.load() > 0;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 

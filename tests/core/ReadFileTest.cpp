@@ -148,14 +148,15 @@ TEST_F(ReadFile, SweepRemovesOnlyDeadWritersTemporaries) {
     const std::string d = dir.string();
     write("game.resume", "kept");
     write("game.resume.tmp-999999999-3", "a dead writer's"); // no such process
-    write("game.resume.tmp-" + std::to_string(::getpid()) + "-0", "ours, mid-write");
+    write("game.resume.tmp-1-0", "process 1's, which runs"); // init: always there
+    write("game.resume.tmp-" + std::to_string(::getpid()) + "-0", "ours, and we write nothing now");
     write("game.resume.tmp", "an older build's");
     write("other.tmp-1-1", "someone else's");
     write("game-000001.record.tmp-999999999-0", "a dead record writer's");
-    EXPECT_EQ(engine::sweepTemporaryFiles(d, "game.resume", false), 2);
+    EXPECT_EQ(engine::sweepTemporaryFiles(d, "game.resume", false), 3);
     EXPECT_EQ(engine::sweepTemporaryFiles(d, "game-*", false), 1);
     EXPECT_TRUE(fs::exists(dir / "game.resume"));
-    EXPECT_TRUE(fs::exists(dir / ("game.resume.tmp-" + std::to_string(::getpid()) + "-0")));
+    EXPECT_TRUE(fs::exists(dir / "game.resume.tmp-1-0"));
     EXPECT_TRUE(fs::exists(dir / "other.tmp-1-1"));
     EXPECT_EQ(engine::sweepTemporaryFiles(d, "game.resume", true), 1) << "under the writers' lock, every one";
 }
