@@ -5,6 +5,7 @@
 // Usage: numbrel_fuzz_seeds OUTPUT_FOLDER
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -303,6 +304,44 @@ bool writeDateSeeds(const fs::path& folder) {
     return ok;
 }
 
+// The browser's readers of its data packs: the PNG seeds behind a 0 byte, zlib streams (stored,
+// fast, best, and one cut short) behind a 1 byte.
+bool writeDataPackSeeds(const fs::path& folder) {
+    const fs::path pictures = folder / "pictures";
+    fs::create_directories(pictures);
+    bool ok = writePngSeeds(pictures);
+    int index = 0;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+        if (!file) continue;
+        std::string bytes(1, '\0');
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, got);
+        std::fclose(file);
+        ok = writeFile(folder / ("png" + std::to_string(index++)), bytes) && ok;
+    }
+    std::error_code ignored;
+    fs::remove_all(pictures, ignored);
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "numbrel " + std::to_string(i * 7919 % 1000) + (i % 5 ? " " : "\n");
+    index = 0;
+    for (int level : {0, 1, 9}) {
+        std::vector<Bytef> packed(compressBound(static_cast<uLong>(text.size())));
+        uLongf length = static_cast<uLongf>(packed.size());
+        if (compress2(packed.data(), &length, reinterpret_cast<const Bytef*>(text.data()),
+                      static_cast<uLong>(text.size()), level) != Z_OK)
+            return false;
+        std::string bytes(1, '\1');
+        bytes.append(reinterpret_cast<const char*>(packed.data()), length);
+        ok = writeFile(folder / ("zlib" + std::to_string(index++)), bytes) && ok;
+        if (level == 9) ok = writeFile(folder / "zlib-cut", bytes.substr(0, bytes.size() / 2)) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +356,7 @@ int main(int argc, char** argv) {
         {"skeleton", writeSkeletonSeeds},
         {"settings_store", writeSettingsSeeds},
         {"calendar_date", writeDateSeeds},
+        {"data_pack", writeDataPackSeeds},
     };
     bool ok = true;
     for (const auto& [target, write] : writers) {

@@ -86,6 +86,8 @@ bool DesktopApp::claimDataFolder() {
                       dataFolder_.c_str(), ec.message().c_str());
     switch (instanceLock_.acquire(dataFolder_)) {
     case InstanceLock::Outcome::Held:
+        // The folder is ours: a window place half-written by a killed run is only litter.
+        engine::sweepTemporaryFiles(dataFolder_, kWindowPlaceFile, true);
         return true;
     case InstanceLock::Outcome::Unavailable:
         engine::logAt(engine::LogLevel::Warning, "data: cannot tell whether another numbrel uses it (%s)",
@@ -295,7 +297,8 @@ namespace {
 std::vector<uint8_t> loadIcon(int& width, int& height) {
     const std::string installed = executableFolder() + "/../share/icons/hicolor/256x256/apps/numbrel.png";
     for (const std::string& path : {std::string(NUMBREL_ICON_FILE), installed}) {
-        std::optional<std::string> bytes = engine::readFile(path);
+        // An icon is a few hundred KiB.
+        std::optional<std::string> bytes = engine::readFile(path, size_t{16} << 20);
         engine::DecodedImage image;
         if (bytes && engine::decodePng(*bytes, path, image) && !image.rgba.empty()) {
             width = image.width;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -27,6 +28,13 @@ InstanceLock::Outcome InstanceLock::acquire(const std::string& folder) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         problem_ = path + ": " + std::strerror(errno);
+        return Outcome::Unavailable;
+    }
+    // Only a file of ours: its first bytes are read back as a process id.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem_ = path + ": not a regular file";
+        ::close(fd);
         return Outcome::Unavailable;
     }
     int locked;
@@ -58,7 +66,9 @@ InstanceLock::Outcome InstanceLock::acquire(const std::string& folder) {
 }
 
 void InstanceLock::askHolderToShow(const std::string& folder) {
-    const int fd = ::open((folder + "/" + showFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    // Without waiting: a FIFO in its place would hold this start up for ever.
+    const int fd = ::open((folder + "/" + showFileName).c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd >= 0) ::close(fd);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "engine/core/FileUtils.h"
@@ -58,9 +57,16 @@ std::string formatWindowPlace(const WindowPlace& place) {
 std::optional<WindowPlace> loadWindowPlace(const std::string& folder) {
     if (folder.empty()) return std::nullopt;
     const std::string path = folder + "/" + kWindowPlaceFile;
-    std::optional<std::string> text = engine::readFile(path);
-    if (!text) return std::nullopt;
-    std::optional<WindowPlace> place = parseWindowPlace(*text);
+    std::string text;
+    int error = 0;
+    const engine::FileReadStatus read = engine::readFileLimited(path, kLongestFile, text, error);
+    if (read == engine::FileReadStatus::Missing) return std::nullopt;
+    if (read != engine::FileReadStatus::Read) {
+        engine::log("window: %s is %s; opening the default window", path.c_str(),
+                    engine::describeFileRead(read, error, kLongestFile).c_str());
+        return std::nullopt;
+    }
+    std::optional<WindowPlace> place = parseWindowPlace(text);
     if (!place) engine::log("window: %s is not a window place; opening the default window", path.c_str());
     return place;
 }
@@ -68,10 +74,9 @@ std::optional<WindowPlace> loadWindowPlace(const std::string& folder) {
 bool saveWindowPlace(const std::string& folder, const WindowPlace& place) {
     if (folder.empty()) return false;
     const std::string path = folder + "/" + kWindowPlaceFile;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << formatWindowPlace(place);
-    out.flush();
-    if (!out) {
+    // A new file renamed into place: a kill mid-write leaves the old place, not half of one,
+    // and a link in its place is replaced rather than written through.
+    if (!engine::writeFileAtomically(path, formatWindowPlace(place))) {
         engine::logAt(engine::LogLevel::Warning, "window: cannot write %s", path.c_str());
         return false;
     }

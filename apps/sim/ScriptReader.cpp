@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/core/FileUtils.h"
+
 namespace sim {
 namespace {
 
@@ -210,17 +212,26 @@ bool isLanguageCode(const std::string& text) {
 }
 
 bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
     if (path != "-") {
-        file.open(path, std::ios::binary);
-        if (!file) {
+        // A pipe or a device named here is the user's choice (`<(...)`), read to the limit; a FIFO
+        // nobody writes to reads as empty instead of waiting for ever, a folder not at all.
+        engine::FileReadOptions options;
+        options.streams = true;
+        int why = 0;
+        switch (engine::readFileLimited(path, maxBytes, text, why, options)) {
+        case engine::FileReadStatus::Read:
+            return true;
+        case engine::FileReadStatus::TooLarge:
+            error = path + " is larger than " + std::to_string(maxBytes >> 20) +
+                    " MiB; scripts are read up to that size";
+            return false;
+        default:
             error = "cannot read " + path;
             return false;
         }
-        in = &file;
     }
-    const std::string name = path == "-" ? std::string("standard input") : path;
+    std::istream* in = &std::cin;
+    const std::string name("standard input");
     text.clear();
     char chunk[65536];
     // One byte past the limit tells a file of exactly maxBytes from a longer one.

@@ -4,7 +4,9 @@
 //
 // It binds to 127.0.0.1 unless told otherwise: serving to a phone on the same network takes
 // an explicit --bind 0.0.0.0 (or the machine's own address). Only regular files under the root
-// are served, read-only, to GET and HEAD; anything else is 404 (or 405 for other methods).
+// are served, read-only, to GET and HEAD; anything else is 404 (or 405 for other methods). A FIFO,
+// socket or device is never opened for reading in a way that waits (no request can stall the
+// others), and a file over the size limit is refused (403).
 //
 // Caching: files with a content hash in their name (numbrel.<hash>.wasm and the like) never
 // change under that name, and are kept by browsers for a year without asking again. Every other
@@ -12,12 +14,16 @@
 // browser asking again with either gets 304 Not Modified when it is unchanged.
 //
 // Files are streamed from an open handle, so one that is removed while it is sent still
-// completes, and a file of any size can be sent. Any error is answered with a status when no
+// completes, and a file of any size up to the limit can be sent. Exactly the bytes measured on
+// that handle are sent: a file that changes meanwhile (shrinks, or is rewritten) is cut short, so
+// the browser sees a broken answer rather than a whole-looking mix of two files. Any error is answered with a status when no
 // answer has begun, and ends only that response when one has: no request ends the server.
 import { createServer } from "node:http";
+import { constants } from "node:fs";
 import { open, realpath } from "node:fs/promises";
 import { extname, join, resolve, sep } from "node:path";
 import { createGzip } from "node:zlib";
+import { Readable, Transform } from "node:stream";
 import { pipeline } from "node:stream/promises";
 import { networkInterfaces } from "node:os";
 import { fileURLToPath } from "node:url";
@@ -70,13 +76,45 @@ export function notModified(headers, etag, mtimeMs) {
   return Number.isFinite(since) && Math.floor(mtimeMs / 1000) * 1000 <= since;
 }
 
-const STATUS_FOR = { ENOENT: 404, ENOTDIR: 404, ELOOP: 404, EISDIR: 404, EACCES: 403, EPERM: 403 };
+const STATUS_FOR = { ENOENT: 404, ENOTDIR: 404, ELOOP: 404, EISDIR: 404, ENXIO: 404, EACCES: 403, EPERM: 403, EFBIG: 403 };
+
+/** The largest file served by default: the site's largest is a few MiB. */
+export const LARGEST_FILE = 4 * 2 ** 30;
+
+// Without waiting (a FIFO's open would hold one of libuv's few threads until a writer came, and
+// with them every other request), and not through a link that appeared after realpath.
+const OPEN_FLAGS = constants.O_RDONLY | constants.O_NONBLOCK | constants.O_NOFOLLOW;
+
+/**
+ * Passes exactly `size` bytes, holding the last piece back until every byte is read and the open
+ * file is still what was measured: fewer bytes, or a file rewritten meanwhile, fails the stream
+ * (and with it the answer) before the browser has its Content-Length's worth.
+ */
+function exactly(size, stillSame) {
+  let seen = 0;
+  let held = null;
+  const changed = (why) => Object.assign(new Error(why), { code: "ECHANGED" });
+  return new Transform({
+    transform(chunk, encoding, done) {
+      seen += chunk.length;
+      const previous = held;
+      held = chunk;
+      done(null, previous);
+    },
+    flush(done) {
+      if (seen !== size) return done(changed(`read ${seen} of ${size} bytes: the file changed`));
+      stillSame().then((same) => done(same ? null : changed("the file changed while it was sent"), same ? held : undefined), done);
+    },
+  });
+}
 
 /**
  * Starts serving root; resolves to the listening server (port 0 picks a free port).
- * openFile opens a file for reading (fs/promises' open unless a test brings its own).
+ * openFile opens a file for reading (fs/promises' open, without waiting, unless a test brings
+ * its own); maxFileBytes is the largest file served.
  */
-export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = false, openFile = (f) => open(f, "r") }) {
+export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = false, openFile = (f) => open(f, OPEN_FLAGS),
+                              maxFileBytes = LARGEST_FILE }) {
   const log = quiet ? () => {} : (line) => console.log(line);
   let realRoot = null;
   const server = createServer((request, response) => {
@@ -112,6 +150,7 @@ export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = fal
       // Size and time of the file that is open: what is sent is what was measured.
       const info = await handle.stat();
       if (!info.isFile()) throw Object.assign(new Error("not a file"), { code: "EISDIR" });
+      if (info.size > maxFileBytes) throw Object.assign(new Error(`larger than ${maxFileBytes} bytes`), { code: "EFBIG" });
       const extension = extname(file);
       const etag = etagOf(info);
       const headers = {
@@ -135,8 +174,14 @@ export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = fal
         response.end();
         return;
       }
-      const body = handle.createReadStream({ autoClose: false, start: 0 });
-      await (gzip ? pipeline(body, createGzip(), response) : pipeline(body, response));
+      // The measured bytes and no more: a file that grows meanwhile still matches its length.
+      const body = info.size > 0 ? handle.createReadStream({ autoClose: false, start: 0, end: info.size - 1 }) : Readable.from([]);
+      const stillSame = async () => {
+        const now = await handle.stat();
+        return now.size >= info.size && now.mtimeMs === info.mtimeMs && now.ino === info.ino;
+      };
+      const check = exactly(info.size, stillSame);
+      await (gzip ? pipeline(body, check, createGzip(), response) : pipeline(body, check, response));
       log(`${request.method} ${request.url} 200`);
     } finally {
       await handle.close().catch(() => {});

@@ -219,7 +219,7 @@ std::optional<Mp3Info> readMp3Info(std::string_view bytes) {
 }
 
 std::optional<Mp3Info> readMp3InfoFromFile(const std::string& path) {
-    std::optional<std::string> bytes = readFile(path);
+    std::optional<std::string> bytes = readFile(path, kLargestAssetFile);
     if (!bytes) return std::nullopt;
     return readMp3Info(*bytes);
 }

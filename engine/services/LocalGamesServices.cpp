@@ -21,12 +21,16 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+} // namespace
+
 // Scores are 64-bit and the store's integers 32-bit, so they are kept as decimal text.
-bool parseScore(const std::string& text, int64_t& score) {
+bool LocalGamesServices::parseBestScore(const std::string& text, int64_t& score) {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, score);
     return error == std::errc() && stop == end && !text.empty();
 }
+
+namespace {
 
 bool isDay(const std::string& text) {
     return text.size() == 8 &&
@@ -53,6 +57,32 @@ void sortAndTrim(std::vector<LocalGamesServices::ScoreEntry>& scores) {
 
 } // namespace
 
+SettingsValue LocalGamesServices::mergeRecord(const std::string& key, const SettingsValue& mine,
+                                              const SettingsValue& onDisk) {
+    const std::string* mineText = std::get_if<std::string>(&mine);
+    const std::string* diskText = std::get_if<std::string>(&onDisk);
+    if (startsWith(key, earnedDayPrefix) && mineText && diskText && isDay(*diskText) &&
+        (!isDay(*mineText) || *diskText < *mineText))
+        return onDisk; // the first unlock's day
+    if (startsWith(key, scoreListPrefix) && mineText && diskText) {
+        std::vector<ScoreEntry> merged = decodeScores(*mineText);
+        for (const ScoreEntry& entry : decodeScores(*diskText))
+            if (std::find(merged.begin(), merged.end(), entry) == merged.end()) merged.push_back(entry);
+        sortAndTrim(merged);
+        return SettingsValue(encodeScores(merged));
+    }
+    if (startsWith(key, achievementPrefix)) {
+        const bool* a = std::get_if<bool>(&mine);
+        const bool* b = std::get_if<bool>(&onDisk);
+        return SettingsValue((a && *a) || (b && *b));
+    }
+    int64_t ours = 0, theirs = 0;
+    if (startsWith(key, bestScorePrefix) && mineText && diskText && parseBestScore(*mineText, ours) &&
+        parseBestScore(*diskText, theirs) && theirs > ours)
+        return onDisk;
+    return mine;
+}
+
 const char* gamesServicesCallName(GamesServicesCall::Kind kind) {
     switch (kind) {
     case GamesServicesCall::Kind::Init:
@@ -74,32 +104,7 @@ const char* gamesServicesCallName(GamesServicesCall::Kind kind) {
 LocalGamesServices::LocalGamesServices() {
     // Another process on the same records (the simulator beside the game) may have flushed
     // meanwhile: an unlock stays unlocked and the better score stays the best.
-    store_.setMergeRule([](const std::string& key, const SettingsValue& mine, const SettingsValue& onDisk) {
-        const std::string* mineText = std::get_if<std::string>(&mine);
-        const std::string* diskText = std::get_if<std::string>(&onDisk);
-        if (startsWith(key, earnedDayPrefix) && mineText && diskText && isDay(*diskText) &&
-            (!isDay(*mineText) || *diskText < *mineText))
-            return onDisk; // the first unlock's day
-        if (startsWith(key, scoreListPrefix) && mineText && diskText) {
-            std::vector<ScoreEntry> merged = decodeScores(*mineText);
-            for (const ScoreEntry& entry : decodeScores(*diskText))
-                if (std::find(merged.begin(), merged.end(), entry) == merged.end()) merged.push_back(entry);
-            sortAndTrim(merged);
-            return SettingsValue(encodeScores(merged));
-        }
-        if (startsWith(key, achievementPrefix)) {
-            const bool* a = std::get_if<bool>(&mine);
-            const bool* b = std::get_if<bool>(&onDisk);
-            return SettingsValue((a && *a) || (b && *b));
-        }
-        int64_t ours = 0, theirs = 0;
-        const std::string* a = std::get_if<std::string>(&mine);
-        const std::string* b = std::get_if<std::string>(&onDisk);
-        if (startsWith(key, bestScorePrefix) && a && b && parseScore(*a, ours) && parseScore(*b, theirs) &&
-            theirs > ours)
-            return onDisk;
-        return mine;
-    });
+    store_.setMergeRule(mergeRecord);
 }
 
 void LocalGamesServices::openInFolder(const std::string& folder) {
@@ -226,7 +231,7 @@ std::vector<LocalGamesServices::ScoreEntry> LocalGamesServices::decodeScores(con
         const std::string item = text.substr(start, end - start);
         const size_t at = item.find('@');
         ScoreEntry entry;
-        if (at != std::string::npos && parseScore(item.substr(0, at), entry.score)) {
+        if (at != std::string::npos && parseBestScore(item.substr(0, at), entry.score)) {
             entry.day = item.substr(at + 1);
             if (!isDay(entry.day)) entry.day.clear();
             scores.push_back(entry);
@@ -251,7 +256,7 @@ std::map<std::string, int64_t> LocalGamesServices::bestScores() const {
     for (const auto& [key, value] : store_.contents()) {
         const std::string* text = std::get_if<std::string>(&value);
         int64_t score = 0;
-        if (startsWith(key, bestScorePrefix) && text && parseScore(*text, score))
+        if (startsWith(key, bestScorePrefix) && text && parseBestScore(*text, score))
             bests[key.substr(bestScorePrefix.size())] = score;
     }
     return bests;

@@ -99,6 +99,14 @@ public:
     std::vector<std::string> unlockedAchievements() const;
     /// Best accepted score per leaderboard.
     std::map<std::string, int64_t> bestScores() const;
+    /// A best score as the records file keeps it (decimal text: scores are 64-bit, the store's
+    /// integers 32-bit). False for anything else, which reads as no score.
+    static bool parseBestScore(const std::string& text, int64_t& score);
+    /// How a key this process changed meets the value another process flushed for it: an
+    /// unlock stays unlocked and the better score stays the best; otherwise ours.
+    static SettingsValue mergeRecord(const std::string& key, const SettingsValue& mine,
+                                     const SettingsValue& onDisk);
+
     /// Every call since construction (or clearCalls), in order.
     const std::vector<GamesServicesCall>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -205,6 +206,7 @@ FileSystemCalls FileSystemCalls::system() {
     calls.link = ::link;
     calls.unlink = ::unlink;
     calls.lock = ::flock;
+    calls.fstat = ::fstat;
     return calls;
 }
 
@@ -305,9 +307,12 @@ SettingsStore::ReadOutcome SettingsStore::readValues(const std::string& file,
     values.clear();
     regularFile = false;
     int error = 0;
-    if (!readFile(file, bytes, error)) {
-        if (error == ENOENT || error == ENOTDIR) return ReadOutcome::Missing;
-        reason = std::strerror(error);
+    const FileReadStatus read = readFile(file, bytes, error);
+    if (read == FileReadStatus::Missing) return ReadOutcome::Missing;
+    if (read != FileReadStatus::Read) {
+        reason = describeFileRead(read, error, largestFile);
+        // A file too large is a regular one, kept aside like any damaged file.
+        regularFile = read == FileReadStatus::TooLarge;
         return ReadOutcome::Damaged;
     }
     regularFile = true;
@@ -325,6 +330,7 @@ void SettingsStore::open(const std::string& path) {
     asidePending_ = false;
     rewritePending_ = false;
     restoredFromPrevious_ = false;
+    startedAfresh_ = false;
     reported_.clear();
     if (path_.empty()) return; // memory only
 
@@ -380,30 +386,31 @@ void SettingsStore::open(const std::string& path) {
         }
         logAt(LogLevel::Warning, "settings store %s is unreadable (%s); %s, starting empty%s", path_.c_str(),
               reason.c_str(), aside.c_str(), previousNote.c_str());
+    } else if (earlier == ReadOutcome::Damaged) {
+        logAt(LogLevel::Warning,
+              "settings store %s is missing and its previous copy %s is unreadable (%s); starting empty",
+              path_.c_str(), previous.c_str(), previousReason.c_str());
+    }
+    // Something was there, and nothing of it could be read: the player is told, once.
+    if (earlier != ReadOutcome::Good && (main == ReadOutcome::Damaged || earlier == ReadOutcome::Damaged)) {
+        startedAfresh_ = true;
+        postStoreNotice(StoreNotice::StartedAfresh);
     }
     unlockFolder(lock);
 }
 
-bool SettingsStore::readFile(const std::string& file, std::string& bytes, int& error) {
-    int fd = fs_.open(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    char buffer[16384];
-    for (;;) {
-        ssize_t got = fs_.read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = errno;
-            fs_.close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    fs_.close(fd);
-    return true;
+// A regular file of a sane size only: a link to a device, a FIFO or a huge file in the store's
+// place reads as damaged at once (and is kept aside) instead of hanging or exhausting memory.
+// A link to a regular file is followed: a player may keep the store elsewhere.
+FileReadStatus SettingsStore::readFile(const std::string& file, std::string& bytes, int& error) {
+    FileReadCalls calls{};
+    calls.open = fs_.open;
+    calls.read = fs_.read;
+    calls.fstat = fs_.fstat;
+    calls.close = fs_.close;
+    FileReadOptions options;
+    options.calls = &calls;
+    return readFileLimited(file, largestFile, bytes, error, options);
 }
 
 // Moves an unreadable file to the first free "<file>.corrupt-<n>". A hard link refuses to
@@ -489,20 +496,9 @@ void SettingsStore::unlockFolder(int fd) {
 // "<store>.tmp-<pid>-<n>" names are only ever written under the lock, so once we hold it any
 // left in the folder belong to a writer that died mid-flush. (".tmp" is an older build's.)
 void SettingsStore::removeOrphanedTemporaries() {
-    const std::string folder = folderOf(path_);
     const size_t slash = path_.find_last_of('/');
     const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    const std::string prefix = base + ".tmp";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> orphans;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == prefix || name.compare(0, prefix.size() + 1, prefix + "-") == 0) orphans.push_back(name);
-    }
-    ::closedir(dir);
-    for (const std::string& name : orphans)
-        fs_.unlink((folder + "/" + name).c_str());
+    sweepTemporaryFiles(folderOf(path_), base, true, fs_.unlink);
 }
 
 // Unique among this process's stores and threads; O_EXCL settles any clash with another's.

@@ -20,6 +20,10 @@
 #include <sys/types.h>
 #include <variant>
 
+#include "engine/core/FileUtils.h"
+
+struct stat;
+
 namespace engine {
 
 /// A stored value: boolean, 32-bit signed integer or text (any bytes).
@@ -40,6 +44,7 @@ struct FileSystemCalls {
     int (*link)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*lock)(int fd, int operation);
+    int (*fstat)(int fd, struct stat* info);
 
     /// The real calls.
     static FileSystemCalls system();
@@ -49,6 +54,9 @@ struct FileSystemCalls {
 enum class StoreNotice {
     RestoredFromPrevious, ///< the store file was damaged; the last good copy was loaded
     CannotWrite,          ///< a flush failed (read-only or full disk, ...); progress is in memory
+    StartedAfresh,        ///< the store file and its previous copy were both unreadable: nothing was kept
+    GameNotRestored,      ///< the game in progress could not be brought back (its file was set aside)
+    GameNotKept,          ///< the game in progress could not be written (read-only folder, say)
 };
 
 /// Posts a notice for the game to show. Each kind is posted at most once a run, however many
@@ -66,6 +74,9 @@ public:
     /// Suffixes of the files beside the store: its previous good copy and its lock.
     static constexpr const char* previousSuffix = ".prev";
     static constexpr const char* lockSuffix = ".lock";
+    /// The largest store file read: far more than any player's progress (a few KiB), and a file
+    /// of any size in its place is not read whole.
+    static constexpr size_t largestFile = size_t{16} << 20;
 
     /// The points of a flush where a test may hold the writer (stepHook).
     enum class Step {
@@ -90,6 +101,9 @@ public:
     const std::string& path() const { return path_; }
     /// True when the last open() loaded the previous copy because the store file was damaged.
     bool restoredFromPrevious() const { return restoredFromPrevious_; }
+    /// True when the last open() found the store file or its previous copy there but neither
+    /// readable, and started empty (the StartedAfresh notice).
+    bool startedAfresh() const { return startedAfresh_; }
 
     /// The stored value, or `fallback` when the key is missing or holds another type.
     bool getBool(const std::string& key, bool fallback) const;
@@ -151,7 +165,7 @@ private:
 
     ReadOutcome readValues(const std::string& file, std::map<std::string, SettingsValue>& values,
                            std::string& bytes, std::string& reason, bool& regularFile);
-    bool readFile(const std::string& file, std::string& bytes, int& error);
+    FileReadStatus readFile(const std::string& file, std::string& bytes, int& error);
     bool keepAside(const std::string& file, std::string& asideName, int& error);
     int lockFolder(bool createFolder, bool& refused);
     void unlockFolder(int fd);
@@ -177,6 +191,7 @@ private:
     // since go over a store file another process wrote meanwhile.)
     bool rewritePending_ = false;
     bool restoredFromPrevious_ = false;
+    bool startedAfresh_ = false;
     bool lockTroubleSaid_ = false;
     std::set<Failure> reported_;
     std::function<void(Step)> stepHook_;

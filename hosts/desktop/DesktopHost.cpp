@@ -157,7 +157,7 @@ std::map<std::string, std::string> DesktopHost::parseStrings(const std::string& 
 void DesktopHost::loadStrings() {
     std::string dir = options_.stringsDir.empty() ? std::string(NUMBREL_STRINGS_DIR) : options_.stringsDir;
     auto load = [&](const std::string& code) -> bool {
-        std::optional<std::string> text = engine::readFile(dir + "/" + code + ".txt");
+        std::optional<std::string> text = engine::readFile(dir + "/" + code + ".txt", kLargestStringTable);
         if (!text) return false;
         for (auto& [k, v] : parseStrings(*text))
             strings_[k] = v;

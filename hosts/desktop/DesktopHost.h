@@ -4,6 +4,7 @@
 // It registers its methods on an in-process host channel under the host class's names and
 // signatures, and answers date requests through the library's exported entry points.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,8 @@ public:
     /// Reads "KEY = text" lines (\n, \t and \\ escapes, \/ for a zero-width space: where a
     /// Japanese or Chinese text may break; # comments). Bad lines are skipped.
     static std::map<std::string, std::string> parseStrings(const std::string& contents);
+    /// The largest string table read (the real ones are a few KiB).
+    static constexpr size_t kLargestStringTable = size_t{1} << 20;
 
 private:
     void loadStrings();

@@ -87,7 +87,8 @@ std::string WebHost::languageFromTag(const std::string& tag) {
 void WebHost::loadStrings() {
     const std::string& dir = options_.stringsDir;
     auto load = [&](const std::string& code) -> bool {
-        std::optional<std::string> text = engine::readFile(dir + "/" + code + ".txt");
+        std::optional<std::string> text =
+            engine::readFile(dir + "/" + code + ".txt", DesktopHost::kLargestStringTable);
         if (!text) return false;
         for (auto& [key, value] : DesktopHost::parseStrings(*text))
             strings_[key] = value;

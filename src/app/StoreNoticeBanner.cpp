@@ -19,11 +19,31 @@ constexpr float centreOfWindow = 0.86f; // up the window, clear of the board and
 } // namespace
 
 std::string StoreNoticeBanner::textFor(GameApp& app, engine::StoreNotice notice) {
-    const bool restored = notice == engine::StoreNotice::RestoredFromPrevious;
-    const std::string& hosted = app.getLS(restored ? restoredKey : cannotSaveKey);
-    if (!hosted.empty()) return hosted;
+    const char* key = cannotSaveKey;
+    const char* fallback = "PROGRESS CANNOT BE SAVED RIGHT NOW";
+    switch (notice) {
+    case engine::StoreNotice::RestoredFromPrevious:
+        key = restoredKey;
+        fallback = "PROGRESS RESTORED FROM THE LAST GOOD COPY";
+        break;
+    case engine::StoreNotice::CannotWrite:
+        break;
+    case engine::StoreNotice::StartedAfresh:
+        key = startedAfreshKey;
+        fallback = "SAVED PROGRESS COULD NOT BE READ: STARTING AFRESH";
+        break;
+    case engine::StoreNotice::GameNotRestored:
+        key = gameNotRestoredKey;
+        fallback = "THE GAME IN PROGRESS COULD NOT BE RESTORED";
+        break;
+    case engine::StoreNotice::GameNotKept:
+        key = gameNotKeptKey;
+        fallback = "THE GAME IN PROGRESS CANNOT BE KEPT RIGHT NOW";
+        break;
+    }
+    const std::string& hosted = app.getLS(key);
     // Unlike a caption, this one must not be blank: the player would never learn of it.
-    return restored ? "PROGRESS RESTORED FROM THE LAST GOOD COPY" : "PROGRESS CANNOT BE SAVED RIGHT NOW";
+    return hosted.empty() ? std::string(fallback) : hosted;
 }
 
 void StoreNoticeBanner::update(GameApp& app, float dt) {

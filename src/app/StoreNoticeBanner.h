@@ -1,9 +1,10 @@
 #pragma once
 // Tells the player about their saved progress when something went wrong with it: restored from
-// the last good copy after the store file was damaged, or not being saved (a read-only or full
-// disk). The stores post the notices (each kind once a run); this banner shows each in turn
-// for a few seconds across the top of whatever scene runs, following the player from scene to
-// scene until its time is up.
+// the last good copy after the store file was damaged, started from nothing when no copy could
+// be read, not being saved (a read-only or full disk), and the same for the game in progress
+// (set aside as damaged, or not being kept). The stores and the resume file post the notices (each kind once
+// a run); this banner shows each in turn for a few seconds across the top of whatever scene runs, following
+// the player from scene to scene until its time is up.
 
 #include <deque>
 #include <string>
@@ -17,9 +18,12 @@ public:
     static constexpr float kShowSeconds = 5.0f;
     /// Tag of the banner's node on the running scene.
     static constexpr int kTag = 0x5710;
-    /// Localisation keys of the two texts.
+    /// Localisation keys of the texts, one a notice.
     static constexpr const char* restoredKey = "PROGRESS_RESTORED";
     static constexpr const char* cannotSaveKey = "PROGRESS_NOT_SAVED";
+    static constexpr const char* startedAfreshKey = "PROGRESS_LOST";
+    static constexpr const char* gameNotRestoredKey = "GAME_NOT_RESTORED";
+    static constexpr const char* gameNotKeptKey = "GAME_NOT_KEPT";
 
     /// The text for a notice: the host's, or a short English one when the host has none.
     static std::string textFor(GameApp& app, engine::StoreNotice notice);

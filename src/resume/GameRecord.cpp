@@ -185,7 +185,8 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& message) -> std::optional<GameRecord> {
-        error.line = number;
+        // A text that stops short names its last line; an empty one has only its first.
+        error.line = number > 0 ? number : 1;
         error.message = message;
         return std::nullopt;
     };

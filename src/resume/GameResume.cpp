@@ -12,13 +12,14 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/storage/SettingsStore.h"
-#include "host/CrossPlat.h"
 #include "handover/SceneHandOver.h"
+#include "host/CrossPlat.h"
 #include "model/GoalTypes.h"
 #include "resume/ResumeFile.h"
 #include "tile/GameTile.h"
@@ -92,6 +93,8 @@ void setAside(const std::string& why) {
     if (ec) std::filesystem::remove(path, ec);
     engine::log("resume: %s set aside as %s (%s); the game starts as usual", kResumeFileName,
                 (std::string(kResumeFileName) + kSetAsideSuffix).c_str(), why.c_str());
+    // A game the player left is gone: they are told, not left to wonder.
+    engine::postStoreNotice(engine::StoreNotice::GameNotRestored);
 }
 
 Selection captureSelection(const GameApp& app) {
@@ -176,9 +179,12 @@ void saveGame() {
     ResumeData data;
     data.model = describeModel(*scene);
     data.record = s.record;
-    if (!writeFileAtomically(resumePath(), encodeResume(data)) && !s.writeFailureLogged) {
+    if (!writeFileAtomically(resumePath(), encodeResume(data))) {
+        engine::postStoreNotice(engine::StoreNotice::GameNotKept); // once a run, however often it fails
+        if (!s.writeFailureLogged)
+            engine::log("resume: %s could not be written; the game in progress is not kept",
+                        resumePath().c_str());
         s.writeFailureLogged = true;
-        engine::log("resume: %s could not be written; the game in progress is not kept", resumePath().c_str());
     }
 }
 
@@ -600,9 +606,15 @@ void atLaunch(const std::string& dataFolder) {
     State& s = state();
     s.dataFolder = dataFolder;
     if (dataFolder.empty()) return;
-    std::string bytes;
-    if (!readWholeFile(resumePath(), bytes)) return; // no game was in progress
-    std::string why;
+    // What a writer killed mid-write left (another process's, still writing, stays).
+    engine::sweepTemporaryFiles(dataFolder, kResumeFileName, false);
+    std::string bytes, why;
+    const engine::FileReadStatus read = readResumeFile(resumePath(), bytes, why);
+    if (read == engine::FileReadStatus::Missing) return; // no game was in progress
+    if (read != engine::FileReadStatus::Read) {
+        setAside(why);
+        return;
+    }
     std::optional<ResumeData> data = decodeResume(bytes, why);
     if (!data) {
         setAside(why);
@@ -701,6 +713,8 @@ void appClosing() {
 
 void setReplayFolder(const std::string& folder) {
     state().replayFolder = folder;
+    // Records half-written when a writer died ("game-NNNNNN.record.tmp-...").
+    if (!folder.empty()) engine::sweepTemporaryFiles(folder, "game-*", false);
 }
 
 const GameRecord* currentRecord() {

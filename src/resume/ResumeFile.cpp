@@ -29,17 +29,6 @@ std::array<uint32_t, 256> makeCrcTable() {
     return table;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Reads "NAME NUMBER\n" at pos; false when the text stops or differs.
 bool headerNumber(const std::string& bytes, size_t& pos, const std::string& name, unsigned long long& value,
                   int base) {
@@ -125,47 +114,17 @@ std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& wh
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    static std::atomic<unsigned> counter{0};
     const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself must survive a power cut: sync the folder's entry too.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    std::error_code ignored;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
+    return engine::writeFileAtomically(path, bytes);
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
+engine::FileReadStatus readResumeFile(const std::string& path, std::string& bytes, std::string& why) {
+    int error = 0;
+    const engine::FileReadStatus read = engine::readFileLimited(path, kLargestResumeFile, bytes, error);
+    if (read != engine::FileReadStatus::Read) why = engine::describeFileRead(read, error, kLargestResumeFile);
+    return read;
 }
 
 bool archiveRecord(const std::string& folder, const std::string& text, int keep) {

@@ -3,11 +3,13 @@
 // length and its CRC-32, then the model's state as it was saved and the game's record. Also
 // the small file helpers the resume file and the replays folder share.
 
-#include <optional>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/FileUtils.h"
 #include "resume/GameRecord.h"
 
 namespace resume {
@@ -33,12 +35,15 @@ std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& wh
 
 uint32_t crc32(std::string_view bytes);
 
-/// Writes a temporary file of a unique name beside path, syncs it, renames it over path and
-/// syncs the folder: path then holds the old bytes or the new, never a mix. False on failure
-/// (the temporary file is removed).
+/// engine::writeFileAtomically ("<path>.tmp-<pid>-<n>" written, synced and renamed over path),
+/// in a folder made when missing.
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
-/// False when the file cannot be opened or read (a missing file among them).
-bool readWholeFile(const std::string& path, std::string& bytes);
+/// The largest resume file read. A long endless game's is a few MiB (its record grows with
+/// every touch); anything larger is no file of ours.
+inline constexpr size_t kLargestResumeFile = size_t{64} << 20;
+/// Reads the resume file when it is a regular file of at most kLargestResumeFile; otherwise
+/// why says what it is instead ("not a regular file", "larger than 64 MiB", an error).
+engine::FileReadStatus readResumeFile(const std::string& path, std::string& bytes, std::string& why);
 
 /// Adds a record to the folder as the next "game-NNNNNN.record" and removes the oldest while
 /// more than keep are there. False when the record could not be written.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,7 +144,8 @@ TEST(InstanceLock, AFolderHasOneHolderUntilItsProcessEndsHoweverItEnds) {
 
 TEST(ScriptLimits, LanguageCodesAreCheckedAsTheCommandLineChecksThem) {
     const char* good[] = {"en", "zh-CN", "pt_BR", "de", "x1234567890abcde"};
-    const char* bad[] = {"../../etc/passwd", "en/../../x", "/tmp/x", "..", "en.txt", "x1234567890abcdef", "é"};
+    const char* bad[] = {"../../etc/passwd", "en/../../x",        "/tmp/x", "..",
+                         "en.txt",           "x1234567890abcdef", "é"};
     for (const char* code : good) {
         sim::ScriptError error;
         EXPECT_TRUE(sim::parseScript(std::string("lang ") + code + "\nstart\n", error).has_value()) << code;
@@ -173,6 +175,24 @@ TEST(ScriptLimits, AFileIsReadUpToTheLimitAndRefusedPastIt) {
     EXPECT_FALSE(sim::readLimitedFile("/dev/zero", sim::kMaxScriptBytes, text, error));
     EXPECT_FALSE(sim::readLimitedFile(folder.path() + "/none.txt", 100, text, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    EXPECT_FALSE(sim::readLimitedFile(folder.path(), 100, text, error)) << "a folder is no script";
+    // A FIFO nobody writes to: an empty script at once, not a start that waits for ever.
+    const std::string fifo = folder.path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(sim::readLimitedFile(fifo, 100, text, error)) << error;
+    EXPECT_TRUE(text.empty());
+}
+
+// A FIFO in place of the instance lock's "bring the window forward" file cannot hold up a
+// second start, and one in place of the lock file is no lock.
+TEST(InstanceLockFiles, OfTheWrongKindNeverWait) {
+    gametest::ScratchFolder folder;
+    ASSERT_EQ(::mkfifo((folder.path() + "/" + desktop::InstanceLock::showFileName).c_str(), 0600), 0);
+    desktop::InstanceLock::askHolderToShow(folder.path()); // returns: nobody reads the FIFO
+    ASSERT_EQ(::mkfifo((folder.path() + "/" + desktop::InstanceLock::fileName).c_str(), 0600), 0);
+    desktop::InstanceLock lock;
+    EXPECT_EQ(lock.acquire(folder.path()), desktop::InstanceLock::Outcome::Unavailable);
+    EXPECT_NE(lock.problem().find("not a regular file"), std::string::npos) << lock.problem();
 }
 
 TEST(ScriptLimits, TheSimulatorRefusesAnEndlessScriptAndAPathForALanguage) {

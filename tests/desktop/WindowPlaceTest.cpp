@@ -2,7 +2,12 @@
 // hand-edited file never opens a window off every screen or too small to use.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "WindowPlace.h"
 #include "support/GameFixture.h"
@@ -20,8 +25,8 @@ TEST(WindowPlace, ReadsFourSaneNumbersAndRefusesEverythingElse) {
         {"-1920 0 1280 720", WindowPlace{-1920, 0, 1280, 720}}, // a screen left of the main one
         {"  7\t8\r\n600 900  ", WindowPlace{7, 8, 600, 900}},
         {"0 0 240 240", WindowPlace{0, 0, 240, 240}},
-        {"0 0 239 960", std::nullopt},    // smaller than the game allows
-        {"0 0 540 99999", std::nullopt},  // larger than any screen
+        {"0 0 239 960", std::nullopt},     // smaller than the game allows
+        {"0 0 540 99999", std::nullopt},   // larger than any screen
         {"99999 0 540 960", std::nullopt}, // far off every desktop
         {"0 0 540", std::nullopt},
         {"0 0 540 960 1", std::nullopt},
@@ -46,6 +51,34 @@ TEST(WindowPlace, IsKeptInTheDataFolderAndADamagedFileIsIgnored) {
     EXPECT_FALSE(desktop::loadWindowPlace(folder.path()));
     EXPECT_FALSE(desktop::saveWindowPlace("", WindowPlace{0, 0, 540, 960})) << "no folder: nothing kept";
     EXPECT_FALSE(desktop::saveWindowPlace(folder.path() + "/missing/deeper", WindowPlace{0, 0, 540, 960}));
+}
+
+// Whatever stands in window.txt's place opens the default window at once, and the next save
+// puts a file of its own there rather than writing through a link.
+TEST(WindowPlace, AFileOfTheWrongKindOpensTheDefaultWindow) {
+    namespace fs = std::filesystem;
+    gametest::ScratchFolder folder;
+    const std::string path = folder.path() + "/" + desktop::kWindowPlaceFile;
+    const std::string target = folder.path() + "/elsewhere.txt";
+    std::ofstream(target) << "kept as it is";
+    const std::function<void()> odd[] = {
+        [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+        [&] { fs::create_symlink("/dev/zero", path); },
+        [&] { fs::create_directories(path); },
+        [&] { std::ofstream(path) << std::string(100000, '1'); },
+    };
+    for (const auto& make : odd) {
+        fs::remove_all(path);
+        make();
+        EXPECT_FALSE(desktop::loadWindowPlace(folder.path()));
+    }
+    fs::remove_all(path);
+    fs::create_symlink(target, path);
+    ASSERT_TRUE(desktop::saveWindowPlace(folder.path(), WindowPlace{40, 30, 600, 1000}));
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(desktop::loadWindowPlace(folder.path()), (WindowPlace{40, 30, 600, 1000}));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept as it is");
 }
 
 } // namespace

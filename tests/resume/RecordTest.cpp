@@ -131,6 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecord{"release-key 5", "release-key 99", 25}, BadRecord{"release-key 5", "release-key", 25},
                       BadRecord{"\nend\n", "\n", 28}, BadRecord{"\nend\n", "\nend\ntick 1\n", 29}));
 
+// An empty file names its first line, as every refusal names a line of the text (found by the
+// game_record fuzz target: it said "line 0").
+TEST(GameRecord, AnEmptyTextIsRefusedAtItsFirstLine) {
+    for (const char* text : {"", "\n"}) {
+        resume::ParseError error;
+        EXPECT_FALSE(resume::parseRecord(text, error));
+        EXPECT_EQ(error.line, 1) << '"' << text << '"';
+        EXPECT_FALSE(error.message.empty());
+    }
+}
+
 // The music line came after the first records: with it or without it a record reads, and a
 // broken one is named.
 TEST(GameRecord, KeepsTheMusicAsTheGameBeganAndStillReadsRecordsWithoutIt) {

@@ -353,8 +353,18 @@ TEST(ResumeFileIsRemoved, WhenTheGameEndsIsQuitOrRestarted) {
     }
 }
 
-// Every kind of damage: the file is set aside with one log line, and the launch is the one the
-// same folder gives without any saved game.
+// The dump without the store notice's banner text (what else is on screen is compared).
+std::string withoutNotice(const std::string& dump, const std::string& notice, int& seen) {
+    const std::string entry = ",{\"text\":\"" + notice + "\",\"box\":[";
+    const size_t at = dump.find(entry);
+    if (at == std::string::npos) return dump;
+    ++seen;
+    return dump.substr(0, at) + dump.substr(dump.find(']', at) + 2);
+}
+
+// Every kind of damage: the file is set aside with one log line, the player is told once that
+// the game could not be restored, and the launch is otherwise the one the same folder gives
+// without any saved game.
 struct Damage {
     const char* name;
     std::string (*apply)(const std::string&);
@@ -385,8 +395,15 @@ TEST_P(DamagedResumeFile, IsSetAsideAndTheGameStartsAsUsual) {
     const simrun::Result result = simrun::run(folder.path(), "damaged", "data-dir " + data + "\n" + launch);
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_EQ(result.dumps().size(), usual.dumps().size());
-    for (size_t i = 0; i < usual.dumps().size(); ++i)
-        EXPECT_EQ(simrun::gamePart(result.dumps()[i]), simrun::gamePart(usual.dumps()[i])) << "dump " << i;
+    for (size_t i = 0; i < usual.dumps().size(); ++i) {
+        int told = 0;
+        EXPECT_EQ(simrun::gamePart(
+                      withoutNotice(result.dumps()[i], "THE GAME IN PROGRESS COULD NOT BE RESTORED", told)),
+                  simrun::gamePart(usual.dumps()[i]))
+            << "dump " << i;
+        // The banner stays a few seconds: on both screens here, one banner each.
+        EXPECT_EQ(told, 1) << "dump " << i;
+    }
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(simrun::readFile(file + resume::kSetAsideSuffix), damaged) << "kept aside as it was";
     size_t lines = 0;

@@ -210,7 +210,15 @@ TEST(SettingsStoreGenerations, StoreFileAndPreviousCopyInEveryCondition) {
         store.open(path);
         EXPECT_EQ(store.restoredFromPrevious(), damage.restored);
         EXPECT_EQ(store.contents(), damage.restored ? olderState : Values{});
-        EXPECT_EQ(takeNotices().size(), damage.restored ? 1u : 0u);
+        // Told once: restored from the older copy, or started from nothing when something was
+        // there and none of it could be read; a fresh install is told nothing.
+        std::vector<StoreNotice> told;
+        if (damage.restored)
+            told = {StoreNotice::RestoredFromPrevious};
+        else if (damage.main || damage.previous)
+            told = {StoreNotice::StartedAfresh};
+        EXPECT_EQ(takeNotices(), told);
+        EXPECT_EQ(store.startedAfresh(), !damage.restored && (damage.main || damage.previous));
         // One line for anything amiss, none for a fresh install.
         EXPECT_EQ(log.lines.size(), damage.main || damage.previous ? 1u : 0u);
         // Damaged bytes are kept, never deleted.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "StoreTestSupport.h"
@@ -62,9 +63,13 @@ int lock(int fd, int operation) {
     return fails() ? -1 : ::flock(fd, operation);
 }
 
+int fstat(int fd, struct stat* info) {
+    return fails() ? -1 : ::fstat(fd, info);
+}
+
 engine::FileSystemCalls calls() {
-    return {chaos::open, chaos::read, chaos::write, chaos::fsync, chaos::close,
-            chaos::rename, chaos::link, chaos::unlink, chaos::lock};
+    return {chaos::open,   chaos::read, chaos::write,  chaos::fsync, chaos::close,
+            chaos::rename, chaos::link, chaos::unlink, chaos::lock,  chaos::fstat};
 }
 
 } // namespace chaos

@@ -5,14 +5,15 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { request } from "node:http";
 import { spawn } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, unlinkSync, utimesSync, writeFileSync } from "node:fs";
+import { appendFileSync, chmodSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, unlinkSync, utimesSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { open } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gunzipSync } from "node:zlib";
 
-import { startServer } from "../../apps/web/serve.mjs";
+import { fileFor, notModified, startServer } from "../../apps/web/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SECRET = "the-secret-outside-the-root";
@@ -273,6 +274,168 @@ describe("errors end the request, not the server", () => {
     } finally {
       child.kill();
       unlinkSync(file);
+    }
+  });
+});
+
+describe("only whole regular files", () => {
+  test("a FIFO in the folder is 404 at once, however often asked, and stalls nothing", async () => {
+    const fifo = join(root, "stuck.data");
+    execFileSync("mkfifo", [fifo]);
+    try {
+      // More requests than libuv has threads: an open that waited would take them all.
+      const answers = await Promise.all(Array.from({ length: 8 }, () => get("/stuck.data")));
+      for (const answer of answers) assert.equal(answer.status, 404);
+      await stillServes();
+    } finally {
+      unlinkSync(fifo);
+    }
+  });
+
+  test("a file over the size limit is refused, one at it is sent", async () => {
+    const limited = await startServer({ root, port: 0, quiet: true, maxFileBytes: 4096 });
+    const at = limited.address().port;
+    try {
+      writeFileSync(join(root, "over.data"), Buffer.alloc(4097, 1));
+      const over = await get("/over.data", { atPort: at });
+      assert.equal(over.status, 403);
+      assert.equal(over.body.includes(1), false);
+      const fits = await get("/numbrel.0123456789abcdef.wasm", { atPort: at }); // 4096 bytes
+      assert.equal(fits.status, 200);
+      assert.equal(fits.body.length, 4096);
+    } finally {
+      unlinkSync(join(root, "over.data"));
+      await stop(limited);
+    }
+  });
+
+  // The file changes once the answer has begun (when its body stream is made).
+  const changes = [
+    // Appended to or rewritten, it is another file now: what was measured cannot be vouched for.
+    ["grows", (file) => appendFileSync(file, Buffer.alloc(1000, 9)), false],
+    ["shrinks", (file) => truncateSync(file, 1000), false],
+    ["is rewritten in place", (file) => {
+      writeFileSync(file, Buffer.alloc(64 * 1024, 5));
+      const later = new Date(Date.now() + 5000);
+      utimesSync(file, later, later);
+    }, false],
+  ];
+  for (const [what, change, whole] of changes)
+    test(`a file that ${what} while it is sent is sent ${whole ? "as it was measured" : "cut short, never whole-looking"}`, async () => {
+      const file = join(root, "changing.data");
+      const original = Buffer.alloc(64 * 1024, 3);
+      writeFileSync(file, original);
+      const changing = await startServer({
+        root, port: 0, quiet: true,
+        openFile: async (path) => {
+          const handle = await open(path, "r");
+          const createReadStream = handle.createReadStream.bind(handle);
+          handle.createReadStream = (options) => {
+            if (path.endsWith("changing.data")) change(path);
+            return createReadStream(options);
+          };
+          return handle;
+        },
+      });
+      const at = changing.address().port;
+      try {
+        const outcome = await get("/changing.data", {
+          atPort: at,
+          onResponse: (res, done) => {
+            const parts = [];
+            res.on("data", (part) => parts.push(part));
+            res.on("end", () => done({ length: Number(res.headers["content-length"]), body: Buffer.concat(parts), complete: res.complete }));
+            res.on("error", () => done({ complete: false }));
+            res.on("aborted", () => done({ complete: false }));
+          },
+        }).catch(() => ({ complete: false }));
+        if (whole) {
+          assert.equal(outcome.complete, true);
+          assert.equal(outcome.length, original.length);
+          assert.deepEqual(outcome.body, original);
+        } else {
+          assert.equal(outcome.complete, false, "a changed file looked whole");
+        }
+        await stillServes(at);
+      } finally {
+        unlinkSync(file);
+        await stop(changing);
+      }
+    });
+});
+
+// Many random requests against an independent reading of what they name; a fixed number of
+// inputs from a fixed seed, so a failure names an input that fails again.
+describe("request paths and validators, at random", () => {
+  const random = (() => {
+    let a = 0x9e3779b9;
+    return () => {
+      a = (a + 0x6d2b79f5) >>> 0;
+      let t = a;
+      t = Math.imul(t ^ (t >>> 15), t | 1);
+      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+  })();
+  const pick = (list) => list[Math.floor(random() * list.length)];
+
+  /** What a request path names under base, worked out segment by segment; null when outside. */
+  function expectedFile(base, urlPath) {
+    let path;
+    try {
+      path = decodeURIComponent(urlPath.split("?")[0].split("#")[0]);
+    } catch {
+      return null;
+    }
+    if (path.includes("\0") || path.includes("\\")) return null;
+    if (path.endsWith("/")) path += "index.html";
+    const stack = base.split("/").filter(Boolean);
+    const depth = stack.length;
+    for (const part of path.split("/")) {
+      if (part === "" || part === ".") continue;
+      if (part === "..") {
+        if (stack.length) stack.pop();
+      } else stack.push(part);
+    }
+    // The root itself is named (and answered 404, a folder); anything above it is not.
+    if (stack.length < depth || stack.slice(0, depth).join("/") !== base.split("/").filter(Boolean).join("/")) return null;
+    return "/" + stack.join("/");
+  }
+
+  test("a path names a file under the root, or nothing", () => {
+    const base = "/srv/site";
+    const parts = ["a", "sub", "..", ".", "", "%2e", "%2E%2e", "%2f", "%2F..", "%5c", "%00", "%", "%E0%A4%A", "?q=..",
+                   "#..", "index.html", "é", "%C3%A9", "\\", "site", "srv", "%25", "..%2f..", " "];
+    for (let i = 0; i < 20000; ++i) {
+      const count = 1 + Math.floor(random() * 6);
+      let url = random() < 0.9 ? "/" : "";
+      for (let k = 0; k < count; ++k) url += (k ? "/" : "") + pick(parts);
+      if (random() < 0.2) url += "/";
+      const got = fileFor(base, url);
+      assert.equal(got, expectedFile(base, url), url);
+      if (got !== null) assert.ok((got === base || got.startsWith(base + "/")) && !got.includes("\0"), url);
+    }
+  });
+
+  test("a copy is current by its tag, or else by its date, never by a tag that differs", () => {
+    const tags = ['W/"10-1"', '"10-1"', 'W/"a-2"', '"ff-3"', "*", 'W/"0-0"', "junk", ""];
+    for (let i = 0; i < 20000; ++i) {
+      const size = Math.floor(random() * 4096), mtimeMs = 1.6e12 + Math.floor(random() * 1e10) + random();
+      const etag = `W/"${size.toString(16)}-${Math.floor(mtimeMs).toString(16)}"`;
+      const offered = Array.from({ length: Math.floor(random() * 4) }, () => pick(tags));
+      const mine = random() < 0.3;
+      if (mine) offered.splice(Math.floor(random() * (offered.length + 1)), 0, random() < 0.5 ? etag : etag.slice(2));
+      const headers = {};
+      if (random() < 0.7) headers["if-none-match"] = offered.join(random() < 0.5 ? "," : " , ");
+      const skew = Math.floor(random() * 5) - 2; // seconds before or after the file's own
+      if (random() < 0.6) headers["if-modified-since"] = new Date(Math.floor(mtimeMs / 1000) * 1000 + skew * 1000).toUTCString();
+      const got = notModified(headers, etag, mtimeMs);
+      if (headers["if-none-match"] !== undefined) {
+        const listed = headers["if-none-match"].split(",").map((t) => t.trim());
+        assert.equal(got, listed.includes("*") || listed.some((t) => t.replace(/^W\//, "") === etag.slice(2)), JSON.stringify(headers));
+      } else {
+        assert.equal(got, headers["if-modified-since"] !== undefined && skew >= 0, JSON.stringify(headers));
+      }
     }
   });
 });
