@@ -174,7 +174,10 @@ export function buildSite({ code, assets, strings, page, out }) {
   // The page's script only needs where each file is; the list of a pack's files goes with it.
   // Inside a script element no "<" may close it, whatever a file is called.
   put("index.html", template("index.html", "/*@BUILD@*/null", JSON.stringify(build).replace(/</g, "\\u003c")));
-  put("sw.js", template("sw.js", "/*@PRECACHE@*/null", JSON.stringify({ version: build.version, files: precache })));
+  // The packs after the first are fetched by the page after its first frame, when the first
+  // worker is being installed: that worker leaves them to the page.
+  const later = build.packs.slice(1).map((p) => p.file);
+  put("sw.js", template("sw.js", "/*@PRECACHE@*/null", JSON.stringify({ version: build.version, files: precache, later })));
   put("manifest.webmanifest", readFileSync(join(page, "manifest.webmanifest")));
 
   for (const name of readdirSync(out))
