@@ -620,6 +620,14 @@ test("the page installs: manifest, icons, service worker", async () => {
     assert.equal(manifest.display, "standalone");
     assert.equal(manifest.orientation, "portrait");
     assert.equal(manifest.background_color, "#ffffff");
+    assert.equal(manifest.id, "./");
+    // The install offer's pictures, taken from the game by the build.
+    assert.ok(manifest.screenshots?.length > 0, "the manifest has no screenshots");
+    for (const shot of manifest.screenshots) {
+      const header = readFileSync(join(site, shot.src)).subarray(16, 24);
+      assert.equal(`${header.readUInt32BE(0)}x${header.readUInt32BE(4)}`, shot.sizes, shot.src);
+    }
+    assert.match(await evaluate("document.querySelector('meta[name=description]').content", session), /11/);
     for (const icon of manifest.icons) {
       const [width, height] = icon.sizes.split("x").map(Number);
       const header = readFileSync(join(site, icon.src)).subarray(16, 24);
