@@ -26,6 +26,7 @@
 #include "hosts/web/WebHost.h"
 #include "menus/MenuScenes.h"
 #include "menus/SplashScene.h"
+#include "menus/TitleScene.h"
 #include "resume/GameResume.h"
 
 namespace web {
@@ -52,6 +53,25 @@ EM_JS(int, numbrel_page_splash_ready, (), {
     return !Module.numbrelSplashReady || Module.numbrelSplashReady() ? 1 : 0;
 });
 // clang-format on
+
+// The page's notices over the game (a new version, no storage, no secure address, a lost
+// context) take their texts from the host's tables, in the player's language.
+// clang-format off
+EM_JS(void, numbrel_page_launched, (const char* textsJson, int persistent), {
+    if (Module.numbrelLaunched) Module.numbrelLaunched(JSON.parse(UTF8ToString(textsJson)), persistent !== 0);
+});
+// clang-format on
+
+constexpr const char* kPageTexts[][2] = {
+    {"WEB_UPDATE_READY", "A NEW VERSION IS READY"},
+    {"WEB_UPDATE_NOW", "UPDATE"},
+    {"WEB_UPDATE_LATER", "LATER"},
+    {"WEB_NOT_KEPT", "THIS BROWSER KEEPS NOTHING FOR THE GAME: PROGRESS WILL BE LOST WHEN THIS PAGE CLOSES"},
+    {"WEB_NEEDS_HTTPS", "OFFLINE PLAY AND INSTALLING THE GAME NEED AN HTTPS ADDRESS"},
+    {"WEB_CONTEXT_LOST", "THE BROWSER STOPPED DRAWING THE GAME. RELOAD IT: YOUR GAME IS KEPT."},
+    {"WEB_RELOAD", "RELOAD"},
+    {"DIALOG_OK", "OK"},
+};
 
 // The splash hands over no sooner than it would anyway, and no sooner than the pictures after
 // it are there: a first visit on a slow line sees the splash (with the page's bar) a little
@@ -149,6 +169,13 @@ void WebApp::launch(bool persistent) {
     };
     app_ = createGameApp();
     launched_ = backend_->start(*app_);
+
+    sim::Json texts;
+    texts.beginObject();
+    for (const auto& [key, fallback] : kPageTexts)
+        texts.key(key).value(host_->textOr(key, fallback));
+    texts.endObject();
+    numbrel_page_launched(texts.str().c_str(), persistent ? 1 : 0);
 }
 
 void WebApp::afterTick() {
@@ -173,6 +200,27 @@ void WebApp::saveNow() {
 
 void WebApp::releaseWriter() {
     if (launched_) desktop::flushStores();
+    engine::WebStorage::syncThenRelease();
+}
+
+bool WebApp::isSettled() const {
+    // A move runs through timed actions: the board takes no swipe until it is over. A game
+    // brought back and held, or ended, is settled too.
+    auto* game = dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+    return !game || game->inputEnabled || game->gameEnded() || resume::isHolding();
+}
+
+bool WebApp::isAtTitle() const {
+    return dynamic_cast<TitleScene*>(engine::Director::get().getRunningScene()) != nullptr;
+}
+
+void WebApp::saveThenReload() {
+    // As the page's end keeps it: the game in progress and every store, written to the
+    // browser's storage before the page (told through numbrelReleased) reloads.
+    if (launched_) {
+        resume::appClosing();
+        desktop::flushStores();
+    }
     engine::WebStorage::syncThenRelease();
 }
 

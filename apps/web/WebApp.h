@@ -36,6 +36,12 @@ public:
     std::string dump() const;
     /// Another tab takes the progress over: saves it, then lets the page hand over.
     void releaseWriter();
+    /// No move under way: the page may reload (a new version, a lost context) now.
+    bool isSettled() const;
+    bool isAtTitle() const;
+    /// Writes the game in progress and the stores to the browser's storage, then has the page
+    /// reload (through its numbrelReleased hook).
+    void saveThenReload();
 
 private:
     void launch(bool persistent);

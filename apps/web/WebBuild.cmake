@@ -13,6 +13,9 @@ set(NUMBREL_BUILD_FUZZ OFF CACHE BOOL "" FORCE)
 
 set(NUMBREL_WEB_ASSETS "" CACHE PATH "The generated assets (a native build's assets folder)")
 set(NUMBREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page is put together")
+# The install offer's screenshots, taken from the built game by tests/web/manifest-shots.mjs
+# (scripts/web does); the manifest lists them once they are there.
+set(NUMBREL_WEB_SCREENSHOTS ${CMAKE_BINARY_DIR}/screenshots CACHE PATH "Screenshots for the manifest")
 if(NOT IS_DIRECTORY "${NUMBREL_WEB_ASSETS}/common")
   message(FATAL_ERROR "NUMBREL_WEB_ASSETS must name the generated assets (got '${NUMBREL_WEB_ASSETS}').")
 endif()

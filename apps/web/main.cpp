@@ -22,6 +22,18 @@ EMSCRIPTEN_KEEPALIVE void numbrel_web_release_writer() {
     else
         emscripten_run_script("Module.numbrelReleased && Module.numbrelReleased()");
 }
+EMSCRIPTEN_KEEPALIVE int numbrel_web_settled() {
+    return theApp && theApp->isSettled() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int numbrel_web_at_title() {
+    return theApp && theApp->isAtTitle() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void numbrel_web_save_then_reload() {
+    if (theApp)
+        theApp->saveThenReload();
+    else
+        emscripten_run_script("Module.numbrelReleased && Module.numbrelReleased()");
+}
 }
 
 // The hook the end-to-end test reads the game through: window.numbrelDump() is the state as

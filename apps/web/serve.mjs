@@ -1,6 +1,6 @@
 // A small static server for the built page (build-web/site). Node's standard library only.
 //
-//   node apps/web/serve.mjs [--root DIR] [--bind ADDRESS] [--port N]
+//   node apps/web/serve.mjs [--root DIR] [--bind ADDRESS] [--port N] [--cert FILE --key FILE]
 //
 // It binds to 127.0.0.1 unless told otherwise: serving to a phone on the same network takes
 // an explicit --bind 0.0.0.0 (or the machine's own address). Only regular files under the root
@@ -18,8 +18,12 @@
 // that handle are sent: a file that changes meanwhile (shrinks, or is rewritten) is cut short, so
 // the browser sees a broken answer rather than a whole-looking mix of two files. Any error is answered with a status when no
 // answer has begun, and ends only that response when one has: no request ends the server.
+//
+// With --cert and --key (PEM files) it serves HTTPS: a phone on the network then gets a secure
+// context (service worker, offline copy, install). scripts/web --https makes them.
 import { createServer } from "node:http";
-import { constants } from "node:fs";
+import { createServer as createSecureServer } from "node:https";
+import { constants, readFileSync } from "node:fs";
 import { open, realpath } from "node:fs/promises";
 import { extname, join, resolve, sep } from "node:path";
 import { createGzip } from "node:zlib";
@@ -114,10 +118,10 @@ function exactly(size, stillSame) {
  * its own); maxFileBytes is the largest file served.
  */
 export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = false, openFile = (f) => open(f, OPEN_FLAGS),
-                              maxFileBytes = LARGEST_FILE }) {
+                              maxFileBytes = LARGEST_FILE, tls = null }) {
   const log = quiet ? () => {} : (line) => console.log(line);
   let realRoot = null;
-  const server = createServer((request, response) => {
+  const server = (tls ? (handler) => createSecureServer(tls, handler) : createServer)((request, response) => {
     answer(request, response).catch((error) => {
       // Whatever went wrong, this request ends here and the server goes on.
       log(`${request.method} ${request.url} failed: ${error.message}`);
@@ -201,8 +205,11 @@ function parseArguments(argv) {
     if (name === "--root" && value) options.root = resolve(argv[++i]);
     else if (name === "--bind" && value) options.host = argv[++i];
     else if (name === "--port" && value && /^\d+$/.test(value) && Number(value) < 65536) options.port = Number(argv[++i]);
-    else throw new Error(`unknown argument '${name}' (use --root DIR, --bind ADDRESS, --port N)`);
+    else if ((name === "--cert" || name === "--key") && value) options[name.slice(2)] = resolve(argv[++i]);
+    else throw new Error(`unknown argument '${name}' (use --root DIR, --bind ADDRESS, --port N, --cert FILE --key FILE)`);
   }
+  if (Boolean(options.cert) !== Boolean(options.key)) throw new Error("--cert and --key go together");
+  if (options.cert) options.tls = { cert: readFileSync(options.cert), key: readFileSync(options.key) };
   return options;
 }
 
@@ -217,14 +224,15 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
   startServer(options)
     .then((server) => {
       const { port } = server.address();
-      console.log(`serving ${options.root} on http://${options.host.includes(":") ? `[${options.host}]` : options.host}:${port}/`);
+      const scheme = options.tls ? "https" : "http";
+      console.log(`serving ${options.root} on ${scheme}://${options.host.includes(":") ? `[${options.host}]` : options.host}:${port}/`);
       if (options.host === "127.0.0.1" || options.host === "localhost")
         console.log("only this machine can reach it; --bind 0.0.0.0 opens it to the local network");
       if (options.host === "0.0.0.0") {
         // The addresses a phone on the same network can open.
         for (const list of Object.values(networkInterfaces()))
           for (const address of list || [])
-            if (address.family === "IPv4" && !address.internal) console.log(`  http://${address.address}:${port}/`);
+            if (address.family === "IPv4" && !address.internal) console.log(`  ${scheme}://${address.address}:${port}/`);
       }
     })
     .catch((error) => {

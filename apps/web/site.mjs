@@ -1,6 +1,6 @@
 // Puts the page together from the linked code, the generated assets and the page's own files.
 //
-//   node apps/web/site.mjs --code DIR --assets DIR --strings DIR --page DIR --out SITE
+//   node apps/web/site.mjs --code DIR --assets DIR --strings DIR --page DIR --out SITE [--screenshots DIR]
 //
 // - The code (numbrel.js, numbrel.wasm) and the data packs get content-hashed names, so a server
 //   can let browsers keep them for good; index.html names them and is the only file a new build
@@ -122,7 +122,7 @@ function writeIfChanged(file, bytes) {
 function argumentsOf(argv) {
   const options = {};
   for (let i = 0; i < argv.length; i += 2) {
-    if (!/^--(code|assets|strings|page|out)$/.test(argv[i]) || argv[i + 1] === undefined)
+    if (!/^--(code|assets|strings|page|out|screenshots)$/.test(argv[i]) || argv[i + 1] === undefined)
       throw new Error(`unknown argument '${argv[i]}'`);
     options[argv[i].slice(2)] = argv[i + 1];
   }
@@ -131,7 +131,12 @@ function argumentsOf(argv) {
   return options;
 }
 
-export function buildSite({ code, assets, strings, page, out }) {
+/** The width and height of a PNG file's bytes. */
+function pngSize(bytes) {
+  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+}
+
+export function buildSite({ code, assets, strings, page, out, screenshots }) {
   mkdirSync(out, { recursive: true });
   const written = new Set();
   const put = (name, bytes) => {
@@ -174,8 +179,24 @@ export function buildSite({ code, assets, strings, page, out }) {
   // The page's script only needs where each file is; the list of a pack's files goes with it.
   // Inside a script element no "<" may close it, whatever a file is called.
   put("index.html", template("index.html", "/*@BUILD@*/null", JSON.stringify(build).replace(/</g, "\\u003c")));
-  put("sw.js", template("sw.js", "/*@PRECACHE@*/null", JSON.stringify({ version: build.version, files: precache })));
-  put("manifest.webmanifest", readFileSync(join(page, "manifest.webmanifest")));
+  // The packs after the first are fetched by the page after its first frame, when the first
+  // worker is being installed: that worker leaves them to the page.
+  const later = build.packs.slice(1).map((p) => p.file);
+  put("sw.js", template("sw.js", "/*@PRECACHE@*/null", JSON.stringify({ version: build.version, files: precache, later })));
+  // The install offer's pictures, when the screenshot script has taken them from the game.
+  const manifest = JSON.parse(readFileSync(join(page, "manifest.webmanifest"), "utf8"));
+  const shots = screenshots && existsSync(screenshots)
+    ? readdirSync(screenshots).filter((n) => /^screenshot-[a-z0-9-]+\.png$/.test(n)).sort() : [];
+  if (shots.length) {
+    manifest.screenshots = shots.map((name) => {
+      const bytes = readFileSync(join(screenshots, name));
+      put(name, bytes);
+      const [width, height] = pngSize(bytes);
+      return { src: name, sizes: `${width}x${height}`, type: "image/png", form_factor: "narrow",
+               label: `Numbrel: ${name.slice("screenshot-".length, -4)}` };
+    });
+  }
+  put("manifest.webmanifest", Buffer.from(JSON.stringify(manifest, null, 2) + "\n"));
 
   for (const name of readdirSync(out))
     if (!written.has(name) && statSync(join(out, name)).isFile()) rmSync(join(out, name));

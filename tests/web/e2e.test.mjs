@@ -478,7 +478,7 @@ function watchServer() {
   server.on("request", listen);
   return { seen, stop: () => server.off("request", listen) };
 }
-const BIG_FILES = /\.(js|wasm|data)$/;
+const BIG_FILES = /\/numbrel[^/]*\.(js|wasm|data)$/; // the code and the packs (not the worker's script)
 
 async function openGame(aContext, { url = `${origin}/`, tag = "" } = {}) {
   const aPage = await aContext.newPage();
@@ -585,41 +585,6 @@ test("late packs: the splash waits for the menus' pictures, and the music for it
   }
 });
 
-test("a new build's service worker replaces the old one's files", async () => {
-  // A copy of the site, served on its own, then "deployed again" with another version.
-  const copy = mkdtempSync(join(tmpdir(), "numbrel-deploy-"));
-  cpSync(site, copy, { recursive: true });
-  const deploy = await startServer({ root: copy, port: 0, quiet: true });
-  const aContext = await phoneContext(browser);
-  try {
-    const url = `http://127.0.0.1:${deploy.address().port}/`;
-    const { page: aPage, session } = await openGame(aContext, { url });
-    await waitForEverything(session, { worker: true });
-    const caches = () => evaluate("caches.keys()", session);
-    const [old] = await caches();
-    assert.match(old, /^numbrel-[0-9a-f]{16}$/);
-
-    const worker = readFileSync(join(copy, "sw.js"), "utf8");
-    const version = /"version":"([0-9a-f]{16})"/.exec(worker)[1];
-    const next = version.split("").reverse().join("");
-    writeFileSync(join(copy, "sw.js"), worker.replace(version, next));
-    await aPage.goto(url);
-    await waitFor("the first frame after the deployment", (s) => s.window.frames > 0, SLOW, session);
-    const start = Date.now();
-    let names = await caches();
-    while (!(names.length === 1 && names[0] === `numbrel-${next}`) && Date.now() - start < SLOW) {
-      await aPage.waitForTimeout(200);
-      names = await caches();
-    }
-    assert.deepEqual(names, [`numbrel-${next}`], "the old build's cache was not replaced");
-  } finally {
-    await aContext.close();
-    deploy.closeAllConnections();
-    await new Promise((done) => deploy.close(done));
-    rmSync(copy, { recursive: true, force: true });
-  }
-});
-
 test("opened in landscape, the game is laid out for the phone held upright", async () => {
   const aContext = await phoneContext(browser, { viewport: { width: PHONE.height, height: PHONE.width } });
   try {
@@ -655,6 +620,14 @@ test("the page installs: manifest, icons, service worker", async () => {
     assert.equal(manifest.display, "standalone");
     assert.equal(manifest.orientation, "portrait");
     assert.equal(manifest.background_color, "#ffffff");
+    assert.equal(manifest.id, "./");
+    // The install offer's pictures, taken from the game by the build.
+    assert.ok(manifest.screenshots?.length > 0, "the manifest has no screenshots");
+    for (const shot of manifest.screenshots) {
+      const header = readFileSync(join(site, shot.src)).subarray(16, 24);
+      assert.equal(`${header.readUInt32BE(0)}x${header.readUInt32BE(4)}`, shot.sizes, shot.src);
+    }
+    assert.match(await evaluate("document.querySelector('meta[name=description]').content", session), /11/);
     for (const icon of manifest.icons) {
       const [width, height] = icon.sizes.split("x").map(Number);
       const header = readFileSync(join(site, icon.src)).subarray(16, 24);
@@ -757,8 +730,8 @@ function writeDataFile(session, name, bytes) {
 }
 
 // A new visitor's page, given the store of a player past the tutorial, and opened again on it.
-async function openAsReturningPlayer(aContext) {
-  const game = await openGame(aContext);
+async function openAsReturningPlayer(aContext, options) {
+  const game = await openGame(aContext, options);
   await writeDataFile(game.session, "settings.store", encodeStore(TUTORIAL_DONE));
   await game.page.reload();
   await waitFor("the title page", (s) => s.scene === "title" && s.page === "title" && s.buttons.levelsButton,
@@ -1080,6 +1053,219 @@ test("figures on an emulated slow 4G line (1.6 Mbit/s, 150 ms)", async () => {
     state = await waitFor("the first frame of a second visit on slow 4G", (s) => s.window.frames > 0, 60000, session);
     figures.secondVisitFirstFrameSlow4gMs = Math.round(state.web.firstFrameMs);
     assert.equal(state.missingAssets, 0);
+  } finally {
+    await aContext.close();
+  }
+});
+
+// --- A new build, missing storage, a context that stays lost, bad downloads ----------------------
+
+// The page's notice, when one is up: its kind, its text and its buttons.
+const shownNotice = (session) => evaluate(`(() => {
+  const box = document.getElementById("notice");
+  if (box.hidden) return null;
+  return { kind: box.dataset.kind, text: box.querySelector("p").textContent,
+           buttons: [...box.querySelectorAll("button")].filter((b) => !b.hidden).map((b) => b.textContent) };
+})()`, session);
+async function waitForNotice(session, kind, timeout = SLOW) {
+  const start = Date.now();
+  let shown = null;
+  while (Date.now() - start < timeout) {
+    shown = await shownNotice(session).catch(() => null);
+    if (shown && shown.kind === kind) return shown;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  assert.fail(`no ${kind} notice; shown: ${JSON.stringify(shown)}\n${consoleLines.slice(-15).join("\n")}`);
+}
+
+test("a new build is announced, waits for the move to end, and takes over keeping the game", async () => {
+  // A copy of the site, served on its own, then "deployed again" with another version.
+  const copy = mkdtempSync(join(tmpdir(), "numbrel-deploy-"));
+  cpSync(site, copy, { recursive: true });
+  const deploy = await startServer({ root: copy, port: 0, quiet: true });
+  const aContext = await phoneContext(browser);
+  try {
+    const url = `http://127.0.0.1:${deploy.address().port}/`;
+    const game = await openAsReturningPlayer(aContext, { url });
+    await waitForEverything(game.session, { worker: true });
+    const caches = () => evaluate("caches.keys()", game.session);
+    const [old] = await caches();
+    assert.match(old, /^numbrel-[0-9a-f]{16}$/);
+    await playLevelByKeys(game, "levelSquare4");
+    await moveByKey(game, "ArrowUp");
+
+    // The new build: another version in the page and its worker.
+    const version = old.slice("numbrel-".length), next = version.split("").reverse().join("");
+    for (const name of ["sw.js", "index.html"]) {
+      const text = readFileSync(join(copy, name), "utf8");
+      assert.ok(text.includes(`"version":"${version}"`), name);
+      writeFileSync(join(copy, name), text.replace(`"version":"${version}"`, `"version":"${next}"`));
+    }
+    await evaluate("window.numbrelOldPage = true; navigator.serviceWorker.getRegistration().then((r) => r.update())", game.session);
+    const shown = await waitForNotice(game.session, "update");
+    assert.equal(shown.text, "A NEW VERSION IS READY");
+    assert.deepEqual(shown.buttons, ["LATER", "UPDATE"]);
+    // Waiting, with its files: the old build still runs the page and keeps its own.
+    assert.deepEqual((await caches()).sort(), [old, `numbrel-${next}`].sort());
+    assert.equal(await evaluate("window.numbrelOldPage", game.session), true, "the new build took over without a word");
+
+    // Taken on the player's word in the middle of a move: the move ends first, and the game
+    // comes back from there under the new build.
+    const before = await waitFor("the board to take a move", (s) => s.game.inputEnabled, 5000, game.session);
+    await game.page.keyboard.press("ArrowLeft");
+    await game.page.tap("#notice button.confirm");
+    const state = await waitFor("the game back under the new build", (s) => s.scene === "game" && s.web.resume.holding,
+                                SLOW, game.session);
+    assert.equal(await evaluate("window.numbrelOldPage", game.session), undefined, "the page was not reloaded");
+    assert.equal(await evaluate(`document.documentElement.innerHTML.includes('"version":"${next}"')`, game.session), true);
+    assert.notEqual(movesOf(state), movesOf(before), "the move under way was lost");
+    assert.equal(state.game.levelIndex, 4);
+    let names = await caches();
+    for (const start = Date.now(); names.join() !== `numbrel-${next}` && Date.now() - start < SLOW; names = await caches())
+      await game.page.waitForTimeout(200);
+    assert.deepEqual(names, [`numbrel-${next}`], "the old build's cache was not replaced");
+  } finally {
+    await aContext.close();
+    deploy.closeAllConnections();
+    await new Promise((done) => deploy.close(done));
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test("a lost context that does not come back says so, and its reload keeps the game", async () => {
+  const aContext = await phoneContext(browser);
+  try {
+    const game = await openAsReturningPlayer(aContext);
+    await playLevelByKeys(game, "levelSquare4");
+    const played = await moveByKey(game, "ArrowUp");
+    await evaluate(`document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context").loseContext()`,
+                   game.session);
+    await waitFor("the context to be lost", (s) => s.web.gl.contextLost, 5000, game.session);
+    assert.equal(await game.page.isVisible("#lost"), false, "the message came before the browser had a chance");
+    await game.page.waitForSelector("#lost:not([hidden])", { timeout: 8000 });
+    assert.match(await game.page.textContent("#lost .note"), /STOPPED DRAWING/);
+    await game.page.tap("#lost button");
+    const state = await waitFor("the game after the reload", (s) => s.scene === "game" && s.web.resume.holding, SLOW,
+                                game.session);
+    assert.equal(movesOf(state), movesOf(played), "not the game the context was lost in");
+    assert.equal(await game.page.isVisible("#lost"), false);
+  } finally {
+    await aContext.close();
+  }
+});
+
+test("without IndexedDB, or with one that fails, the game plays and says once that nothing is kept", async () => {
+  const cases = [
+    ["no IndexedDB", "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true })"],
+    ["IndexedDB that throws", "IDBFactory.prototype.open = function () { throw new DOMException('refused', 'SecurityError'); }"],
+  ];
+  for (const [what, script] of cases) {
+    const aContext = await phoneContext(browser);
+    try {
+      await aContext.addInitScript(script);
+      const game = await openGame(aContext);
+      const shown = await waitForNotice(game.session, "storage");
+      assert.match(shown.text, /PROGRESS WILL BE LOST/, what);
+      await game.page.tap("#notice button.confirm");
+      assert.equal(await shownNotice(game.session), null, `${what}: a second notice`);
+      let state = await waitFor("the splash to hand over", (s) => s.web.splashReady, SLOW, game.session);
+      if (state.scene === "splash") await tap(state, [state.web.gameSize[0] / 2, state.web.gameSize[1] / 2], game.page, game.session);
+      state = await waitFor("level 1", (s) => s.scene === "game" && s.game && s.game.inputEnabled, SLOW, game.session);
+      assert.equal(state.web.storage.persistent, false, what);
+      assert.equal(state.missingAssets, 0, what);
+      await game.page.waitForTimeout(500);
+      assert.equal(await shownNotice(game.session), null, `${what}: told again`);
+      assert.deepEqual(consoleLines.filter((l) => l.startsWith("pageerror")), []);
+    } finally {
+      await aContext.close();
+    }
+  }
+});
+
+test("plain http on another host: the page says offline play and install need HTTPS, and checks files without crypto.subtle", async () => {
+  // Another name for this machine: the browser sees a remote, non-secure origin.
+  const aBrowser = await launch([`--host-resolver-rules=MAP numbrel.test 127.0.0.1`]);
+  const aContext = await phoneContext(aBrowser, { locale: "ja-JP" });
+  try {
+    const game = await openGame(aContext, { url: `http://numbrel.test:${server.address().port}/` });
+    assert.deepEqual(await evaluate("[window.isSecureContext, Boolean(window.crypto && crypto.subtle)]", game.session), [false, false]);
+    const shown = await waitForNotice(game.session, "insecure");
+    assert.match(shown.text, /HTTPS/);
+    assert.match(shown.text, /オフライン/);
+    // Every pack checked by the page's own digest, and in.
+    await waitForEverything(game.session, { worker: false });
+    const state = await dump(game.session);
+    assert.equal(state.missingAssets, 0);
+    assert.equal(state.web.storage.persistent, true);
+    assert.deepEqual(consoleLines.filter((l) => l.startsWith("pageerror")), []);
+  } finally {
+    await aContext.close();
+    await aBrowser.close();
+  }
+});
+
+test("downloads: cut short, corrupted at the same size or dropped, each is fetched again; one that stays bad is reported", async () => {
+  const asked = {};
+  const name = (url) => /numbrel(-\w+)?\.[0-9a-f]{16}\.(js|wasm|data)$/.exec(url)[0].replace(/\.[0-9a-f]{16}/, "");
+  // The first pack cut short, the menus' pack with one byte changed, the code's line dropped:
+  // once each.
+  const spoil = async (route) => {
+    const file = name(route.request().url());
+    asked[file] = (asked[file] || 0) + 1;
+    if (asked[file] > 1) return route.continue();
+    if (file === "numbrel.wasm") return route.abort("connectionreset");
+    const response = await route.fetch();
+    const body = await response.body();
+    if (file === "numbrel-first.data") return route.fulfill({ response, body: body.subarray(0, body.length >> 1) });
+    if (file === "numbrel-menus.data") {
+      body[body.length >> 1] ^= 0xff;
+      return route.fulfill({ response, body });
+    }
+    return route.fulfill({ response, body });
+  };
+  let aContext = await phoneContext(browser);
+  try {
+    await aContext.route(/numbrel(-(first|menus))?\.[0-9a-f]{16}\.(wasm|data)$/, spoil);
+    const game = await openGame(aContext);
+    const state = await waitFor("the menus' pack", (s) => s.web.splashReady, SLOW, game.session);
+    assert.equal(state.missingAssets, 0);
+    assert.deepEqual(asked, { "numbrel.wasm": 2, "numbrel-first.data": 2, "numbrel-menus.data": 2 });
+    // What is kept for offline play is what the names promise.
+    await waitForEverything(game.session, { worker: true });
+    const kept = await evaluate(`(async () => {
+      const cache = await caches.open((await caches.keys())[0]);
+      const out = {};
+      for (const request of await cache.keys()) {
+        const named = /\\.([0-9a-f]{16})\\.(js|wasm|data)$/.exec(request.url);
+        if (!named) continue;
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await (await cache.match(request)).arrayBuffer()));
+        out[request.url.replace(/^.*\\//, "")] = Array.from(digest.subarray(0, 8), (b) => b.toString(16).padStart(2, "0")).join("") === named[1];
+      }
+      return out;
+    })()`, game.session);
+    assert.equal(Object.keys(kept).length, 5, JSON.stringify(kept));
+    assert.ok(Object.values(kept).every(Boolean), JSON.stringify(kept));
+  } finally {
+    await aContext.close();
+  }
+
+  // A menus' pack the server always sends wrong: asked for three times, then a clear message.
+  aContext = await phoneContext(browser);
+  let menus = 0;
+  try {
+    await aContext.route(/numbrel-menus\.[0-9a-f]{16}\.data$/, async (route) => {
+      ++menus;
+      const response = await route.fetch();
+      const body = await response.body();
+      body[0] ^= 0xff;
+      return route.fulfill({ response, body });
+    });
+    const aPage = await aContext.newPage();
+    await aPage.goto(`${origin}/`);
+    await aPage.waitForSelector("#problem:not([hidden])", { timeout: SLOW });
+    assert.equal(await aPage.getAttribute("#problem", "data-reason"), "damaged");
+    assert.match(await aPage.textContent("#problem .note"), /arrived damaged/);
+    assert.equal(menus, 3);
   } finally {
     await aContext.close();
   }

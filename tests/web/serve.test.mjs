@@ -439,3 +439,34 @@ describe("request paths and validators, at random", () => {
     }
   });
 });
+
+test("with a certificate and its key it serves HTTPS, which a client trusting the certificate accepts", async () => {
+  // A throw-away self-signed certificate for 127.0.0.1, made as scripts/web --https makes its own.
+  const dir = mkdtempSync(join(tmpdir(), "numbrel-tls-"));
+  try {
+    const { execFileSync } = await import("node:child_process");
+    const { readFileSync } = await import("node:fs");
+    const https = await import("node:https");
+    execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", join(dir, "key.pem"),
+                             "-out", join(dir, "cert.pem")], { stdio: "ignore" });
+    const cert = readFileSync(join(dir, "cert.pem"));
+    const secure = await startServer({ root, port: 0, quiet: true, tls: { cert, key: readFileSync(join(dir, "key.pem")) } });
+    try {
+      const get = (options) => new Promise((done, fail) => {
+        https.get({ host: "127.0.0.1", port: secure.address().port, path: "/sub/inner.txt", ...options }, (response) => {
+          let body = "";
+          response.on("data", (chunk) => (body += chunk));
+          response.on("end", () => done({ status: response.statusCode, body }));
+        }).on("error", fail);
+      });
+      assert.deepEqual(await get({ ca: cert }), { status: 200, body: "inner" });
+      // A client that does not trust it is refused at the handshake: no plain answer either.
+      await assert.rejects(get({}), /self-signed|self signed/);
+    } finally {
+      await stop(secure);
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

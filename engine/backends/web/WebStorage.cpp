@@ -54,6 +54,18 @@ std::string listing(const std::string& folder) {
 // clang-format off
 EM_JS(void, numbrel_storage_mount, (const char* folderText), {
     var folder = UTF8ToString(folderText);
+    // Without IndexedDB (some private or locked-down modes) the folder stays in memory: the
+    // file system would stop the page on its first look for the database.
+    var idb = null;
+    try {
+        idb = typeof indexedDB != "undefined" ? indexedDB : null;
+    } catch (e) {
+    }
+    if (!idb) {
+        console.warn("numbrel: this browser has no IndexedDB");
+        setTimeout(function() { _numbrel_web_storage_loaded(0); }, 0);
+        return;
+    }
     try {
         FS.mkdirTree(folder);
         FS.mount(IDBFS, {}, folder);
@@ -64,6 +76,7 @@ EM_JS(void, numbrel_storage_mount, (const char* folderText), {
     }
     FS.syncfs(
         true, function(error) {
+            if (error) console.warn("numbrel: IndexedDB could not be read: " + error);
             if (!error && Module.numbrelWriter) Module.numbrelWriter.loaded();
             _numbrel_web_storage_loaded(error ? 0 : 1);
         });
