@@ -47,6 +47,11 @@ class Sprite;
 class SkeletonAnimation;
 } // namespace engine
 
+namespace rules {
+struct MoveStart;
+struct StepOutcome;
+} // namespace rules
+
 class GameApp;
 class GameTile;
 
@@ -163,6 +168,9 @@ public:
     /// Draw order of the queue: the centre tile above the two that follow it.
     static constexpr int kQueueTileZ = 2;
     static constexpr int kCentreTileZ = 3;
+    /// Shows what a board slot or queue place holds on its tile: the one way a rules tile
+    /// becomes a tile's look (a number with or without its place effects).
+    static void showTileContent(GameTile* tile, const rules::Tile& content, bool withEffect);
     /// Shows a queue tile's content (the queue tiles have no place effects).
     static void showQueueTile(GameTile* tile, const rules::Tile& content);
     void changeCenterTileValues();
@@ -200,6 +208,11 @@ public:
     void touchMoved(engine::Vec2 start, engine::Vec2 current);
     /// True when a placement started.
     bool assignTile(Row& row, engine::Label* label, int direction);
+    /// Plays what a swipe or a placement the rules began did; true when a placement started.
+    bool playMoveStart(const rules::MoveStart& start);
+    /// Runs the move's next step in the rules; expected is the step this point of the scene's
+    /// timeline shows (a mismatch is logged as an error).
+    rules::StepOutcome runMoveStep(rules::MoveStep expected);
     void makeReboundTileMove(int direction);
     void processTileChange(int slot, Row& row, engine::Label* label);
     void continueTileChange(int slot, Row& row, engine::Label* label);

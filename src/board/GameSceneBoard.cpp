@@ -9,6 +9,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/Move.h"
 #include "rules/TileSupply.h"
 #include "tile/GameTile.h"
 
@@ -116,7 +117,7 @@ void GameScene::multiColourNode(engine::Node* node, float period) {
 
 // --- Tile supply --------------------------------------------------------------------------------
 
-void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
+void GameScene::showTileContent(GameTile* tile, const rules::Tile& content, bool withEffect) {
     if (!tile) return;
     if (content.star) {
         tile->setStar(true);
@@ -125,8 +126,14 @@ void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
     } else if (content.stuck) {
         tile->setStuck(true);
     } else {
-        tile->setTileNumber(content.number, true);
+        tile->setStuck(false);
+        tile->setMimic(false);
+        tile->setTileNumber(content.number, withEffect);
     }
+}
+
+void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
+    showTileContent(tile, content, true);
 }
 
 void GameScene::changeCenterTileValues() {
@@ -138,7 +145,12 @@ void GameScene::changeCenterTileValues() {
     nextTile->setLocalZOrder(kQueueTileZ);
     thirdTile->setLocalZOrder(kQueueTileZ);
 
-    rules::advanceQueue(board, engine::sharedRandom());
+    if (board.move.next == rules::MoveStep::Advance) {
+        runMoveStep(rules::MoveStep::Advance);
+    } else {
+        // Outside a move: the board's own tests deal the queue on its own.
+        rules::advanceQueue(board, engine::sharedRandom());
+    }
     reused->setMimic(false);
     reused->setStuck(false);
     reused->setStar(false);
@@ -161,14 +173,16 @@ void GameScene::changeCenterTileValues() {
 
 void GameScene::assignTileOutlineSkin() {
     if (!centreOutline || !centreTile || isDetonatorType()) return;
+    // What the next swipe places, as the board holds it.
+    const rules::Tile& centre = board.centre();
     const char* skin = "green";
-    if (centreTile->isStar) {
+    if (centre.star) {
         skin = "star";
-    } else if (centreTile->isMimic) {
+    } else if (centre.mimic) {
         skin = "mimic";
-    } else if (centreTile->isStuck) {
+    } else if (centre.stuck) {
         skin = "lock";
-    } else if (centreTile->tileNumber < 0) {
+    } else if (centre.number < 0) {
         skin = "red";
     }
     centreOutline->setSkin(skin);

@@ -44,8 +44,9 @@ void GameScene::gameover(bool success) {
     if (gameEnded()) return;
     setPhase(PlayPhase::Ended);
     gameWon = success;
-    board.ended = true;
-    board.won = success;
+    // Usually the rules ended it already (and said how); the tutorial and the results' own
+    // paths end it here.
+    rules::endGame(board, success);
 
     // Freeze the board: no timer may fire after this and nothing more is announced.
     timers.stopPanic();

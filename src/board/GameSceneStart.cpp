@@ -7,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "rules/MoveTimers.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -223,7 +224,7 @@ void GameScene::pressedStart() {
 void GameScene::pressedStartPhase2() {
     inputEnabled = true;
     if (isPanicType()) {
-        board.timeLeft = board.setup.goalTime;
+        rules::startPanic(board);
         timers.startPanic();
         app->playBGM(5);
     }

@@ -98,7 +98,7 @@ void TimerDisplay::startPanic() {
 }
 
 void TimerDisplay::tickPanic() {
-    const rules::PanicTick tick = rules::tickPanic(scene_.board);
+    const rules::PanicTick tick = rules::strikePanic(scene_.board);
     if (tick == rules::PanicTick::Stopped) {
         stopPanic();
         return;
@@ -115,6 +115,7 @@ void TimerDisplay::tickPanic() {
 }
 
 void TimerDisplay::stopPanic() {
+    rules::stopPanic(scene_.board);
     if (node) node->stopActionByTag(kPanicTickTag);
     if (label) label->setVisible(false);
     if (scene_.isTimedMoveType() && modeTimer) modeTimer->setVisible(false);
@@ -134,6 +135,7 @@ void TimerDisplay::startMoveTimer() {
     // A running fuse is replaced, never stacked.
     node->stopActionByTag(kMoveTimerTag);
     if (!scene_.isTimedMoveType()) return;
+    rules::startMoveTimer(scene_.board);
     if (modeTimer) {
         modeTimer->setAnimation(0, "timer", false);
         modeTimer->setVisible(true);
@@ -152,7 +154,9 @@ void TimerDisplay::startMoveTimer() {
 
 void TimerDisplay::stopMoveTimer() {
     if (modeTimer) modeTimer->setVisible(false);
-    if (scene_.isTimedMoveType() && node) node->stopActionByTag(kMoveTimerTag);
+    if (!scene_.isTimedMoveType()) return;
+    rules::stopMoveTimer(scene_.board);
+    if (node) node->stopActionByTag(kMoveTimerTag);
 }
 
 void TimerDisplay::restartMoveTimer() {

@@ -50,4 +50,11 @@ BoardState makeBoard(const GameSetup& setup) {
     return state;
 }
 
+void endGame(BoardState& state, bool won) {
+    if (state.ended) return;
+    state.ended = true;
+    state.won = won;
+    state.timers = Clocks{};
+}
+
 } // namespace rules
