@@ -139,6 +139,7 @@ bool GameScene::init() {
         engine::log("play scene: no application object; only the board model is built");
         applySelection(givenSelection_ ? *givenSelection_ : PlaySelection{});
         rules::dealStartingQueue(board, engine::sharedRandom());
+        traceBoardSet();
         return true;
     }
     // 1. Who we are, the screen, the back key.
@@ -362,6 +363,7 @@ void GameScene::buildQueue(GameTile* measuringTile) {
 void GameScene::buildStartingQueue() {
     if (!centreTile || !nextTile || !thirdTile) return;
     rules::dealStartingQueue(board, engine::sharedRandom());
+    traceBoardSet();
     showQueueTile(centreTile, board.queue[0]);
     showQueueTile(nextTile, board.queue[1]);
     showQueueTile(thirdTile, board.queue[2]);
@@ -664,6 +666,7 @@ void GameScene::presetCentreTile(PresetTile kind, int number) {
         break;
     }
     board.queue[0] = content;
+    traceBoardSet();
     centreTile->setStar(false);
     centreTile->setMimic(false);
     centreTile->setStuck(false);
@@ -682,12 +685,14 @@ void GameScene::presetRow(int direction, const std::vector<int>& numbers) {
         board.row(direction)[i].setNumber(numbers[i]);
         row[i]->setTileNumber(numbers[i], false);
     }
+    traceBoardSet();
     showRowSum(direction, rules::rowSum(board.row(direction)));
 }
 
 void GameScene::presetSlot(int direction, int slot, const rules::Tile& content) {
     if (direction < Up || direction > Left || slot < 0 || slot >= rules::kRowCapacity) return;
     board.row(direction)[static_cast<size_t>(slot)] = content;
+    traceBoardSet();
     GameTile* tile = rowForDirection(direction)[static_cast<size_t>(slot)];
     tile->setStar(false);
     tile->setMimic(false);
@@ -703,6 +708,7 @@ void GameScene::presetQueueTile(int index, const rules::Tile& content) {
     GameTile* tiles[3] = {centreTile, nextTile, thirdTile};
     if (index < 0 || index > 2 || !tiles[index]) return;
     board.queue[static_cast<size_t>(index)] = content;
+    traceBoardSet();
     tiles[index]->setStar(false);
     tiles[index]->setMimic(false);
     tiles[index]->setStuck(false);

@@ -29,17 +29,18 @@
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
-#include "board/ResultsPanel.h"
 #include "board/PlaySelection.h"
+#include "board/ResultsPanel.h"
+#include "board/RulesTrace.h"
 #include "board/TimerDisplay.h"
 #include "board/TutorialScript.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
-#include "scenery/AnimatedBackground.h"
 #include "rules/BoardState.h"
 #include "rules/Notification.h"
 #include "rules/Placement.h"
+#include "scenery/AnimatedBackground.h"
 
 namespace engine {
 class Label;
@@ -213,6 +214,11 @@ public:
     /// Runs the move's next step in the rules; expected is the step this point of the scene's
     /// timeline shows (a mismatch is logged as an error).
     rules::StepOutcome runMoveStep(rules::MoveStep expected);
+    /// A listener to what the scene hands the rules (one for every play scene); null for none.
+    static void setRulesTrace(RulesTrace* trace);
+    void traceInput(RulesInput::Kind kind, int value = 0, bool flag = false) const;
+    /// The board was set from outside a move (a deal, the tutorial, a preset).
+    void traceBoardSet() const;
     void makeReboundTileMove(int direction);
     void processTileChange(int slot, Row& row, engine::Label* label);
     void continueTileChange(int slot, Row& row, engine::Label* label);

@@ -67,6 +67,7 @@ int GameScene::directionOfRow(const Row& row) const {
 void GameScene::setDirectionLocked(int direction, bool locked) {
     if (direction < Up || direction > Left) return;
     board.locked[static_cast<size_t>(direction)] = locked;
+    traceBoardSet();
 }
 
 int GameScene::occupiedCount(const Row& row) {
@@ -149,6 +150,7 @@ void GameScene::changeCenterTileValues() {
         runMoveStep(rules::MoveStep::Advance);
     } else {
         // Outside a move: the board's own tests deal the queue on its own.
+        traceInput(RulesInput::Kind::Advance);
         rules::advanceQueue(board, engine::sharedRandom());
     }
     reused->setMimic(false);

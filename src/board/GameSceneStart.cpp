@@ -7,12 +7,12 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
-#include "rules/MoveTimers.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "model/GoalTypes.h"
+#include "rules/MoveTimers.h"
 #include "tile/GameTile.h"
 
 namespace {
@@ -224,6 +224,7 @@ void GameScene::pressedStart() {
 void GameScene::pressedStartPhase2() {
     inputEnabled = true;
     if (isPanicType()) {
+        traceInput(RulesInput::Kind::StartPanic);
         rules::startPanic(board);
         timers.startPanic();
         app->playBGM(5);

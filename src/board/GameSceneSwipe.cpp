@@ -6,9 +6,9 @@
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "engine/core/Action.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "engine/core/Log.h"
 #include "rules/Move.h"
 #include "rules/Placement.h"
 #include "rules/Timings.h"
@@ -57,6 +57,7 @@ void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
 
     const int step = tutorial.tutorialStep;
     const bool allowed = !isTutorialSwipeStep(step) || direction == tutorialDirectionFor(step);
+    traceInput(RulesInput::Kind::Swipe, direction, allowed);
     playMoveStart(rules::beginSwipe(board, direction, allowed));
 }
 
@@ -108,8 +109,10 @@ void GameScene::playRowLockEffect(Row& row, engine::Label* label, double animati
 }
 
 bool GameScene::assignTile(Row& /*row*/, engine::Label* /*label*/, int direction) {
-    if (isTutorialSwipeStep(tutorial.tutorialStep) && direction != tutorialDirectionFor(tutorial.tutorialStep))
+    if (isTutorialSwipeStep(tutorial.tutorialStep) &&
+        direction != tutorialDirectionFor(tutorial.tutorialStep))
         return false;
+    traceInput(RulesInput::Kind::Place, direction);
     return playMoveStart(rules::beginPlacement(board, direction));
 }
 
@@ -128,7 +131,8 @@ bool GameScene::playMoveStart(const rules::MoveStart& start) {
     case Kind::Slides:
         break;
     }
-    if (isTutorialSwipeStep(tutorial.tutorialStep) && tutorial.swipeHint) tutorial.swipeHint->setVisible(false);
+    if (isTutorialSwipeStep(tutorial.tutorialStep) && tutorial.swipeHint)
+        tutorial.swipeHint->setVisible(false);
     Row& row = rowForDirection(direction);
     engine::Label* label = labelForDirection(direction);
     if (start.kind != Kind::Slides) {
@@ -165,7 +169,24 @@ bool GameScene::playMoveStart(const rules::MoveStart& start) {
     return true;
 }
 
+namespace {
+RulesTrace* rulesTrace = nullptr;
+} // namespace
+
+void GameScene::setRulesTrace(RulesTrace* trace) {
+    rulesTrace = trace;
+}
+
+void GameScene::traceInput(RulesInput::Kind kind, int value, bool flag) const {
+    if (rulesTrace) rulesTrace->input(board, RulesInput{kind, value, flag});
+}
+
+void GameScene::traceBoardSet() const {
+    if (rulesTrace) rulesTrace->boardSet(board);
+}
+
 rules::StepOutcome GameScene::runMoveStep(rules::MoveStep expected) {
+    traceInput(RulesInput::Kind::Step, static_cast<int>(expected));
     const rules::StepOutcome out = rules::runMoveStep(board, engine::sharedRandom());
     if (out.step != expected)
         engine::logAt(engine::LogLevel::Error, "play scene: the move's %s step ran where %s was due",
@@ -312,6 +333,7 @@ void GameScene::setRebound(Row& row, bool on) {
 }
 
 void GameScene::detonatorFinished() {
+    traceInput(RulesInput::Kind::Expire);
     const rules::Expiry expiry = rules::expireMoveTimer(board, engine::sharedRandom());
     if (expiry.lost) gameover(false);
 }
@@ -319,6 +341,7 @@ void GameScene::detonatorFinished() {
 void GameScene::selectorFinished() {
     // The finger that is down now must not add a second placement to this one.
     touchConsumed = true;
+    traceInput(RulesInput::Kind::Expire);
     const rules::Expiry expiry = rules::expireMoveTimer(board, engine::sharedRandom());
     playMoveStart(expiry.placement);
 }

@@ -98,6 +98,7 @@ void TimerDisplay::startPanic() {
 }
 
 void TimerDisplay::tickPanic() {
+    scene_.traceInput(RulesInput::Kind::StrikePanic);
     const rules::PanicTick tick = rules::strikePanic(scene_.board);
     if (tick == rules::PanicTick::Stopped) {
         stopPanic();
@@ -115,6 +116,7 @@ void TimerDisplay::tickPanic() {
 }
 
 void TimerDisplay::stopPanic() {
+    scene_.traceInput(RulesInput::Kind::StopPanic);
     rules::stopPanic(scene_.board);
     if (node) node->stopActionByTag(kPanicTickTag);
     if (label) label->setVisible(false);
@@ -135,6 +137,7 @@ void TimerDisplay::startMoveTimer() {
     // A running fuse is replaced, never stacked.
     node->stopActionByTag(kMoveTimerTag);
     if (!scene_.isTimedMoveType()) return;
+    scene_.traceInput(RulesInput::Kind::StartMoveTimer);
     rules::startMoveTimer(scene_.board);
     if (modeTimer) {
         modeTimer->setAnimation(0, "timer", false);
@@ -142,19 +145,20 @@ void TimerDisplay::startMoveTimer() {
     }
     const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
     const float seconds = rules::moveTimerSeconds(scene_.goalType);
-    node->runAction(engine::tagged(kMoveTimerTag, engine::sequence(engine::delayTime(seconds),
-                                                                   engine::callFunc([this, detonator] {
-                                                                       if (detonator) {
-                                                                           scene_.detonatorFinished();
-                                                                       } else {
-                                                                           scene_.selectorFinished();
-                                                                       }
-                                                                   }))));
+    node->runAction(engine::tagged(
+        kMoveTimerTag, engine::sequence(engine::delayTime(seconds), engine::callFunc([this, detonator] {
+                                            if (detonator) {
+                                                scene_.detonatorFinished();
+                                            } else {
+                                                scene_.selectorFinished();
+                                            }
+                                        }))));
 }
 
 void TimerDisplay::stopMoveTimer() {
     if (modeTimer) modeTimer->setVisible(false);
     if (!scene_.isTimedMoveType()) return;
+    scene_.traceInput(RulesInput::Kind::StopMoveTimer);
     rules::stopMoveTimer(scene_.board);
     if (node) node->stopActionByTag(kMoveTimerTag);
 }

@@ -591,6 +591,7 @@ void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numb
         const int number = numbers[slot];
         steps.push_back(engine::callFunc([this, tile, number, direction, slot] {
             scene_.board.row(direction)[slot].setNumber(number);
+            scene_.traceBoardSet();
             tile->setTileNumber(number, true);
         }));
     }

@@ -143,7 +143,8 @@ int firstFreeSlot(const Row& row);
 
 /// The chances a game deals with, by level index (endless games deal every kind).
 Chances chancesFor(const GameSetup& setup);
-/// Ends the game once (later calls change nothing): the clocks stop and nothing more scores.
+/// Ends the game once (later calls change nothing): the clocks stop and nothing more scores;
+/// a won game counts its closing run of notes in the perfect streak.
 void endGame(BoardState& state, bool won);
 /// A fresh board for a game: empty rows, nothing locked, an empty queue (deal it next).
 BoardState makeBoard(const GameSetup& setup);
