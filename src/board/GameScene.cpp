@@ -263,17 +263,8 @@ void GameScene::buildBoard() {
     const float stepY = 1.2f * tileSize.height;
     const engine::Vec2 c = boardCentre;
 
-    // Themes by rejection, in the order bottom, left, top, right.
     const int creationOrder[4] = {Down, Left, Up, Right};
-    engine::Random& random = engine::sharedRandom();
-    std::array<bool, 4> taken{};
-    for (int direction : creationOrder) {
-        int theme = random.uniformInt(0, 3);
-        while (taken[static_cast<size_t>(theme)])
-            theme = random.uniformInt(0, 3);
-        taken[static_cast<size_t>(theme)] = true;
-        rowTheme[static_cast<size_t>(direction)] = theme;
-    }
+    rules::drawRowThemes(board, engine::sharedRandom());
 
     auto slotPosition = [&](int direction, int i) {
         float fi = static_cast<float>(i);
@@ -290,7 +281,7 @@ void GameScene::buildBoard() {
     };
 
     for (int direction : creationOrder) {
-        const RowTheme& theme = kRowThemes[static_cast<size_t>(rowTheme[static_cast<size_t>(direction)])];
+        const RowTheme& theme = kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(direction)])];
         Row& row = rowForDirection(direction);
         for (int i = 0; i < rowCapacity; ++i) {
             auto made = GameTile::create();
@@ -396,7 +387,7 @@ void GameScene::buildRowLabels() {
 
     for (const Placement& placement : placements) {
         const engine::Color3B colour =
-            kRowThemes[static_cast<size_t>(rowTheme[static_cast<size_t>(placement.direction)])].colour;
+            kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(placement.direction)])].colour;
         auto label = engine::Label::createWithBMFont(kRowLabelFont, "0/11", engine::TextHAlignment::Center);
         const float labelHeight = label->getBoundingBox().size.height;
         rowLabelScale = labelHeight > 0.0f ? 0.95f * unitBlankHeight / labelHeight : 1.0f;

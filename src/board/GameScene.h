@@ -163,8 +163,6 @@ public:
     engine::Size tileSize;
     float blankScale = 1.0f;
     float rowLabelScale = 1.0f;
-    /// Colour theme (0 blue, 1 pink, 2 orange, 3 purple) of each direction's row.
-    std::array<int, 4> rowTheme{{0, 1, 2, 3}};
 
     /// Draw order of the queue: the centre tile above the two that follow it.
     static constexpr int kQueueTileZ = 2;

@@ -32,6 +32,35 @@ constexpr float kStopwatchHeight = 0.8f;
 constexpr float kFuseDrop = 0.65f;
 constexpr float kSelectorExtraDrop = 0.01f;
 
+// A delay that keeps its clock in the board's state as it runs: how far into its tenth the
+// countdown is, or what is left of the fuse. It waits exactly as a plain delay does, so the
+// board holds the timers as they stand at every frame.
+class ClockDelay final : public engine::IntervalAction {
+public:
+    enum class Clock { SinceTick, FuseLeft };
+    ClockDelay(double seconds, rules::Clocks& clocks, Clock clock)
+        : IntervalAction(seconds), clocks_(clocks), clock_(clock) {}
+    std::unique_ptr<engine::Action> clone() const override {
+        return std::make_unique<ClockDelay>(duration_, clocks_, clock_);
+    }
+    double step(double dt) override {
+        const double left = IntervalAction::step(dt);
+        if (clock_ == Clock::SinceTick) {
+            clocks_.sinceTick = elapsed_;
+        } else {
+            clocks_.moveTimerLeft = duration_ - elapsed_;
+        }
+        return left;
+    }
+
+protected:
+    void update(float) override {}
+
+private:
+    rules::Clocks& clocks_;
+    Clock clock_;
+};
+
 } // namespace
 
 void TimerDisplay::makeNode() {
@@ -93,7 +122,7 @@ void TimerDisplay::startPanic() {
             engine::sequence(engine::delayTime(lead), engine::callFunc([this] { playCountdownSound(); }))));
     }
     node->runAction(engine::tagged(
-        kPanicTickTag, engine::repeatForever(engine::sequence(engine::delayTime(rules::timing::kPanicTick),
+        kPanicTickTag, engine::repeatForever(engine::sequence(std::make_unique<ClockDelay>(rules::timing::kPanicTick, scene_.board.timers, ClockDelay::Clock::SinceTick),
                                                               engine::callFunc([this] { tickPanic(); })))));
 }
 
@@ -146,7 +175,7 @@ void TimerDisplay::startMoveTimer() {
     const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
     const float seconds = rules::moveTimerSeconds(scene_.goalType);
     node->runAction(engine::tagged(
-        kMoveTimerTag, engine::sequence(engine::delayTime(seconds), engine::callFunc([this, detonator] {
+        kMoveTimerTag, engine::sequence(std::make_unique<ClockDelay>(seconds, scene_.board.timers, ClockDelay::Clock::FuseLeft), engine::callFunc([this, detonator] {
                                             if (detonator) {
                                                 scene_.detonatorFinished();
                                             } else {

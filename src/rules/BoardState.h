@@ -108,6 +108,8 @@ struct BoardState {
     bool won = false;
     Clocks timers;
     PendingMove move;
+    /// Colour theme (0 blue, 1 pink, 2 orange, 3 purple) of each direction's row.
+    std::array<int8_t, kRowCount> rowThemes{{0, 1, 2, 3}};
 
     friend bool operator==(const BoardState&, const BoardState&) = default;
 

@@ -57,6 +57,9 @@ public:
             return;
         }
         rules::BoardState& shadow = it->second;
+        // How far the timers have run is the scene's frame clock: time going by is input too.
+        shadow.timers.sinceTick = board.timers.sinceTick;
+        shadow.timers.moveTimerLeft = board.timers.moveTimerLeft;
         if (!(shadow == board)) {
             fail("the boards differ before input " + std::to_string(static_cast<int>(in.kind)) + ":" +
                  describe(board, shadow));
@@ -70,8 +73,10 @@ public:
     /// The running play scene's board against its shadow, at the end of a script.
     void compareFinal(const rules::BoardState& board) {
         auto it = shadows_.find(&board);
-        if (it != shadows_.end() && !(it->second == board))
-            fail("the boards differ at the end:" + describe(board, it->second));
+        if (it == shadows_.end()) return;
+        it->second.timers.sinceTick = board.timers.sinceTick;
+        it->second.timers.moveTimerLeft = board.timers.moveTimerLeft;
+        if (!(it->second == board)) fail("the boards differ at the end:" + describe(board, it->second));
     }
 
     void forget() { shadows_.clear(); }
