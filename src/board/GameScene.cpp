@@ -94,6 +94,8 @@ void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fi
 
 GameScene::GameScene() = default;
 GameScene::GameScene(const PlaySelection& selection) : givenSelection_(selection) {}
+GameScene::GameScene(const PlaySelection& selection, const rules::BoardState& settled)
+    : givenSelection_(selection), givenBoard_(settled) {}
 GameScene::~GameScene() = default;
 
 std::unique_ptr<GameScene> GameScene::create() {
@@ -102,6 +104,10 @@ std::unique_ptr<GameScene> GameScene::create() {
 
 std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
     return engine::Node::create<GameScene>(selection);
+}
+
+std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection, const rules::BoardState& settled) {
+    return engine::Node::create<GameScene>(selection, settled);
 }
 
 bool GameScene::isPanicType() const {
@@ -197,6 +203,7 @@ bool GameScene::init() {
 
     // 20-21. Captions in other languages, then touches.
     if (app->isForeignLanguage()) fitCaptionsForLanguage();
+    if (givenBoard_) drawBoard();
     installTouchListener();
     return true;
 }
@@ -250,6 +257,15 @@ void GameScene::applySelection(const PlaySelection& selection) {
     setup.endless = isEndlessMode;
     setup.goalTime = rules::panicSecondsFor(selection.goalTime);
     board = rules::makeBoard(setup);
+    if (!givenBoard_) return;
+    if (!givenBoard_->settled()) {
+        // Only a settled board is whole: a step still due would never run here.
+        engine::logAt(engine::LogLevel::Warning, "play scene: the board to rebuild from was mid-move; its move is dropped");
+        givenBoard_->move = rules::PendingMove{};
+    }
+    board = *givenBoard_;
+    goalType = board.setup.goalType;
+    levelIndex = board.setup.levelIndex;
 }
 
 void GameScene::buildBoard() {
@@ -264,7 +280,7 @@ void GameScene::buildBoard() {
     const engine::Vec2 c = boardCentre;
 
     const int creationOrder[4] = {Down, Left, Up, Right};
-    rules::drawRowThemes(board, engine::sharedRandom());
+    if (!givenBoard_) rules::drawRowThemes(board, engine::sharedRandom());
 
     auto slotPosition = [&](int direction, int i) {
         float fi = static_cast<float>(i);
@@ -353,7 +369,7 @@ void GameScene::buildQueue(GameTile* measuringTile) {
 
 void GameScene::buildStartingQueue() {
     if (!centreTile || !nextTile || !thirdTile) return;
-    rules::dealStartingQueue(board, engine::sharedRandom());
+    if (!givenBoard_) rules::dealStartingQueue(board, engine::sharedRandom());
     traceBoardSet();
     showQueueTile(centreTile, board.queue[0]);
     showQueueTile(nextTile, board.queue[1]);
@@ -567,7 +583,7 @@ void GameScene::buildInGameToggles() {
 
 void GameScene::startTutorialLevelAtOnce() {
     pressedStart();
-    presetTutorialBoard();
+    if (!givenBoard_) presetTutorialBoard();
     // The tutorial points at the tile range with the first icon square (shown by its step).
     if (modeIconSquares.empty()) return;
     engine::Sprite* square = modeIconSquares.front();

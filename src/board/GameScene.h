@@ -70,6 +70,7 @@ public:
 
     GameScene();
     explicit GameScene(const PlaySelection& selection);
+    GameScene(const PlaySelection& selection, const rules::BoardState& settled);
     ~GameScene() override;
 
     /// A play scene built from GameApp's current selection; null when it cannot be built.
@@ -77,6 +78,10 @@ public:
     /// A play scene for this selection instead of GameApp's. Without an application only the
     /// rules' board is built (dealt, nothing drawn), so tools and tests can play it by the rules.
     static std::unique_ptr<GameScene> create(const PlaySelection& selection);
+    /// A play scene of this selection rebuilt from a settled board of its game (what the board
+    /// holds between moves): nothing is drawn or dealt, and every tile, label and timer shows
+    /// that board. Play goes on from START, as in any game.
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection, const rules::BoardState& settled);
     bool init() override;
 
     // ==== Phase ==================================================================================
@@ -180,6 +185,10 @@ public:
     void setDirectionLocked(int direction, bool locked);
     int unlockedRowCount() const { return board.unlockedRowCount(); }
     bool allRowsLocked() const { return board.allRowsLocked(); }
+    /// Shows the whole board as the rules hold it: every slot and queue tile, the row sums,
+    /// locks and rebound marks, the centre's outline, the goal progress and the time left.
+    /// Between moves the scene's board is a picture of this alone (with the selection).
+    void drawBoard();
     /// Places the centre tile in a random unlocked row, as a swipe would (lastDirection kept).
     void assignRandomTile();
 
@@ -388,6 +397,8 @@ private:
     void readSelection();
     void applySelection(const PlaySelection& selection);
     std::optional<PlaySelection> givenSelection_;
+    /// A settled board to rebuild the scene from, instead of a new deal.
+    std::optional<rules::BoardState> givenBoard_;
     void buildBoard();
     void buildQueue(GameTile* measuringTile);
     void buildStartingQueue();

@@ -190,6 +190,44 @@ void GameScene::assignTileOutlineSkin() {
     centreOutline->setSkin(skin);
 }
 
+void GameScene::drawBoard() {
+    for (int direction = Up; direction <= Left; ++direction) {
+        const bool locked = board.isLocked(direction);
+        Row& row = rowForDirection(direction);
+        for (size_t slot = 0; slot < row.size() && slot < rules::kRowCapacity; ++slot) {
+            GameTile* tile = row[slot];
+            // Under a panel's cover the tile is drawn as it will show when uncovered.
+            const bool covered = tile->blankOverlay && tile->blankOverlay->isVisible();
+            if (covered) tile->hideWithBlank(false);
+            // A picture, not a placement: no place sound or haptic.
+            const bool effects = tile->placeEffects;
+            tile->placeEffects = false;
+            tile->setStar(false);
+            tile->setMimic(false);
+            tile->setStuck(false);
+            tile->setTileNumber(0, false);
+            showTileContent(tile, board.row(direction)[slot], false);
+            if (locked) tile->showLock();
+            tile->placeEffects = effects;
+            if (covered) tile->hideWithBlank(true);
+        }
+        showRowSum(direction, rules::rowSum(board.row(direction)));
+        showUILock(locked, labelForDirection(direction));
+    }
+    reboundMoveMade();
+    GameTile* queue[3] = {centreTile, nextTile, thirdTile};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!queue[i]) continue;
+        queue[i]->setStar(false);
+        queue[i]->setMimic(false);
+        queue[i]->setStuck(false);
+        showTileContent(queue[i], board.queue[i], false);
+    }
+    assignTileOutlineSkin();
+    updateProgressLabel();
+    if (isPanicType()) timers.showTimeLeft();
+}
+
 void GameScene::assignRandomTile() {
     const int direction = rules::randomOpenDirection(board, engine::sharedRandom());
     if (direction < 0) return;

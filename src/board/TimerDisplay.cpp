@@ -133,15 +133,18 @@ void TimerDisplay::tickPanic() {
         stopPanic();
         return;
     }
-    if (label) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(scene_.board.timeLeft));
-        label->setString(text);
-    }
+    showTimeLeft();
     if (tick == rules::PanicTick::Expired) {
         stopPanic();
         scene_.gameover(false);
     }
+}
+
+void TimerDisplay::showTimeLeft() {
+    if (!label) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(scene_.board.timeLeft));
+    label->setString(text);
 }
 
 void TimerDisplay::stopPanic() {
