@@ -106,7 +106,8 @@ std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
     return engine::Node::create<GameScene>(selection);
 }
 
-std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection, const rules::BoardState& settled) {
+std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection,
+                                             const rules::BoardState& settled) {
     return engine::Node::create<GameScene>(selection, settled);
 }
 
@@ -163,8 +164,7 @@ bool GameScene::init() {
     inputEnabled = true;
     showGoalInProgress = true;
     gameWon = false;
-    tutorial.tutorialStep = -1;
-    tutorial.firstLockoutExplained = false;
+    tutorial.reset();
 
     // 4-8. Number supply, timer lengths, goal, endless and tutorial settings.
     readSelection();
@@ -244,9 +244,7 @@ void GameScene::applySelection(const PlaySelection& selection) {
         goalType = selection.endlessGoalType;
         goalValue = GoalTypes::endlessGoalValue;
         showGoalInProgress = false;
-    } else if (levelIndex >= 0 && levelIndex <= 2) {
-        static constexpr int kFirstTutorialStep[3] = {0, 15, 20};
-        tutorial.tutorialStep = kFirstTutorialStep[levelIndex];
+    } else if (tutorial.startLevel(levelIndex)) {
         showGoalInProgress = false;
     }
 
@@ -260,7 +258,8 @@ void GameScene::applySelection(const PlaySelection& selection) {
     if (!givenBoard_) return;
     if (!givenBoard_->settled()) {
         // Only a settled board is whole: a step still due would never run here.
-        engine::logAt(engine::LogLevel::Warning, "play scene: the board to rebuild from was mid-move; its move is dropped");
+        engine::logAt(engine::LogLevel::Warning,
+                      "play scene: the board to rebuild from was mid-move; its move is dropped");
         givenBoard_->move = rules::PendingMove{};
     }
     board = *givenBoard_;
@@ -297,7 +296,8 @@ void GameScene::buildBoard() {
     };
 
     for (int direction : creationOrder) {
-        const RowTheme& theme = kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(direction)])];
+        const RowTheme& theme =
+            kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(direction)])];
         Row& row = rowForDirection(direction);
         for (int i = 0; i < rowCapacity; ++i) {
             auto made = GameTile::create();

@@ -81,7 +81,8 @@ public:
     /// A play scene of this selection rebuilt from a settled board of its game (what the board
     /// holds between moves): nothing is drawn or dealt, and every tile, label and timer shows
     /// that board. Play goes on from START, as in any game.
-    static std::unique_ptr<GameScene> create(const PlaySelection& selection, const rules::BoardState& settled);
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection,
+                                             const rules::BoardState& settled);
     bool init() override;
 
     // ==== Phase ==================================================================================

@@ -159,18 +159,7 @@ void GameScene::changeCenterTileValues() {
     showQueueTile(reused, board.queue[2]);
     assignTileOutlineSkin();
 
-    // The first special tile of its teaching level explains itself, unless a panel is up.
-    if (!tutorial.tutorialOverlay) {
-        const rules::Tile& centre = board.centre();
-        int step = -1;
-        if (levelIndex == 5 && centre.mimic) step = 32;
-        if (levelIndex == 7 && centre.star) step = 33;
-        if (levelIndex == 9 && centre.stuck) step = 34;
-        if (step >= 0) {
-            tutorial.tutorialStep = step;
-            tutorial.showTutorialPanel();
-        }
-    }
+    tutorial.centreTileArrived(board.centre(), levelIndex);
 }
 
 void GameScene::assignTileOutlineSkin() {

@@ -18,26 +18,6 @@ namespace {
 
 using namespace rules::timing;
 
-// Tutorial swipe steps and the one direction each accepts.
-int tutorialDirectionFor(int step) {
-    switch (step) {
-    case 4:
-        return GameScene::Up;
-    case 8:
-        return GameScene::Right;
-    case 13:
-        return GameScene::Left;
-    case 24:
-        return GameScene::Down;
-    default:
-        return -1;
-    }
-}
-
-bool isTutorialSwipeStep(int step) {
-    return tutorialDirectionFor(step) >= 0;
-}
-
 } // namespace
 
 void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
@@ -55,8 +35,7 @@ void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
     }
     touchConsumed = true;
 
-    const int step = tutorial.tutorialStep;
-    const bool allowed = !isTutorialSwipeStep(step) || direction == tutorialDirectionFor(step);
+    const bool allowed = tutorial.acceptsSwipe(direction);
     traceInput(RulesInput::Kind::Swipe, direction, allowed);
     playMoveStart(rules::beginSwipe(board, direction, allowed));
 }
@@ -109,9 +88,7 @@ void GameScene::playRowLockEffect(Row& row, engine::Label* label, double animati
 }
 
 bool GameScene::assignTile(Row& /*row*/, engine::Label* /*label*/, int direction) {
-    if (isTutorialSwipeStep(tutorial.tutorialStep) &&
-        direction != tutorialDirectionFor(tutorial.tutorialStep))
-        return false;
+    if (!tutorial.acceptsSwipe(direction)) return false;
     traceInput(RulesInput::Kind::Place, direction);
     return playMoveStart(rules::beginPlacement(board, direction));
 }
@@ -131,8 +108,7 @@ bool GameScene::playMoveStart(const rules::MoveStart& start) {
     case Kind::Slides:
         break;
     }
-    if (isTutorialSwipeStep(tutorial.tutorialStep) && tutorial.swipeHint)
-        tutorial.swipeHint->setVisible(false);
+    tutorial.swipeAccepted();
     Row& row = rowForDirection(direction);
     engine::Label* label = labelForDirection(direction);
     if (start.kind != Kind::Slides) {
@@ -261,31 +237,15 @@ bool GameScene::showLockOutOutcome(Row& row, engine::Label* label, const rules::
     const bool allLocked = e.allLocked;
     const bool lost = e.lost;
     const rules::Notifications& notes = e.notes;
-    if (allLocked && !lost) {
-        // The tutorial explains a locked-up board instead of ending the game.
-        tutorial.tutorialStep = 19;
-        tutorial.checkTuteStatus(false);
-        tutorial.initialTutePanelShow();
-        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
-        return true;
-    }
+    // The tutorial explains a locked-up board instead of ending the game.
+    if (allLocked && !lost && tutorial.explainLockedUpBoard()) return true;
     if (lost) gameover(false);
     if (!notes.empty()) {
         notifications.lockoutColour = label ? label->getColor() : engine::Color3B::white();
         notifications.addAll(notes);
     }
 
-    if (levelIndex == 1 && !tutorial.firstLockoutExplained) {
-        tutorial.tutorialStep = 17;
-        tutorial.firstLockoutExplained = true;
-        tutorial.checkTuteStatus(false);
-        tutorial.initialTutePanelShow();
-        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
-        for (GameTile* tile : row)
-            tile->startPulse();
-        return true;
-    }
-    return false;
+    return tutorial.explainFirstLockOut(levelIndex, row);
 }
 
 void GameScene::processStarChange(Row& row, engine::Label* label) {
@@ -310,10 +270,7 @@ void GameScene::reenableTouch() {
     }
     if (step.end.restartMoveTimer) timers.startMoveTimer();
     reboundMoveMade();
-    if (isTutorialSwipeStep(tutorial.tutorialStep)) {
-        tutorial.tutorialTapEnabled = true;
-        tutorial.tutePanelChange();
-    }
+    tutorial.moveEnded();
 }
 
 void GameScene::reenableTouchOnly() {

@@ -122,8 +122,10 @@ void TimerDisplay::startPanic() {
             engine::sequence(engine::delayTime(lead), engine::callFunc([this] { playCountdownSound(); }))));
     }
     node->runAction(engine::tagged(
-        kPanicTickTag, engine::repeatForever(engine::sequence(std::make_unique<ClockDelay>(rules::timing::kPanicTick, scene_.board.timers, ClockDelay::Clock::SinceTick),
-                                                              engine::callFunc([this] { tickPanic(); })))));
+        kPanicTickTag, engine::repeatForever(engine::sequence(
+                           std::make_unique<ClockDelay>(rules::timing::kPanicTick, scene_.board.timers,
+                                                        ClockDelay::Clock::SinceTick),
+                           engine::callFunc([this] { tickPanic(); })))));
 }
 
 void TimerDisplay::tickPanic() {
@@ -177,14 +179,16 @@ void TimerDisplay::startMoveTimer() {
     }
     const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
     const float seconds = rules::moveTimerSeconds(scene_.goalType);
-    node->runAction(engine::tagged(
-        kMoveTimerTag, engine::sequence(std::make_unique<ClockDelay>(seconds, scene_.board.timers, ClockDelay::Clock::FuseLeft), engine::callFunc([this, detonator] {
-                                            if (detonator) {
-                                                scene_.detonatorFinished();
-                                            } else {
-                                                scene_.selectorFinished();
-                                            }
-                                        }))));
+    node->runAction(engine::tagged(kMoveTimerTag,
+                                   engine::sequence(std::make_unique<ClockDelay>(seconds, scene_.board.timers,
+                                                                                 ClockDelay::Clock::FuseLeft),
+                                                    engine::callFunc([this, detonator] {
+                                                        if (detonator) {
+                                                            scene_.detonatorFinished();
+                                                        } else {
+                                                            scene_.selectorFinished();
+                                                        }
+                                                    }))));
 }
 
 void TimerDisplay::stopMoveTimer() {

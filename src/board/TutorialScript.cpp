@@ -150,6 +150,84 @@ const char* TutorialScript::tutorialKeyForStep(int step) {
     }
 }
 
+namespace {
+
+// The swipe steps and the one direction each takes.
+int swipeStepDirection(int step) {
+    switch (step) {
+    case 4:
+        return GameScene::Up;
+    case 8:
+        return GameScene::Right;
+    case 13:
+        return GameScene::Left;
+    case 24:
+        return GameScene::Down;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+void TutorialScript::reset() {
+    tutorialStep = -1;
+    firstLockoutExplained = false;
+}
+
+bool TutorialScript::startLevel(int levelIndex) {
+    static constexpr int kFirstStep[3] = {0, 15, 20};
+    if (levelIndex < 0 || levelIndex > 2) return false;
+    tutorialStep = kFirstStep[levelIndex];
+    return true;
+}
+
+bool TutorialScript::acceptsSwipe(int direction) const {
+    const int wanted = swipeStepDirection(tutorialStep);
+    return wanted < 0 || direction == wanted;
+}
+
+void TutorialScript::swipeAccepted() {
+    if (swipeStepDirection(tutorialStep) >= 0 && swipeHint) swipeHint->setVisible(false);
+}
+
+void TutorialScript::moveEnded() {
+    if (swipeStepDirection(tutorialStep) < 0) return;
+    tutorialTapEnabled = true;
+    tutePanelChange();
+}
+
+bool TutorialScript::explainLockedUpBoard() {
+    tutorialStep = 19;
+    checkTuteStatus(false);
+    initialTutePanelShow();
+    if (tutorialOverlay) tutorialOverlay->setVisible(true);
+    return true;
+}
+
+bool TutorialScript::explainFirstLockOut(int levelIndex, const std::vector<GameTile*>& row) {
+    if (levelIndex != 1 || firstLockoutExplained) return false;
+    tutorialStep = 17;
+    firstLockoutExplained = true;
+    checkTuteStatus(false);
+    initialTutePanelShow();
+    if (tutorialOverlay) tutorialOverlay->setVisible(true);
+    for (GameTile* tile : row)
+        tile->startPulse();
+    return true;
+}
+
+void TutorialScript::centreTileArrived(const rules::Tile& centre, int levelIndex) {
+    if (tutorialOverlay) return;
+    int step = -1;
+    if (levelIndex == 5 && centre.mimic) step = 32;
+    if (levelIndex == 7 && centre.star) step = 33;
+    if (levelIndex == 9 && centre.stuck) step = 34;
+    if (step < 0) return;
+    tutorialStep = step;
+    showTutorialPanel();
+}
+
 void TutorialScript::showTutorialPanel() {
     if (tutorialOverlay) {
         // Already built in this scene: show the current step on the same panel.
