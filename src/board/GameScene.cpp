@@ -677,11 +677,7 @@ void GameScene::presetCentreTile(PresetTile kind, int number) {
     centreTile->setStar(false);
     centreTile->setMimic(false);
     centreTile->setStuck(false);
-    if (kind == PresetTile::Number) {
-        centreTile->setTileNumber(number, false);
-    } else {
-        showQueueTile(centreTile, content);
-    }
+    showTileContent(centreTile, content, false);
     assignTileOutlineSkin();
 }
 
@@ -705,10 +701,7 @@ void GameScene::presetSlot(int direction, int slot, const rules::Tile& content) 
     tile->setMimic(false);
     tile->setStuck(false);
     tile->setTileNumber(0, false);
-    if (content.star) tile->setStar(true);
-    if (content.mimic) tile->setMimic(true);
-    if (content.stuck) tile->setStuck(true);
-    if (!content.isSpecial()) tile->setTileNumber(content.number, false);
+    showTileContent(tile, content, false);
 }
 
 void GameScene::presetQueueTile(int index, const rules::Tile& content) {

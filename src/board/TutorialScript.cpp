@@ -250,10 +250,31 @@ void TutorialScript::showTutorialPanel() {
     const float panelScale = ratio(panelWidth, panelContent.width);
     const float panelHeight = panelContent.height * panelScale;
 
-    // The panel rests in the free band between the centre tile and a row's total: below the
-    // centre, or above it while the bottom row is explained. The bands are lower than the art
-    // in every shape, so the art is squashed to fit them; its text is sized as before and
-    // then fitted to the face.
+    const float restingHeight = layOutPanelBands(panelHeight);
+    panel->setScale(panelScale, ratio(restingHeight, panelContent.height));
+    panelSquash_ = ratio(panel->getScaleX(), panel->getScaleY());
+    tutorialPanelY = panelLowY;
+    panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
+    panel->setColor(panelTintForLevel(scene_.levelIndex));
+    tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
+
+    auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
+    line->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height - 0.35f * panelContent.height);
+    tutorialPanel->addChild(std::move(line), kLineZ);
+
+    buildPanelText(panelContent, panelHeight, panelScale);
+    buildHints(panelContent);
+
+    if (tutorialStep != -1) checkTuteStatus(false);
+    initialTutePanelShow();
+}
+
+// The panel rests in the free band between the centre tile and a row's total: below the
+// centre, or above it while the bottom row is explained. Sets both resting places and returns
+// the height the panel takes there.
+float TutorialScript::layOutPanelBands(float panelHeight) {
+    // The bands are lower than the art in every shape, so the art is squashed to fit them; its
+    // text is sized as before and then fitted to the face.
     float restingHeight = panelHeight;
     if (scene_.labelDown && scene_.labelUp) {
         const engine::Rect centre = centreBox(scene_);
@@ -275,17 +296,10 @@ void TutorialScript::showTutorialPanel() {
         panelLowY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
         panelHighY = scene_.boardCentre.y + (scene_.boardCentre.y - panelLowY);
     }
-    panel->setScale(panelScale, ratio(restingHeight, panelContent.height));
-    panelSquash_ = ratio(panel->getScaleX(), panel->getScaleY());
-    tutorialPanelY = panelLowY;
-    panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
-    panel->setColor(panelTintForLevel(scene_.levelIndex));
-    tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
+    return restingHeight;
+}
 
-    auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
-    line->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height - 0.35f * panelContent.height);
-    tutorialPanel->addChild(std::move(line), kLineZ);
-
+void TutorialScript::buildPanelText(const engine::Size& panelContent, float panelHeight, float panelScale) {
     const int language = scene_.app->languageIndex;
     auto label = scene_.app->createLabel(kLabelFont, kPlaceholder);
     label->setAlignment(engine::TextHAlignment::Center);
@@ -303,7 +317,11 @@ void TutorialScript::showTutorialPanel() {
     tutorialLabel = tutorialPanel->addChild(std::move(label), kLabelZ, kLabelTag);
     tutorialLabelScale = labelScale;
     setLabelScale(labelScale);
+}
 
+// The swipe hint over the centre tile and the tap icon on the panel, both hidden until a step
+// shows them.
+void TutorialScript::buildHints(const engine::Size& panelContent) {
     auto hint = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
     hint->setScale(scene_.centreScale);
     hint->setPosition(scene_.centreTile->numberSkeleton->getPosition());
@@ -316,9 +334,6 @@ void TutorialScript::showTutorialPanel() {
     icon->setPosition(0.95f * panelContent.width, 0.2f * panelContent.height);
     icon->setVisible(false);
     tapIcon = tutorialPanel->addChild(std::move(icon), kTapIconZ);
-
-    if (tutorialStep != -1) checkTuteStatus(false);
-    initialTutePanelShow();
 }
 
 void TutorialScript::setLabelScale(float scale) {

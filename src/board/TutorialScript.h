@@ -10,6 +10,7 @@
 #include "rules/Tile.h"
 
 namespace engine {
+struct Size;
 class Label;
 class Node;
 class Sprite;
@@ -94,6 +95,10 @@ public:
     void tutorialTap();
 
 private:
+    // The parts of the panel, built once per scene.
+    float layOutPanelBands(float panelHeight);
+    void buildPanelText(const engine::Size& panelContent, float panelHeight, float panelScale);
+    void buildHints(const engine::Size& panelContent);
     /// The label's scale on the panel: X as given, Y undoing the panel's squash, so the text
     /// is drawn round whatever the panel's art does.
     void setLabelScale(float scale);
