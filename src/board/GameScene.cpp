@@ -92,10 +92,13 @@ void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fi
 
 } // namespace
 
-GameScene::GameScene() = default;
-GameScene::GameScene(const PlaySelection& selection) : givenSelection_(selection) {}
+// The board lives on the heap so that the header needs only its name; board_ owns it.
+GameScene::GameScene() : board(*new rules::BoardState), board_(&board) {}
+GameScene::GameScene(const PlaySelection& selection)
+    : board(*new rules::BoardState), givenSelection_(selection), board_(&board) {}
 GameScene::GameScene(const PlaySelection& selection, const rules::BoardState& settled)
-    : givenSelection_(selection), givenBoard_(settled) {}
+    : board(*new rules::BoardState), givenSelection_(selection), board_(&board),
+      givenBoard_(std::make_unique<rules::BoardState>(settled)) {}
 GameScene::~GameScene() = default;
 
 std::unique_ptr<GameScene> GameScene::create() {

@@ -1,8 +1,9 @@
 #pragma once
 // The play scene: a square frame of four rows of seven slots around the centre tile, the
-// three-tile queue, and the HUD around them. It presents the rules (src/rules): at a swipe it
-// asks them for the outcome and plays it at its times with actions that only change what is
-// drawn.
+// three-tile queue, and the HUD around them. It presents the rules (src/rules): a swipe or a
+// fuse starts a move in the rules (rules/Move.h), and the scene waits each step's delay with
+// its actions, runs the step in the rules and shows what it did; it decides no rule itself.
+// Between moves everything it shows of the game is drawn from board (drawBoard).
 //
 // Collaborators it owns, each in its own files here: the notification queue
 // (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
@@ -37,9 +38,6 @@
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
-#include "rules/BoardState.h"
-#include "rules/Notification.h"
-#include "rules/Placement.h"
 #include "scenery/AnimatedBackground.h"
 
 namespace engine {
@@ -48,9 +46,14 @@ class Sprite;
 class SkeletonAnimation;
 } // namespace engine
 
+// Declared only, so that what names the scene is not rebuilt whenever the rules change.
 namespace rules {
+struct BoardState;
+struct Evaluation;
 struct MoveStart;
 struct StepOutcome;
+struct Tile;
+enum class MoveStep : uint8_t;
 } // namespace rules
 
 class GameApp;
@@ -98,7 +101,7 @@ public:
     // ==== Rules ==================================================================================
     /// The board, the queue, the streaks, the goal and the timers as the rules keep them. Every
     /// decision is the rules' (src/rules); the scene plays the outcomes and its tiles show them.
-    rules::BoardState board;
+    rules::BoardState& board;
 
     // ==== Goal ===================================================================================
     int32_t goalType = 0;
@@ -181,11 +184,11 @@ public:
     void changeCenterTileValues();
     void assignTileOutlineSkin();
     /// The lock flag of that direction's row; false for anything but 0..3.
-    bool isDirectionLocked(int direction) const { return board.isLocked(direction); }
+    bool isDirectionLocked(int direction) const;
     /// Sets a row's lock flag (the board set-ups of the tutorial and of tests).
     void setDirectionLocked(int direction, bool locked);
-    int unlockedRowCount() const { return board.unlockedRowCount(); }
-    bool allRowsLocked() const { return board.allRowsLocked(); }
+    int unlockedRowCount() const;
+    bool allRowsLocked() const;
     /// Shows the whole board as the rules hold it: every slot and queue tile, the row sums,
     /// locks and rebound marks, the centre's outline, the goal progress and the time left.
     /// Between moves the scene's board is a picture of this alone (with the selection).
@@ -398,8 +401,10 @@ private:
     void readSelection();
     void applySelection(const PlaySelection& selection);
     std::optional<PlaySelection> givenSelection_;
+    /// What board refers to.
+    std::unique_ptr<rules::BoardState> board_;
     /// A settled board to rebuild the scene from, instead of a new deal.
-    std::optional<rules::BoardState> givenBoard_;
+    std::unique_ptr<rules::BoardState> givenBoard_;
     void buildBoard();
     void buildQueue(GameTile* measuringTile);
     void buildStartingQueue();

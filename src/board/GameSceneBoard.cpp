@@ -64,6 +64,18 @@ int GameScene::directionOfRow(const Row& row) const {
     return -1;
 }
 
+bool GameScene::isDirectionLocked(int direction) const {
+    return board.isLocked(direction);
+}
+
+int GameScene::unlockedRowCount() const {
+    return board.unlockedRowCount();
+}
+
+bool GameScene::allRowsLocked() const {
+    return board.allRowsLocked();
+}
+
 void GameScene::setDirectionLocked(int direction, bool locked) {
     if (direction < Up || direction > Left) return;
     board.locked[static_cast<size_t>(direction)] = locked;

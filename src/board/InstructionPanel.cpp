@@ -189,8 +189,7 @@ void InstructionPanel::buildModeCard(int mode, float cardWidth) {
 
     if (titleLabel->getContentSize().width * titleLabel->getScaleX() > 0.75f * content.width)
         titleLabel->setScale(ratio(0.75f * content.width, titleLabel->getContentSize().width));
-    for (int step = 0; textLabel->getStringNumLines() > kMaxTextLines && step < kMaxTextShrinkSteps;
-         ++step) {
+    for (int step = 0; textLabel->getStringNumLines() > kMaxTextLines && step < kMaxTextShrinkSteps; ++step) {
         textLabel->setScale(textLabel->getScaleX() * kTextShrink);
         wrapWidth *= kTextWiden;
         setWrap(*textLabel, fixedBox, wrapWidth);
@@ -207,8 +206,7 @@ void InstructionPanel::buildModeCard(int mode, float cardWidth) {
         textLabel->setScale(textLabel->getScaleX() * kTextShrink);
     const float half = 0.5f * textHeight();
     const float lowest = roomBottom + half;
-    textLabel->setPositionY(
-        std::clamp(textLabel->getPositionY(), lowest, std::max(lowest, roomTop - half)));
+    textLabel->setPositionY(std::clamp(textLabel->getPositionY(), lowest, std::max(lowest, roomTop - half)));
 }
 
 // START under the cards, at the left column's foot; returns its scale and sets startY.

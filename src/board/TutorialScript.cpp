@@ -13,6 +13,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
 namespace {

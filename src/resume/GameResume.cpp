@@ -17,10 +17,11 @@
 #include "engine/core/Random.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/storage/SettingsStore.h"
-#include "host/CrossPlat.h"
 #include "handover/SceneHandOver.h"
+#include "host/CrossPlat.h"
 #include "model/GoalTypes.h"
 #include "resume/ResumeFile.h"
+#include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
 namespace resume {

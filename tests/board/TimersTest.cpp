@@ -3,6 +3,7 @@
 
 #include "BoardFixture.h"
 #include "engine/audio/HeadlessAudio.h"
+#include "rules/BoardState.h"
 
 namespace {
 
