@@ -92,8 +92,13 @@ void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fi
 
 } // namespace
 
-GameScene::GameScene() = default;
-GameScene::GameScene(const PlaySelection& selection) : givenSelection_(selection) {}
+// The board lives on the heap so that the header needs only its name; board_ owns it.
+GameScene::GameScene() : board(*new rules::BoardState), board_(&board) {}
+GameScene::GameScene(const PlaySelection& selection)
+    : board(*new rules::BoardState), givenSelection_(selection), board_(&board) {}
+GameScene::GameScene(const PlaySelection& selection, const rules::BoardState& settled)
+    : board(*new rules::BoardState), givenSelection_(selection), board_(&board),
+      givenBoard_(std::make_unique<rules::BoardState>(settled)) {}
 GameScene::~GameScene() = default;
 
 std::unique_ptr<GameScene> GameScene::create() {
@@ -102,6 +107,11 @@ std::unique_ptr<GameScene> GameScene::create() {
 
 std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
     return engine::Node::create<GameScene>(selection);
+}
+
+std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection,
+                                             const rules::BoardState& settled) {
+    return engine::Node::create<GameScene>(selection, settled);
 }
 
 bool GameScene::isPanicType() const {
@@ -139,6 +149,7 @@ bool GameScene::init() {
         engine::log("play scene: no application object; only the board model is built");
         applySelection(givenSelection_ ? *givenSelection_ : PlaySelection{});
         rules::dealStartingQueue(board, engine::sharedRandom());
+        traceBoardSet();
         return true;
     }
     // 1. Who we are, the screen, the back key.
@@ -156,8 +167,7 @@ bool GameScene::init() {
     inputEnabled = true;
     showGoalInProgress = true;
     gameWon = false;
-    tutorial.tutorialStep = -1;
-    tutorial.firstLockoutExplained = false;
+    tutorial.reset();
 
     // 4-8. Number supply, timer lengths, goal, endless and tutorial settings.
     readSelection();
@@ -196,6 +206,7 @@ bool GameScene::init() {
 
     // 20-21. Captions in other languages, then touches.
     if (app->isForeignLanguage()) fitCaptionsForLanguage();
+    if (givenBoard_) drawBoard();
     installTouchListener();
     return true;
 }
@@ -236,9 +247,7 @@ void GameScene::applySelection(const PlaySelection& selection) {
         goalType = selection.endlessGoalType;
         goalValue = GoalTypes::endlessGoalValue;
         showGoalInProgress = false;
-    } else if (levelIndex >= 0 && levelIndex <= 2) {
-        static constexpr int kFirstTutorialStep[3] = {0, 15, 20};
-        tutorial.tutorialStep = kFirstTutorialStep[levelIndex];
+    } else if (tutorial.startLevel(levelIndex)) {
         showGoalInProgress = false;
     }
 
@@ -249,6 +258,16 @@ void GameScene::applySelection(const PlaySelection& selection) {
     setup.endless = isEndlessMode;
     setup.goalTime = rules::panicSecondsFor(selection.goalTime);
     board = rules::makeBoard(setup);
+    if (!givenBoard_) return;
+    if (!givenBoard_->settled()) {
+        // Only a settled board is whole: a step still due would never run here.
+        engine::logAt(engine::LogLevel::Warning,
+                      "play scene: the board to rebuild from was mid-move; its move is dropped");
+        givenBoard_->move = rules::PendingMove{};
+    }
+    board = *givenBoard_;
+    goalType = board.setup.goalType;
+    levelIndex = board.setup.levelIndex;
 }
 
 void GameScene::buildBoard() {
@@ -262,17 +281,8 @@ void GameScene::buildBoard() {
     const float stepY = 1.2f * tileSize.height;
     const engine::Vec2 c = boardCentre;
 
-    // Themes by rejection, in the order bottom, left, top, right.
     const int creationOrder[4] = {Down, Left, Up, Right};
-    engine::Random& random = engine::sharedRandom();
-    std::array<bool, 4> taken{};
-    for (int direction : creationOrder) {
-        int theme = random.uniformInt(0, 3);
-        while (taken[static_cast<size_t>(theme)])
-            theme = random.uniformInt(0, 3);
-        taken[static_cast<size_t>(theme)] = true;
-        rowTheme[static_cast<size_t>(direction)] = theme;
-    }
+    if (!givenBoard_) rules::drawRowThemes(board, engine::sharedRandom());
 
     auto slotPosition = [&](int direction, int i) {
         float fi = static_cast<float>(i);
@@ -289,7 +299,8 @@ void GameScene::buildBoard() {
     };
 
     for (int direction : creationOrder) {
-        const RowTheme& theme = kRowThemes[static_cast<size_t>(rowTheme[static_cast<size_t>(direction)])];
+        const RowTheme& theme =
+            kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(direction)])];
         Row& row = rowForDirection(direction);
         for (int i = 0; i < rowCapacity; ++i) {
             auto made = GameTile::create();
@@ -361,7 +372,8 @@ void GameScene::buildQueue(GameTile* measuringTile) {
 
 void GameScene::buildStartingQueue() {
     if (!centreTile || !nextTile || !thirdTile) return;
-    rules::dealStartingQueue(board, engine::sharedRandom());
+    if (!givenBoard_) rules::dealStartingQueue(board, engine::sharedRandom());
+    traceBoardSet();
     showQueueTile(centreTile, board.queue[0]);
     showQueueTile(nextTile, board.queue[1]);
     showQueueTile(thirdTile, board.queue[2]);
@@ -394,7 +406,7 @@ void GameScene::buildRowLabels() {
 
     for (const Placement& placement : placements) {
         const engine::Color3B colour =
-            kRowThemes[static_cast<size_t>(rowTheme[static_cast<size_t>(placement.direction)])].colour;
+            kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(placement.direction)])].colour;
         auto label = engine::Label::createWithBMFont(kRowLabelFont, "0/11", engine::TextHAlignment::Center);
         const float labelHeight = label->getBoundingBox().size.height;
         rowLabelScale = labelHeight > 0.0f ? 0.95f * unitBlankHeight / labelHeight : 1.0f;
@@ -574,7 +586,7 @@ void GameScene::buildInGameToggles() {
 
 void GameScene::startTutorialLevelAtOnce() {
     pressedStart();
-    presetTutorialBoard();
+    if (!givenBoard_) presetTutorialBoard();
     // The tutorial points at the tile range with the first icon square (shown by its step).
     if (modeIconSquares.empty()) return;
     engine::Sprite* square = modeIconSquares.front();
@@ -674,14 +686,11 @@ void GameScene::presetCentreTile(PresetTile kind, int number) {
         break;
     }
     board.queue[0] = content;
+    traceBoardSet();
     centreTile->setStar(false);
     centreTile->setMimic(false);
     centreTile->setStuck(false);
-    if (kind == PresetTile::Number) {
-        centreTile->setTileNumber(number, false);
-    } else {
-        showQueueTile(centreTile, content);
-    }
+    showTileContent(centreTile, content, false);
     assignTileOutlineSkin();
 }
 
@@ -692,27 +701,27 @@ void GameScene::presetRow(int direction, const std::vector<int>& numbers) {
         board.row(direction)[i].setNumber(numbers[i]);
         row[i]->setTileNumber(numbers[i], false);
     }
+    traceBoardSet();
     showRowSum(direction, rules::rowSum(board.row(direction)));
 }
 
 void GameScene::presetSlot(int direction, int slot, const rules::Tile& content) {
     if (direction < Up || direction > Left || slot < 0 || slot >= rules::kRowCapacity) return;
     board.row(direction)[static_cast<size_t>(slot)] = content;
+    traceBoardSet();
     GameTile* tile = rowForDirection(direction)[static_cast<size_t>(slot)];
     tile->setStar(false);
     tile->setMimic(false);
     tile->setStuck(false);
     tile->setTileNumber(0, false);
-    if (content.star) tile->setStar(true);
-    if (content.mimic) tile->setMimic(true);
-    if (content.stuck) tile->setStuck(true);
-    if (!content.isSpecial()) tile->setTileNumber(content.number, false);
+    showTileContent(tile, content, false);
 }
 
 void GameScene::presetQueueTile(int index, const rules::Tile& content) {
     GameTile* tiles[3] = {centreTile, nextTile, thirdTile};
     if (index < 0 || index > 2 || !tiles[index]) return;
     board.queue[static_cast<size_t>(index)] = content;
+    traceBoardSet();
     tiles[index]->setStar(false);
     tiles[index]->setMimic(false);
     tiles[index]->setStuck(false);

@@ -1,8 +1,9 @@
 #pragma once
 // The play scene: a square frame of four rows of seven slots around the centre tile, the
-// three-tile queue, and the HUD around them. It presents the rules (src/rules): at a swipe it
-// asks them for the outcome and plays it at its times with actions that only change what is
-// drawn.
+// three-tile queue, and the HUD around them. It presents the rules (src/rules): a swipe or a
+// fuse starts a move in the rules (rules/Move.h), and the scene waits each step's delay with
+// its actions, runs the step in the rules and shows what it did; it decides no rule itself.
+// Between moves everything it shows of the game is drawn from board (drawBoard).
 //
 // Collaborators it owns, each in its own files here: the notification queue
 // (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
@@ -29,23 +30,31 @@
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
-#include "board/ResultsPanel.h"
 #include "board/PlaySelection.h"
+#include "board/ResultsPanel.h"
+#include "board/RulesTrace.h"
 #include "board/TimerDisplay.h"
 #include "board/TutorialScript.h"
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "scenery/AnimatedBackground.h"
-#include "rules/BoardState.h"
-#include "rules/Notification.h"
-#include "rules/Placement.h"
 
 namespace engine {
 class Label;
 class Sprite;
 class SkeletonAnimation;
 } // namespace engine
+
+// Declared only, so that what names the scene is not rebuilt whenever the rules change.
+namespace rules {
+struct BoardState;
+struct Evaluation;
+struct MoveStart;
+struct StepOutcome;
+struct Tile;
+enum class MoveStep : uint8_t;
+} // namespace rules
 
 class GameApp;
 class GameTile;
@@ -64,6 +73,7 @@ public:
 
     GameScene();
     explicit GameScene(const PlaySelection& selection);
+    GameScene(const PlaySelection& selection, const rules::BoardState& settled);
     ~GameScene() override;
 
     /// A play scene built from GameApp's current selection; null when it cannot be built.
@@ -71,6 +81,11 @@ public:
     /// A play scene for this selection instead of GameApp's. Without an application only the
     /// rules' board is built (dealt, nothing drawn), so tools and tests can play it by the rules.
     static std::unique_ptr<GameScene> create(const PlaySelection& selection);
+    /// A play scene of this selection rebuilt from a settled board of its game (what the board
+    /// holds between moves): nothing is drawn or dealt, and every tile, label and timer shows
+    /// that board. Play goes on from START, as in any game.
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection,
+                                             const rules::BoardState& settled);
     bool init() override;
 
     // ==== Phase ==================================================================================
@@ -86,7 +101,7 @@ public:
     // ==== Rules ==================================================================================
     /// The board, the queue, the streaks, the goal and the timers as the rules keep them. Every
     /// decision is the rules' (src/rules); the scene plays the outcomes and its tiles show them.
-    rules::BoardState board;
+    rules::BoardState& board;
 
     // ==== Goal ===================================================================================
     int32_t goalType = 0;
@@ -160,22 +175,27 @@ public:
     engine::Size tileSize;
     float blankScale = 1.0f;
     float rowLabelScale = 1.0f;
-    /// Colour theme (0 blue, 1 pink, 2 orange, 3 purple) of each direction's row.
-    std::array<int, 4> rowTheme{{0, 1, 2, 3}};
 
     /// Draw order of the queue: the centre tile above the two that follow it.
     static constexpr int kQueueTileZ = 2;
     static constexpr int kCentreTileZ = 3;
+    /// Shows what a board slot or queue place holds on its tile: the one way a rules tile
+    /// becomes a tile's look (a number with or without its place effects).
+    static void showTileContent(GameTile* tile, const rules::Tile& content, bool withEffect);
     /// Shows a queue tile's content (the queue tiles have no place effects).
     static void showQueueTile(GameTile* tile, const rules::Tile& content);
     void changeCenterTileValues();
     void assignTileOutlineSkin();
     /// The lock flag of that direction's row; false for anything but 0..3.
-    bool isDirectionLocked(int direction) const { return board.isLocked(direction); }
+    bool isDirectionLocked(int direction) const;
     /// Sets a row's lock flag (the board set-ups of the tutorial and of tests).
     void setDirectionLocked(int direction, bool locked);
-    int unlockedRowCount() const { return board.unlockedRowCount(); }
-    bool allRowsLocked() const { return board.allRowsLocked(); }
+    int unlockedRowCount() const;
+    bool allRowsLocked() const;
+    /// Shows the whole board as the rules hold it: every slot and queue tile, the row sums,
+    /// locks and rebound marks, the centre's outline, the goal progress and the time left.
+    /// Between moves the scene's board is a picture of this alone (with the selection).
+    void drawBoard();
     /// Places the centre tile in a random unlocked row, as a swipe would (lastDirection kept).
     void assignRandomTile();
 
@@ -203,6 +223,16 @@ public:
     void touchMoved(engine::Vec2 start, engine::Vec2 current);
     /// True when a placement started.
     bool assignTile(Row& row, engine::Label* label, int direction);
+    /// Plays what a swipe or a placement the rules began did; true when a placement started.
+    bool playMoveStart(const rules::MoveStart& start);
+    /// Runs the move's next step in the rules; expected is the step this point of the scene's
+    /// timeline shows (a mismatch is logged as an error).
+    rules::StepOutcome runMoveStep(rules::MoveStep expected);
+    /// A listener to what the scene hands the rules (one for every play scene); null for none.
+    static void setRulesTrace(RulesTrace* trace);
+    void traceInput(RulesInput::Kind kind, int value = 0, bool flag = false) const;
+    /// The board was set from outside a move (a deal, the tutorial, a preset).
+    void traceBoardSet() const;
     void makeReboundTileMove(int direction);
     void processTileChange(int slot, Row& row, engine::Label* label);
     void continueTileChange(int slot, Row& row, engine::Label* label);
@@ -374,6 +404,10 @@ private:
     void readSelection();
     void applySelection(const PlaySelection& selection);
     std::optional<PlaySelection> givenSelection_;
+    /// What board refers to.
+    std::unique_ptr<rules::BoardState> board_;
+    /// A settled board to rebuild the scene from, instead of a new deal.
+    std::unique_ptr<rules::BoardState> givenBoard_;
     void buildBoard();
     void buildQueue(GameTile* measuringTile);
     void buildStartingQueue();

@@ -9,6 +9,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/Move.h"
 #include "rules/TileSupply.h"
 #include "tile/GameTile.h"
 
@@ -63,9 +64,22 @@ int GameScene::directionOfRow(const Row& row) const {
     return -1;
 }
 
+bool GameScene::isDirectionLocked(int direction) const {
+    return board.isLocked(direction);
+}
+
+int GameScene::unlockedRowCount() const {
+    return board.unlockedRowCount();
+}
+
+bool GameScene::allRowsLocked() const {
+    return board.allRowsLocked();
+}
+
 void GameScene::setDirectionLocked(int direction, bool locked) {
     if (direction < Up || direction > Left) return;
     board.locked[static_cast<size_t>(direction)] = locked;
+    traceBoardSet();
 }
 
 int GameScene::occupiedCount(const Row& row) {
@@ -116,7 +130,7 @@ void GameScene::multiColourNode(engine::Node* node, float period) {
 
 // --- Tile supply --------------------------------------------------------------------------------
 
-void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
+void GameScene::showTileContent(GameTile* tile, const rules::Tile& content, bool withEffect) {
     if (!tile) return;
     if (content.star) {
         tile->setStar(true);
@@ -125,8 +139,14 @@ void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
     } else if (content.stuck) {
         tile->setStuck(true);
     } else {
-        tile->setTileNumber(content.number, true);
+        tile->setStuck(false);
+        tile->setMimic(false);
+        tile->setTileNumber(content.number, withEffect);
     }
+}
+
+void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
+    showTileContent(tile, content, true);
 }
 
 void GameScene::changeCenterTileValues() {
@@ -138,40 +158,75 @@ void GameScene::changeCenterTileValues() {
     nextTile->setLocalZOrder(kQueueTileZ);
     thirdTile->setLocalZOrder(kQueueTileZ);
 
-    rules::advanceQueue(board, engine::sharedRandom());
+    if (board.move.next == rules::MoveStep::Advance) {
+        runMoveStep(rules::MoveStep::Advance);
+    } else {
+        // Outside a move: the board's own tests deal the queue on its own.
+        traceInput(RulesInput::Kind::Advance);
+        rules::advanceQueue(board, engine::sharedRandom());
+    }
     reused->setMimic(false);
     reused->setStuck(false);
     reused->setStar(false);
     showQueueTile(reused, board.queue[2]);
     assignTileOutlineSkin();
 
-    // The first special tile of its teaching level explains itself, unless a panel is up.
-    if (!tutorial.tutorialOverlay) {
-        const rules::Tile& centre = board.centre();
-        int step = -1;
-        if (levelIndex == 5 && centre.mimic) step = 32;
-        if (levelIndex == 7 && centre.star) step = 33;
-        if (levelIndex == 9 && centre.stuck) step = 34;
-        if (step >= 0) {
-            tutorial.tutorialStep = step;
-            tutorial.showTutorialPanel();
-        }
-    }
+    tutorial.centreTileArrived(board.centre(), levelIndex);
 }
 
 void GameScene::assignTileOutlineSkin() {
     if (!centreOutline || !centreTile || isDetonatorType()) return;
+    // What the next swipe places, as the board holds it.
+    const rules::Tile& centre = board.centre();
     const char* skin = "green";
-    if (centreTile->isStar) {
+    if (centre.star) {
         skin = "star";
-    } else if (centreTile->isMimic) {
+    } else if (centre.mimic) {
         skin = "mimic";
-    } else if (centreTile->isStuck) {
+    } else if (centre.stuck) {
         skin = "lock";
-    } else if (centreTile->tileNumber < 0) {
+    } else if (centre.number < 0) {
         skin = "red";
     }
     centreOutline->setSkin(skin);
+}
+
+void GameScene::drawBoard() {
+    for (int direction = Up; direction <= Left; ++direction) {
+        const bool locked = board.isLocked(direction);
+        Row& row = rowForDirection(direction);
+        for (size_t slot = 0; slot < row.size() && slot < rules::kRowCapacity; ++slot) {
+            GameTile* tile = row[slot];
+            // Under a panel's cover the tile is drawn as it will show when uncovered.
+            const bool covered = tile->blankOverlay && tile->blankOverlay->isVisible();
+            if (covered) tile->hideWithBlank(false);
+            // A picture, not a placement: no place sound or haptic.
+            const bool effects = tile->placeEffects;
+            tile->placeEffects = false;
+            tile->setStar(false);
+            tile->setMimic(false);
+            tile->setStuck(false);
+            tile->setTileNumber(0, false);
+            showTileContent(tile, board.row(direction)[slot], false);
+            if (locked) tile->showLock();
+            tile->placeEffects = effects;
+            if (covered) tile->hideWithBlank(true);
+        }
+        showRowSum(direction, rules::rowSum(board.row(direction)));
+        showUILock(locked, labelForDirection(direction));
+    }
+    reboundMoveMade();
+    GameTile* queue[3] = {centreTile, nextTile, thirdTile};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!queue[i]) continue;
+        queue[i]->setStar(false);
+        queue[i]->setMimic(false);
+        queue[i]->setStuck(false);
+        showTileContent(queue[i], board.queue[i], false);
+    }
+    assignTileOutlineSkin();
+    updateProgressLabel();
+    if (isPanicType()) timers.showTimeLeft();
 }
 
 void GameScene::assignRandomTile() {

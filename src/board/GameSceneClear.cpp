@@ -8,6 +8,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/Move.h"
 #include "rules/RowClear.h"
 #include "rules/Timings.h"
 #include "tile/GameTile.h"
@@ -23,7 +24,8 @@ constexpr float kMultiColourPeriod = 0.1f;
 } // namespace
 
 void GameScene::clearTiles(Row& row, engine::Label* label) {
-    const rules::ClearOutcome out = rules::clearTiles(board, directionOfRow(row), engine::sharedRandom());
+    const rules::StepOutcome ran = runMoveStep(rules::MoveStep::Clear);
+    const rules::ClearOutcome& out = ran.clear;
     // The game ended while the row waited (a countdown ran out): nothing is scored, but the
     // results need the input this move was holding.
     if (out.skipped) {
@@ -37,7 +39,7 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
         const rules::RemovedTile& removed = out.removed[static_cast<size_t>(i)];
         GameTile* tile = row[static_cast<size_t>(removed.slot)];
         const double j = static_cast<double>(removed.k - 1);
-        if (tile->isStuck) tile->setStuck(false);
+        tile->setStuck(false);
         tile->setStar(false);
         tile->setMimic(false);
         multiColourNode(tile->scoreLabel, kMultiColourPeriod);
@@ -80,8 +82,8 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
     }
 
     notifications.addAll(out.notes);
-    if (out.unlockDirection < 0) {
-        after(out.endAfter, [this] {
+    if (ran.next != rules::MoveStep::Unlock) {
+        after(ran.nextAfter, [this] {
             reenableTouch();
             timers.restartMoveTimer();
         });
@@ -89,11 +91,13 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
     }
     // A whole row's worth cleared while a row is locked: reopen the locked row the rules drew.
     const int direction = out.unlockDirection;
-    after(out.endAfter, [this, direction] { clearRow(rowForDirection(direction), labelForDirection(direction)); });
+    after(ran.nextAfter,
+          [this, direction] { clearRow(rowForDirection(direction), labelForDirection(direction)); });
 }
 
 void GameScene::clearRow(Row& row, engine::Label* label) {
-    const rules::UnlockOutcome out = rules::unlockRow(board, directionOfRow(row));
+    const rules::StepOutcome ran = runMoveStep(rules::MoveStep::Unlock);
+    const rules::UnlockOutcome& out = ran.unlock;
     for (size_t slot = 0; slot < row.size(); ++slot) {
         GameTile* tile = row[slot];
         if (out.wasStuck[slot]) {
@@ -130,7 +134,7 @@ void GameScene::clearRow(Row& row, engine::Label* label) {
         updateProgressLabel();
         if (out.goalReached) {
             timers.stopPanic();
-            after(out.endAfter, [this] { reenableTouch(); });
+            after(ran.nextAfter, [this] { reenableTouch(); });
         } else {
             reenableWhenEmptied();
         }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "saved/SavedState.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
 #include "engine/core/Action.h"
@@ -16,6 +15,8 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "host/CrossPlat.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
+#include "saved/SavedState.h"
 #include "tile/GameTile.h"
 
 namespace {
@@ -46,8 +47,10 @@ void GameScene::gameover(bool success) {
     // Keys pressed from here until the results are in place were meant for the board.
     if (keyFocus) keyFocus->holdKeysUntilSettled();
     gameWon = success;
-    board.ended = true;
-    board.won = success;
+    // Usually the rules ended it already (and said how); the tutorial and the results' own
+    // paths end it here.
+    traceInput(RulesInput::Kind::EndGame, 0, success);
+    rules::endGame(board, success);
 
     // Freeze the board: no timer may fire after this and nothing more is announced.
     timers.stopPanic();
@@ -177,15 +180,12 @@ void GameScene::playUnlockSound(float /*dt*/) {
 }
 
 void GameScene::playFullPerfectSound() {
+    // The rules counted this run in the streak when the game was won: it ends one note lower
+    // when it follows a streak that had begun before it.
     int last[2] = {7, 8};
-    if (board.score.lastClearPerfect) {
-        if (board.score.perfectStreak >= 1) {
-            last[0] = 6;
-            last[1] = 7;
-        }
-        ++board.score.perfectStreak;
-    } else {
-        board.score.perfectStreak = 1;
+    if (board.score.lastClearPerfect && board.score.perfectStreak >= 2) {
+        last[0] = 6;
+        last[1] = 7;
     }
     std::vector<engine::ActionPtr> steps;
     const int notes[7] = {1, 2, 3, 4, 5, last[0], last[1]};

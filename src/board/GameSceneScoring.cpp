@@ -8,6 +8,7 @@
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "model/GoalTypes.h"
+#include "rules/MoveTimers.h"
 #include "tile/GameTile.h"
 
 namespace {
@@ -223,7 +224,8 @@ void GameScene::pressedStart() {
 void GameScene::pressedStartPhase2() {
     inputEnabled = true;
     if (isPanicType()) {
-        board.timeLeft = board.setup.goalTime;
+        traceInput(RulesInput::Kind::StartPanic);
+        rules::startPanic(board);
         timers.startPanic();
         app->playBGM(5);
     }

@@ -6,8 +6,10 @@
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "engine/core/Action.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/Move.h"
 #include "rules/Placement.h"
 #include "rules/Timings.h"
 #include "tile/GameTile.h"
@@ -15,26 +17,6 @@
 namespace {
 
 using namespace rules::timing;
-
-// Tutorial swipe steps and the one direction each accepts.
-int tutorialDirectionFor(int step) {
-    switch (step) {
-    case 4:
-        return GameScene::Up;
-    case 8:
-        return GameScene::Right;
-    case 13:
-        return GameScene::Left;
-    case 24:
-        return GameScene::Down;
-    default:
-        return -1;
-    }
-}
-
-bool isTutorialSwipeStep(int step) {
-    return tutorialDirectionFor(step) >= 0;
-}
 
 } // namespace
 
@@ -53,12 +35,9 @@ void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
     }
     touchConsumed = true;
 
-    if (rules::isBounce(board, direction)) {
-        makeReboundTileMove(direction);
-        return;
-    }
-    board.lastDirection = direction;
-    assignTile(rowForDirection(direction), labelForDirection(direction), direction);
+    const bool allowed = tutorial.acceptsSwipe(direction);
+    traceInput(RulesInput::Kind::Swipe, direction, allowed);
+    playMoveStart(rules::beginSwipe(board, direction, allowed));
 }
 
 engine::Vec2 GameScene::slideTarget(int direction) {
@@ -108,19 +87,35 @@ void GameScene::playRowLockEffect(Row& row, engine::Label* label, double animati
     showUILock(true, label);
 }
 
-bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
-    if (isTutorialSwipeStep(tutorial.tutorialStep)) {
-        if (direction != tutorialDirectionFor(tutorial.tutorialStep)) return false;
-        if (tutorial.swipeHint) tutorial.swipeHint->setVisible(false);
-    }
+bool GameScene::assignTile(Row& /*row*/, engine::Label* /*label*/, int direction) {
+    if (!tutorial.acceptsSwipe(direction)) return false;
+    traceInput(RulesInput::Kind::Place, direction);
+    return playMoveStart(rules::beginPlacement(board, direction));
+}
 
-    const int slot = rules::firstFreeSlot(board.row(direction));
-    if (slot < 0) {
+bool GameScene::playMoveStart(const rules::MoveStart& start) {
+    using Kind = rules::MoveStart::Kind;
+    const int direction = start.direction;
+    switch (start.kind) {
+    case Kind::Ignored:
+    case Kind::Filtered:
+        return false;
+    case Kind::Bounced:
+        makeReboundTileMove(direction);
+        return false;
+    case Kind::Refused:
+    case Kind::LockedOut:
+    case Kind::Slides:
+        break;
+    }
+    tutorial.swipeAccepted();
+    Row& row = rowForDirection(direction);
+    engine::Label* label = labelForDirection(direction);
+    if (start.kind != Kind::Slides) {
         // A locked row shows its lock again and the player keeps control. An open row that is
-        // full (an unlock that found only stuck tiles) locks out now.
-        const rules::Evaluation refused = rules::refuseFullRow(board, direction);
+        // full (an unlock that found only stuck tiles) has locked out.
         playRowLockEffect(row, label, 0.0);
-        if (refused.outcome == rules::RowOutcome::LockOut) showLockOutOutcome(row, label, refused);
+        if (start.kind == Kind::LockedOut) showLockOutOutcome(row, label, start.lockOut);
         return false;
     }
 
@@ -132,8 +127,10 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
     app->playSfx("tileSlide.mp3", false, 0.25f);
     if (isTimedMoveType()) timers.stopMoveTimer();
 
+    // The slide and the landing are one sequence: the queue's advance is always followed by the
+    // landing after kQueueMove.
     runAction(engine::sequence(
-        engine::delayTime(kSlide), engine::callFunc([this, moving] {
+        engine::delayTime(start.nextAfter), engine::callFunc([this, moving] {
             moving->setAllTilesPos(thirdPos);
             moving->setAllTilesScale(0.0f);
             changeCenterTileValues();
@@ -142,28 +139,42 @@ bool GameScene::assignTile(Row& row, engine::Label* label, int direction) {
             centreTile->moveAndScaleAllTiles(centrePos.x, centrePos.y, centreScale, move);
             nextTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
         }),
-        engine::delayTime(kQueueMove), engine::callFunc([this, slot, direction] {
+        engine::delayTime(kQueueMove), engine::callFunc([this, slot = start.slot, direction] {
             processTileChange(slot, rowForDirection(direction), labelForDirection(direction));
         })));
     return true;
 }
 
-void GameScene::processTileChange(int slot, Row& row, engine::Label* label) {
-    const rules::Placement placement = rules::placeTile(board, directionOfRow(row), slot);
-    GameTile* tile = row[static_cast<size_t>(slot)];
+namespace {
+RulesTrace* rulesTrace = nullptr;
+} // namespace
 
-    const rules::Tile& placed = board.placed;
-    if (placed.mimic) {
-        tile->setMimic(true);
-    } else if (placed.stuck) {
-        tile->setStuck(true);
-    } else if (placed.star) {
-        tile->setStar(true);
-    } else {
-        tile->setStuck(false);
-        tile->setMimic(false);
-        tile->setTileNumber(placed.number, true);
-    }
+void GameScene::setRulesTrace(RulesTrace* trace) {
+    rulesTrace = trace;
+}
+
+void GameScene::traceInput(RulesInput::Kind kind, int value, bool flag) const {
+    if (rulesTrace) rulesTrace->input(board, RulesInput{kind, value, flag});
+}
+
+void GameScene::traceBoardSet() const {
+    if (rulesTrace) rulesTrace->boardSet(board);
+}
+
+rules::StepOutcome GameScene::runMoveStep(rules::MoveStep expected) {
+    traceInput(RulesInput::Kind::Step, static_cast<int>(expected));
+    const rules::StepOutcome out = rules::runMoveStep(board, engine::sharedRandom());
+    if (out.step != expected)
+        engine::logAt(engine::LogLevel::Error, "play scene: the move's %s step ran where %s was due",
+                      rules::stepName(out.step), rules::stepName(expected));
+    return out;
+}
+
+void GameScene::processTileChange(int slot, Row& row, engine::Label* label) {
+    const rules::StepOutcome step = runMoveStep(rules::MoveStep::Land);
+    const rules::Placement& placement = step.placement;
+    GameTile* tile = row[static_cast<size_t>(slot)];
+    showTileContent(tile, board.placed, true);
 
     // Mimics take their value after their animation; a waiting one stops being a mimic at once.
     for (int i = 0; i < placement.copyCount; ++i) {
@@ -180,30 +191,27 @@ void GameScene::processTileChange(int slot, Row& row, engine::Label* label) {
             }),
             engine::delayTime(kMimicCopy), engine::callFunc([mimic, landed, result] {
                 if (landed) mimic->setMimic(false);
-                if (result.stuck) {
-                    mimic->setStuck(true);
-                } else {
-                    mimic->setTileNumber(result.number, false);
-                }
+                showTileContent(mimic, result, false);
             })));
     }
 
-    after(placement.evaluateAfter, [this, slot, &row, label] { continueTileChange(slot, row, label); });
+    after(step.nextAfter, [this, slot, &row, label] { continueTileChange(slot, row, label); });
 }
 
 void GameScene::continueTileChange(int /*slot*/, Row& row, engine::Label* label) {
     const int direction = directionOfRow(row);
-    const rules::Evaluation e = rules::evaluateRow(board, direction);
+    const rules::StepOutcome step = runMoveStep(rules::MoveStep::Evaluate);
+    const rules::Evaluation& e = step.evaluation;
     showRowSum(direction, e.sum);
 
     switch (e.outcome) {
     case rules::RowOutcome::Stars:
         inputEnabled = false;
-        after(kClearDelay, [this, &row, label] { processStarChange(row, label); });
+        after(step.nextAfter, [this, &row, label] { processStarChange(row, label); });
         return;
     case rules::RowOutcome::Clear:
         inputEnabled = false;
-        after(kClearDelay, [this, &row, label] { clearTiles(row, label); });
+        after(step.nextAfter, [this, &row, label] { clearTiles(row, label); });
         return;
     case rules::RowOutcome::Open:
         reenableTouch();
@@ -216,7 +224,11 @@ void GameScene::continueTileChange(int /*slot*/, Row& row, engine::Label* label)
 
 void GameScene::lockOutRow(Row& row, engine::Label* label, const rules::Evaluation& e) {
     playRowLockEffect(row, label, kLockAnimation);
-    if (showLockOutOutcome(row, label, e)) return;
+    if (showLockOutOutcome(row, label, e)) {
+        // The tutorial's panel has control now; the move is over all the same.
+        runMoveStep(rules::MoveStep::Finish);
+        return;
+    }
     // Also after a lost game: the results own the screen and gameEnded() keeps swipes out.
     reenableTouch();
 }
@@ -225,35 +237,20 @@ bool GameScene::showLockOutOutcome(Row& row, engine::Label* label, const rules::
     const bool allLocked = e.allLocked;
     const bool lost = e.lost;
     const rules::Notifications& notes = e.notes;
-    if (allLocked && !lost) {
-        // The tutorial explains a locked-up board instead of ending the game.
-        tutorial.tutorialStep = 19;
-        tutorial.checkTuteStatus(false);
-        tutorial.initialTutePanelShow();
-        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
-        return true;
-    }
+    // The tutorial explains a locked-up board instead of ending the game.
+    if (allLocked && !lost && tutorial.explainLockedUpBoard()) return true;
     if (lost) gameover(false);
     if (!notes.empty()) {
         notifications.lockoutColour = label ? label->getColor() : engine::Color3B::white();
         notifications.addAll(notes);
     }
 
-    if (levelIndex == 1 && !tutorial.firstLockoutExplained) {
-        tutorial.tutorialStep = 17;
-        tutorial.firstLockoutExplained = true;
-        tutorial.checkTuteStatus(false);
-        tutorial.initialTutePanelShow();
-        if (tutorial.tutorialOverlay) tutorial.tutorialOverlay->setVisible(true);
-        for (GameTile* tile : row)
-            tile->startPulse();
-        return true;
-    }
-    return false;
+    return tutorial.explainFirstLockOut(levelIndex, row);
 }
 
 void GameScene::processStarChange(Row& row, engine::Label* label) {
-    const rules::StarConversion conversion = rules::convertToStars(board, directionOfRow(row));
+    const rules::StepOutcome step = runMoveStep(rules::MoveStep::Stars);
+    const rules::StarConversion& conversion = step.stars;
     for (int k = 0; k < conversion.count; ++k) {
         GameTile* tile = row[static_cast<size_t>(conversion.slots[static_cast<size_t>(k)])];
         tile->runAction(engine::sequence(engine::delayTime(k * kStarStep), engine::callFunc([this, tile] {
@@ -261,22 +258,19 @@ void GameScene::processStarChange(Row& row, engine::Label* label) {
                                              playStarSfx();
                                          })));
     }
-    after(conversion.clearAfter, [this, &row, label] { clearTiles(row, label); });
+    after(step.nextAfter, [this, &row, label] { clearTiles(row, label); });
 }
 
 void GameScene::reenableTouch() {
-    const rules::MoveEnd end = rules::endMove(board);
+    const rules::StepOutcome step = runMoveStep(rules::MoveStep::Finish);
     inputEnabled = true;
-    if (end.won) {
+    if (step.end.won) {
         gameover(true);
         return;
     }
-    if (end.restartMoveTimer) timers.startMoveTimer();
+    if (step.end.restartMoveTimer) timers.startMoveTimer();
     reboundMoveMade();
-    if (isTutorialSwipeStep(tutorial.tutorialStep)) {
-        tutorial.tutorialTapEnabled = true;
-        tutorial.tutePanelChange();
-    }
+    tutorial.moveEnded();
 }
 
 void GameScene::reenableTouchOnly() {
@@ -296,11 +290,15 @@ void GameScene::setRebound(Row& row, bool on) {
 }
 
 void GameScene::detonatorFinished() {
-    gameover(false);
+    traceInput(RulesInput::Kind::Expire);
+    const rules::Expiry expiry = rules::expireMoveTimer(board, engine::sharedRandom());
+    if (expiry.lost) gameover(false);
 }
 
 void GameScene::selectorFinished() {
     // The finger that is down now must not add a second placement to this one.
     touchConsumed = true;
-    assignRandomTile();
+    traceInput(RulesInput::Kind::Expire);
+    const rules::Expiry expiry = rules::expireMoveTimer(board, engine::sharedRandom());
+    playMoveStart(expiry.placement);
 }

@@ -95,100 +95,13 @@ void InstructionPanel::createInstructionalPanels() {
     pausePanel = scene_.addChild(engine::Node::create<engine::Node>(), kPanelZ);
     if (scene_.rowUp.size() < 7 || scene_.rowLeft.size() < 7) return;
 
-    const float tileW = scene_.tileSize.width;
-    const float tileH = scene_.tileSize.height;
-    const engine::Vec2 c = scene_.boardCentre;
-    const float w = scene_.winSize.width;
-    const engine::SkeletonAnimation* l0 = scene_.rowLeft[0]->blankSkeleton;
-    const engine::SkeletonAnimation* l6 = scene_.rowLeft[6]->blankSkeleton;
-    const int language = scene_.app->languageIndex;
-
     // 1. One card per mode.
     const auto [firstMode, secondMode] = scene_.modesForGoalType(scene_.goalType);
     const float cardWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
                             scene_.rowUp[0]->blankSkeleton->getPositionX() -
                             0.5f * scene_.rowUp[0]->blankSkeleton->getBoundingBox().size.width;
-    for (int mode : {firstMode, secondMode}) {
-        if (!isMode(mode)) continue;
-        auto card = engine::Sprite::createWithSpriteFrameName("tabModeInfoWhiteTall.png");
-        card->setColor(GoalTypes::getColourForGoalType(mode));
-        const engine::Size content = card->getContentSize();
-        const float cardScale = ratio(cardWidth, content.width);
-        card->setScale(cardScale);
-        card->setPosition(c);
-        engine::Sprite* placed = pausePanel->addChild(std::move(card), kCardZ);
-        modeCards.push_back(placed);
-        const float cardHeight = content.height * cardScale;
-
-        auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
-        const float lineY = kCardLineHeight * content.height;
-        const float lineTop = lineY + 0.5f * line->getContentSize().height;
-        line->setPosition(0.5f * content.width, lineY);
-        placed->addChild(std::move(line), kCardLineZ);
-
-        // Title: the mode's name with its icon, centred together at the card's top.
-        const std::string name = GoalTypes::getStringForGoalType(
-            mode, scene_.isEndlessMode, [this](const std::string& key) { return scene_.app->getLS(key); });
-        auto title = scene_.app->createLabel(kShadowFont, name);
-        title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        const float titleScale =
-            ratio(ratio(ratio(cardHeight * 0.45f, 1.362f), title->getContentSize().height), cardScale);
-        title->setScale(titleScale);
-        const float titleHeight = title->getContentSize().height * titleScale; // in the card's space
-        title->setPosition(0.5f * content.width, content.height - 0.5f * titleHeight);
-        engine::Label* titleLabel = placed->addChild(std::move(title), kCardTitleZ, kCardTitleTag);
-
-        auto icon = engine::Sprite::createWithSpriteFrameName(scene_.getModeIconTextureForMode(mode));
-        const float iconScale = ratio(ratio(titleHeight * 0.65f, icon->getContentSize().height), titleScale);
-        icon->setScale(iconScale);
-        const float iconWidth = icon->getContentSize().width * iconScale;
-        const float iconHeight = icon->getContentSize().height * iconScale;
-        icon->setPosition(-0.6f * iconWidth, 0.825f * iconHeight);
-        titleLabel->addChild(std::move(icon), kCardIconZ, scene_.kIconTag);
-        titleLabel->setPositionX(titleLabel->getPositionX() + 0.5f * iconWidth * titleScale);
-
-        // Text: centred between the line and the title, at most three lines.
-        const bool fixedBox = language != 0;
-        auto text = scene_.app->createLabel(kShadowFont, kTextPlaceholder);
-        text->setLineHeight(text->getLineHeight() * 0.85f);
-        float textScale = titleScale * 0.425f * 1.362f;
-        if (language == 2) textScale *= 0.9f;
-        text->setScale(textScale);
-        // The wrap is a width on screen, 1.01 card widths: in the label's own units that is the
-        // card's width divided by the scale the label is drawn at (its own times the card's).
-        float wrapWidth = placed->getBoundingBox().size.width * 1.01f / (textScale * placed->getScaleX());
-        if (fixedBox) wrapWidth *= 0.95f;
-        setWrap(*text, fixedBox, wrapWidth);
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        text->setAlignment(engine::TextHAlignment::Center);
-        const float belowTitle = titleLabel->getPositionY() - 0.25f * titleHeight;
-        text->setPosition(0.5f * content.width, 0.5f * (lineY + belowTitle));
-        engine::Label* textLabel = placed->addChild(std::move(text), kCardTextZ, kCardTextTag);
-        textLabel->setString(getInstructionsTextForMode(mode));
-
-        if (titleLabel->getContentSize().width * titleLabel->getScaleX() > 0.75f * content.width)
-            titleLabel->setScale(ratio(0.75f * content.width, titleLabel->getContentSize().width));
-        for (int step = 0; textLabel->getStringNumLines() > kMaxTextLines && step < kMaxTextShrinkSteps;
-             ++step) {
-            textLabel->setScale(textLabel->getScaleX() * kTextShrink);
-            wrapWidth *= kTextWiden;
-            setWrap(*textLabel, fixedBox, wrapWidth);
-        }
-        // The instruction stands below its title and above the line: three lines of a long
-        // translation are taller than the room the centring leaves, so it moves down, and shrinks
-        // (its lines as they are) while it is still too tall.
-        const float titleBottom =
-            titleLabel->getPositionY() - 0.5f * titleLabel->getContentSize().height * titleLabel->getScaleY();
-        const float roomTop = titleBottom - kTitleGap * content.height;
-        const float roomBottom = lineTop + kLineGap * content.height;
-        auto textHeight = [textLabel] { return textLabel->getContentSize().height * textLabel->getScaleY(); };
-        for (int step = 0; textHeight() > roomTop - roomBottom && step < kMaxTextShrinkSteps; ++step)
-            textLabel->setScale(textLabel->getScaleX() * kTextShrink);
-        const float half = 0.5f * textHeight();
-        const float lowest = roomBottom + half;
-        textLabel->setPositionY(
-            std::clamp(textLabel->getPositionY(), lowest, std::max(lowest, roomTop - half)));
-    }
+    for (int mode : {firstMode, secondMode})
+        if (isMode(mode)) buildModeCard(mode, cardWidth);
     if (modeCards.size() == 2) {
         const float cardHeight = modeCards[0]->getBoundingBox().size.height;
         modeCards[0]->setPositionY(modeCards[0]->getPositionY() + 0.55f * cardHeight);
@@ -197,11 +110,115 @@ void InstructionPanel::createInstructionalPanels() {
     const float firstCardWidth = modeCards.empty() ? cardWidth : modeCards[0]->getBoundingBox().size.width;
 
     // 2. START.
+    float startY = 0.0f;
+    const float startScale = buildStartButton(firstCardWidth, startY);
+    // 3. The level tab.
+    const float tabY = buildLevelTab(startScale);
+    // 4. The settings view: restart, quit, sound and music, and the tile range.
+    buildSettingsView(startY, tabY);
+
+    // 5. Two cards share the room between START and the tab.
+    if (modeCards.size() == 2) {
+        const float middle = startY + 0.5f * (tabY - startY);
+        const float firstHeight = modeCards[0]->getBoundingBox().size.height;
+        modeCards[0]->setPositionY(middle + 0.515f * firstHeight);
+        modeCards[1]->setPositionY(middle - 0.525f * firstHeight);
+    }
+
+    setAllVisible(settingsItems, false);
+}
+
+void InstructionPanel::buildModeCard(int mode, float cardWidth) {
+    const engine::Vec2 c = scene_.boardCentre;
+    const int language = scene_.app->languageIndex;
+    auto card = engine::Sprite::createWithSpriteFrameName("tabModeInfoWhiteTall.png");
+    card->setColor(GoalTypes::getColourForGoalType(mode));
+    const engine::Size content = card->getContentSize();
+    const float cardScale = ratio(cardWidth, content.width);
+    card->setScale(cardScale);
+    card->setPosition(c);
+    engine::Sprite* placed = pausePanel->addChild(std::move(card), kCardZ);
+    modeCards.push_back(placed);
+    const float cardHeight = content.height * cardScale;
+
+    auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
+    const float lineY = kCardLineHeight * content.height;
+    const float lineTop = lineY + 0.5f * line->getContentSize().height;
+    line->setPosition(0.5f * content.width, lineY);
+    placed->addChild(std::move(line), kCardLineZ);
+
+    // Title: the mode's name with its icon, centred together at the card's top.
+    const std::string name = GoalTypes::getStringForGoalType(
+        mode, scene_.isEndlessMode, [this](const std::string& key) { return scene_.app->getLS(key); });
+    auto title = scene_.app->createLabel(kShadowFont, name);
+    title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    const float titleScale =
+        ratio(ratio(ratio(cardHeight * 0.45f, 1.362f), title->getContentSize().height), cardScale);
+    title->setScale(titleScale);
+    const float titleHeight = title->getContentSize().height * titleScale; // in the card's space
+    title->setPosition(0.5f * content.width, content.height - 0.5f * titleHeight);
+    engine::Label* titleLabel = placed->addChild(std::move(title), kCardTitleZ, kCardTitleTag);
+
+    auto icon = engine::Sprite::createWithSpriteFrameName(scene_.getModeIconTextureForMode(mode));
+    const float iconScale = ratio(ratio(titleHeight * 0.65f, icon->getContentSize().height), titleScale);
+    icon->setScale(iconScale);
+    const float iconWidth = icon->getContentSize().width * iconScale;
+    const float iconHeight = icon->getContentSize().height * iconScale;
+    icon->setPosition(-0.6f * iconWidth, 0.825f * iconHeight);
+    titleLabel->addChild(std::move(icon), kCardIconZ, scene_.kIconTag);
+    titleLabel->setPositionX(titleLabel->getPositionX() + 0.5f * iconWidth * titleScale);
+
+    // Text: centred between the line and the title, at most three lines.
+    const bool fixedBox = language != 0;
+    auto text = scene_.app->createLabel(kShadowFont, kTextPlaceholder);
+    text->setLineHeight(text->getLineHeight() * 0.85f);
+    float textScale = titleScale * 0.425f * 1.362f;
+    if (language == 2) textScale *= 0.9f;
+    text->setScale(textScale);
+    // The wrap is a width on screen, 1.01 card widths: in the label's own units that is the
+    // card's width divided by the scale the label is drawn at (its own times the card's).
+    float wrapWidth = placed->getBoundingBox().size.width * 1.01f / (textScale * placed->getScaleX());
+    if (fixedBox) wrapWidth *= 0.95f;
+    setWrap(*text, fixedBox, wrapWidth);
+    text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    text->setAlignment(engine::TextHAlignment::Center);
+    const float belowTitle = titleLabel->getPositionY() - 0.25f * titleHeight;
+    text->setPosition(0.5f * content.width, 0.5f * (lineY + belowTitle));
+    engine::Label* textLabel = placed->addChild(std::move(text), kCardTextZ, kCardTextTag);
+    textLabel->setString(getInstructionsTextForMode(mode));
+
+    if (titleLabel->getContentSize().width * titleLabel->getScaleX() > 0.75f * content.width)
+        titleLabel->setScale(ratio(0.75f * content.width, titleLabel->getContentSize().width));
+    for (int step = 0; textLabel->getStringNumLines() > kMaxTextLines && step < kMaxTextShrinkSteps; ++step) {
+        textLabel->setScale(textLabel->getScaleX() * kTextShrink);
+        wrapWidth *= kTextWiden;
+        setWrap(*textLabel, fixedBox, wrapWidth);
+    }
+    // The instruction stands below its title and above the line: three lines of a long
+    // translation are taller than the room the centring leaves, so it moves down, and shrinks
+    // (its lines as they are) while it is still too tall.
+    const float titleBottom =
+        titleLabel->getPositionY() - 0.5f * titleLabel->getContentSize().height * titleLabel->getScaleY();
+    const float roomTop = titleBottom - kTitleGap * content.height;
+    const float roomBottom = lineTop + kLineGap * content.height;
+    auto textHeight = [textLabel] { return textLabel->getContentSize().height * textLabel->getScaleY(); };
+    for (int step = 0; textHeight() > roomTop - roomBottom && step < kMaxTextShrinkSteps; ++step)
+        textLabel->setScale(textLabel->getScaleX() * kTextShrink);
+    const float half = 0.5f * textHeight();
+    const float lowest = roomBottom + half;
+    textLabel->setPositionY(std::clamp(textLabel->getPositionY(), lowest, std::max(lowest, roomTop - half)));
+}
+
+// START under the cards, at the left column's foot; returns its scale and sets startY.
+float InstructionPanel::buildStartButton(float firstCardWidth, float& startY) {
+    const float w = scene_.winSize.width;
+    const float tileH = scene_.tileSize.height;
+    const engine::SkeletonAnimation* l0 = scene_.rowLeft[0]->blankSkeleton;
     auto start = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
     start->setColor(kStartColour);
     const float startScale = ratio(0.5f * firstCardWidth, start->getContentSize().width);
     start->setScale(startScale);
-    const float startY = l0->getPositionY() + 0.3f * l0->getBoundingBox().size.height - 0.225f * tileH;
+    startY = l0->getPositionY() + 0.3f * l0->getBoundingBox().size.height - 0.225f * tileH;
     start->setPosition(0.5f * w, startY);
     startButton = pausePanel->addChild(std::move(start), kStartButtonZ);
     startButtonShadow = addShadowToButton(startButton, pausePanel, "tabRectangleShadow.png");
@@ -217,8 +234,15 @@ void InstructionPanel::createInstructionalPanels() {
             caption->setScale(ratio(0.925f * content.width, caption->getContentSize().width));
         startButton->addChild(std::move(caption), 1, 1);
     }
+    return startScale;
+}
 
-    // 3. The level tab, with the level number (or the endless mode's name).
+// The level tab at the left column's head, with the level number (or the endless mode's
+// name); returns the height it stands at.
+float InstructionPanel::buildLevelTab(float startScale) {
+    const float w = scene_.winSize.width;
+    const float tileH = scene_.tileSize.height;
+    const engine::SkeletonAnimation* l6 = scene_.rowLeft[6]->blankSkeleton;
     auto tab = engine::Sprite::createWithSpriteFrameName(scene_.isEndlessMode ? "tabRectangleLong.png"
                                                                        : "tabRectangle.png");
     tab->setScale(startScale);
@@ -265,8 +289,13 @@ void InstructionPanel::createInstructionalPanels() {
         for (engine::Node* node : {static_cast<engine::Node*>(panelTab), static_cast<engine::Node*>(square)})
             node->setPositionX(node->getPositionX() - 0.55f * squareWidth);
     }
+    return tabY;
+}
 
-    // 4. The settings view: restart, quit, sound and music, and the tile range.
+void InstructionPanel::buildSettingsView(float startY, float tabY) {
+    const float tileW = scene_.tileSize.width;
+    const engine::Vec2 c = scene_.boardCentre;
+    const int language = scene_.app->languageIndex;
     auto makePanelButton = [&](const std::string& skin, float x) {
         auto button = makeSkeleton("pauseButtons.skel", skin);
         button->setScale(ratio(1.25f * tileW, button->getBoundingBox().size.width));
@@ -319,16 +348,6 @@ void InstructionPanel::createInstructionalPanels() {
     maxLabel->setPosition(highBox.getMinX() - labelGap, highTile->getPositionY());
     settingsItems.push_back(pausePanel->addChild(std::move(minLabel), 1));
     settingsItems.push_back(pausePanel->addChild(std::move(maxLabel), 1));
-
-    // 5. Two cards share the room between START and the tab.
-    if (modeCards.size() == 2) {
-        const float middle = startY + 0.5f * (tabY - startY);
-        const float firstHeight = modeCards[0]->getBoundingBox().size.height;
-        modeCards[0]->setPositionY(middle + 0.515f * firstHeight);
-        modeCards[1]->setPositionY(middle - 0.525f * firstHeight);
-    }
-
-    setAllVisible(settingsItems, false);
 }
 
 engine::Sprite* InstructionPanel::addShadowToButton(engine::Node* button, engine::Node* parent,

@@ -54,5 +54,11 @@ public:
     bool settingsShown = false;
 
 private:
+    // The parts of the panel, in the order they are built.
+    void buildModeCard(int mode, float cardWidth);
+    float buildStartButton(float firstCardWidth, float& startY);
+    float buildLevelTab(float startScale);
+    void buildSettingsView(float startY, float tabY);
+
     GameScene& scene_;
 };

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "saved/SavedState.h"
 #include "board/GameScene.h"
 #include "board/ResultsPanel.h"
 #include "daily/DailyChallenges.h"
@@ -17,6 +16,8 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "host/CrossPlat.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
+#include "saved/SavedState.h"
 #include "tile/GameTile.h"
 
 namespace {

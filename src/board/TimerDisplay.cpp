@@ -32,6 +32,35 @@ constexpr float kStopwatchHeight = 0.8f;
 constexpr float kFuseDrop = 0.65f;
 constexpr float kSelectorExtraDrop = 0.01f;
 
+// A delay that keeps its clock in the board's state as it runs: how far into its tenth the
+// countdown is, or what is left of the fuse. It waits exactly as a plain delay does, so the
+// board holds the timers as they stand at every frame.
+class ClockDelay final : public engine::IntervalAction {
+public:
+    enum class Clock { SinceTick, FuseLeft };
+    ClockDelay(double seconds, rules::Clocks& clocks, Clock clock)
+        : IntervalAction(seconds), clocks_(clocks), clock_(clock) {}
+    std::unique_ptr<engine::Action> clone() const override {
+        return std::make_unique<ClockDelay>(duration_, clocks_, clock_);
+    }
+    double step(double dt) override {
+        const double left = IntervalAction::step(dt);
+        if (clock_ == Clock::SinceTick) {
+            clocks_.sinceTick = elapsed_;
+        } else {
+            clocks_.moveTimerLeft = duration_ - elapsed_;
+        }
+        return left;
+    }
+
+protected:
+    void update(float) override {}
+
+private:
+    rules::Clocks& clocks_;
+    Clock clock_;
+};
+
 } // namespace
 
 void TimerDisplay::makeNode() {
@@ -93,28 +122,36 @@ void TimerDisplay::startPanic() {
             engine::sequence(engine::delayTime(lead), engine::callFunc([this] { playCountdownSound(); }))));
     }
     node->runAction(engine::tagged(
-        kPanicTickTag, engine::repeatForever(engine::sequence(engine::delayTime(rules::timing::kPanicTick),
-                                                              engine::callFunc([this] { tickPanic(); })))));
+        kPanicTickTag, engine::repeatForever(engine::sequence(
+                           std::make_unique<ClockDelay>(rules::timing::kPanicTick, scene_.board.timers,
+                                                        ClockDelay::Clock::SinceTick),
+                           engine::callFunc([this] { tickPanic(); })))));
 }
 
 void TimerDisplay::tickPanic() {
-    const rules::PanicTick tick = rules::tickPanic(scene_.board);
+    scene_.traceInput(RulesInput::Kind::StrikePanic);
+    const rules::PanicTick tick = rules::strikePanic(scene_.board);
     if (tick == rules::PanicTick::Stopped) {
         stopPanic();
         return;
     }
-    if (label) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(scene_.board.timeLeft));
-        label->setString(text);
-    }
+    showTimeLeft();
     if (tick == rules::PanicTick::Expired) {
         stopPanic();
         scene_.gameover(false);
     }
 }
 
+void TimerDisplay::showTimeLeft() {
+    if (!label) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(scene_.board.timeLeft));
+    label->setString(text);
+}
+
 void TimerDisplay::stopPanic() {
+    scene_.traceInput(RulesInput::Kind::StopPanic);
+    rules::stopPanic(scene_.board);
     if (node) node->stopActionByTag(kPanicTickTag);
     if (label) label->setVisible(false);
     if (scene_.isTimedMoveType() && modeTimer) modeTimer->setVisible(false);
@@ -134,25 +171,32 @@ void TimerDisplay::startMoveTimer() {
     // A running fuse is replaced, never stacked.
     node->stopActionByTag(kMoveTimerTag);
     if (!scene_.isTimedMoveType()) return;
+    scene_.traceInput(RulesInput::Kind::StartMoveTimer);
+    rules::startMoveTimer(scene_.board);
     if (modeTimer) {
         modeTimer->setAnimation(0, "timer", false);
         modeTimer->setVisible(true);
     }
     const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
     const float seconds = rules::moveTimerSeconds(scene_.goalType);
-    node->runAction(engine::tagged(kMoveTimerTag, engine::sequence(engine::delayTime(seconds),
-                                                                   engine::callFunc([this, detonator] {
-                                                                       if (detonator) {
-                                                                           scene_.detonatorFinished();
-                                                                       } else {
-                                                                           scene_.selectorFinished();
-                                                                       }
-                                                                   }))));
+    node->runAction(engine::tagged(kMoveTimerTag,
+                                   engine::sequence(std::make_unique<ClockDelay>(seconds, scene_.board.timers,
+                                                                                 ClockDelay::Clock::FuseLeft),
+                                                    engine::callFunc([this, detonator] {
+                                                        if (detonator) {
+                                                            scene_.detonatorFinished();
+                                                        } else {
+                                                            scene_.selectorFinished();
+                                                        }
+                                                    }))));
 }
 
 void TimerDisplay::stopMoveTimer() {
     if (modeTimer) modeTimer->setVisible(false);
-    if (scene_.isTimedMoveType() && node) node->stopActionByTag(kMoveTimerTag);
+    if (!scene_.isTimedMoveType()) return;
+    scene_.traceInput(RulesInput::Kind::StopMoveTimer);
+    rules::stopMoveTimer(scene_.board);
+    if (node) node->stopActionByTag(kMoveTimerTag);
 }
 
 void TimerDisplay::restartMoveTimer() {

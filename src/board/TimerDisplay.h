@@ -28,6 +28,8 @@ public:
     void startPanic();
     void tickPanic();
     void stopPanic();
+    /// The countdown label's text: the time left as the board holds it.
+    void showTimeLeft();
     void playCountdownSound();
     /// The per-move fuse, restarted at every move; a running one is replaced, never stacked.
     void startMoveTimer();

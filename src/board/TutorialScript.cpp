@@ -13,6 +13,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
 namespace {
@@ -150,6 +151,84 @@ const char* TutorialScript::tutorialKeyForStep(int step) {
     }
 }
 
+namespace {
+
+// The swipe steps and the one direction each takes.
+int swipeStepDirection(int step) {
+    switch (step) {
+    case 4:
+        return GameScene::Up;
+    case 8:
+        return GameScene::Right;
+    case 13:
+        return GameScene::Left;
+    case 24:
+        return GameScene::Down;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+void TutorialScript::reset() {
+    tutorialStep = -1;
+    firstLockoutExplained = false;
+}
+
+bool TutorialScript::startLevel(int levelIndex) {
+    static constexpr int kFirstStep[3] = {0, 15, 20};
+    if (levelIndex < 0 || levelIndex > 2) return false;
+    tutorialStep = kFirstStep[levelIndex];
+    return true;
+}
+
+bool TutorialScript::acceptsSwipe(int direction) const {
+    const int wanted = swipeStepDirection(tutorialStep);
+    return wanted < 0 || direction == wanted;
+}
+
+void TutorialScript::swipeAccepted() {
+    if (swipeStepDirection(tutorialStep) >= 0 && swipeHint) swipeHint->setVisible(false);
+}
+
+void TutorialScript::moveEnded() {
+    if (swipeStepDirection(tutorialStep) < 0) return;
+    tutorialTapEnabled = true;
+    tutePanelChange();
+}
+
+bool TutorialScript::explainLockedUpBoard() {
+    tutorialStep = 19;
+    checkTuteStatus(false);
+    initialTutePanelShow();
+    if (tutorialOverlay) tutorialOverlay->setVisible(true);
+    return true;
+}
+
+bool TutorialScript::explainFirstLockOut(int levelIndex, const std::vector<GameTile*>& row) {
+    if (levelIndex != 1 || firstLockoutExplained) return false;
+    tutorialStep = 17;
+    firstLockoutExplained = true;
+    checkTuteStatus(false);
+    initialTutePanelShow();
+    if (tutorialOverlay) tutorialOverlay->setVisible(true);
+    for (GameTile* tile : row)
+        tile->startPulse();
+    return true;
+}
+
+void TutorialScript::centreTileArrived(const rules::Tile& centre, int levelIndex) {
+    if (tutorialOverlay) return;
+    int step = -1;
+    if (levelIndex == 5 && centre.mimic) step = 32;
+    if (levelIndex == 7 && centre.star) step = 33;
+    if (levelIndex == 9 && centre.stuck) step = 34;
+    if (step < 0) return;
+    tutorialStep = step;
+    showTutorialPanel();
+}
+
 void TutorialScript::showTutorialPanel() {
     if (tutorialOverlay) {
         // Already built in this scene: show the current step on the same panel.
@@ -172,10 +251,31 @@ void TutorialScript::showTutorialPanel() {
     const float panelScale = ratio(panelWidth, panelContent.width);
     const float panelHeight = panelContent.height * panelScale;
 
-    // The panel rests in the free band between the centre tile and a row's total: below the
-    // centre, or above it while the bottom row is explained. The bands are lower than the art
-    // in every shape, so the art is squashed to fit them; its text is sized as before and
-    // then fitted to the face.
+    const float restingHeight = layOutPanelBands(panelHeight);
+    panel->setScale(panelScale, ratio(restingHeight, panelContent.height));
+    panelSquash_ = ratio(panel->getScaleX(), panel->getScaleY());
+    tutorialPanelY = panelLowY;
+    panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
+    panel->setColor(panelTintForLevel(scene_.levelIndex));
+    tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
+
+    auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
+    line->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height - 0.35f * panelContent.height);
+    tutorialPanel->addChild(std::move(line), kLineZ);
+
+    buildPanelText(panelContent, panelHeight, panelScale);
+    buildHints(panelContent);
+
+    if (tutorialStep != -1) checkTuteStatus(false);
+    initialTutePanelShow();
+}
+
+// The panel rests in the free band between the centre tile and a row's total: below the
+// centre, or above it while the bottom row is explained. Sets both resting places and returns
+// the height the panel takes there.
+float TutorialScript::layOutPanelBands(float panelHeight) {
+    // The bands are lower than the art in every shape, so the art is squashed to fit them; its
+    // text is sized as before and then fitted to the face.
     float restingHeight = panelHeight;
     if (scene_.labelDown && scene_.labelUp) {
         const engine::Rect centre = centreBox(scene_);
@@ -197,17 +297,10 @@ void TutorialScript::showTutorialPanel() {
         panelLowY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
         panelHighY = scene_.boardCentre.y + (scene_.boardCentre.y - panelLowY);
     }
-    panel->setScale(panelScale, ratio(restingHeight, panelContent.height));
-    panelSquash_ = ratio(panel->getScaleX(), panel->getScaleY());
-    tutorialPanelY = panelLowY;
-    panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
-    panel->setColor(panelTintForLevel(scene_.levelIndex));
-    tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
+    return restingHeight;
+}
 
-    auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
-    line->setPosition(0.5f * panelContent.width, 0.5f * panelContent.height - 0.35f * panelContent.height);
-    tutorialPanel->addChild(std::move(line), kLineZ);
-
+void TutorialScript::buildPanelText(const engine::Size& panelContent, float panelHeight, float panelScale) {
     const int language = scene_.app->languageIndex;
     auto label = scene_.app->createLabel(kLabelFont, kPlaceholder);
     label->setAlignment(engine::TextHAlignment::Center);
@@ -225,7 +318,11 @@ void TutorialScript::showTutorialPanel() {
     tutorialLabel = tutorialPanel->addChild(std::move(label), kLabelZ, kLabelTag);
     tutorialLabelScale = labelScale;
     setLabelScale(labelScale);
+}
 
+// The swipe hint over the centre tile and the tap icon on the panel, both hidden until a step
+// shows them.
+void TutorialScript::buildHints(const engine::Size& panelContent) {
     auto hint = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
     hint->setScale(scene_.centreScale);
     hint->setPosition(scene_.centreTile->numberSkeleton->getPosition());
@@ -238,9 +335,6 @@ void TutorialScript::showTutorialPanel() {
     icon->setPosition(0.95f * panelContent.width, 0.2f * panelContent.height);
     icon->setVisible(false);
     tapIcon = tutorialPanel->addChild(std::move(icon), kTapIconZ);
-
-    if (tutorialStep != -1) checkTuteStatus(false);
-    initialTutePanelShow();
 }
 
 void TutorialScript::setLabelScale(float scale) {
@@ -591,6 +685,7 @@ void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numb
         const int number = numbers[slot];
         steps.push_back(engine::callFunc([this, tile, number, direction, slot] {
             scene_.board.row(direction)[slot].setNumber(number);
+            scene_.traceBoardSet();
             tile->setTileNumber(number, true);
         }));
     }

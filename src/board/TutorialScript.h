@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "rules/Tile.h"
+
 namespace engine {
+struct Size;
 class Label;
 class Node;
 class Sprite;
@@ -15,6 +18,7 @@ class SkeletonAnimation;
 } // namespace engine
 
 class GameScene;
+class GameTile;
 
 class TutorialScript {
 public:
@@ -41,6 +45,24 @@ public:
     engine::SkeletonAnimation* swipeHint = nullptr;
     engine::SkeletonAnimation* tapIcon = nullptr;
     float savedIconScale = 1.0f; ///< the first HUD mode-icon square's scale before it pulsed
+
+    // What the play scene tells the script; every step number stays in here.
+    /// A fresh game: no step, nothing explained.
+    void reset();
+    /// The scripted levels (0..2) start on their first step; true for one of them.
+    bool startLevel(int levelIndex);
+    /// A swipe step takes its one direction only; any other time every direction.
+    bool acceptsSwipe(int direction) const;
+    /// A swipe the script accepted reached the board: its hint goes.
+    void swipeAccepted();
+    /// A move ended with control back: a swipe step moves the script on.
+    void moveEnded();
+    /// The second level's board locked up: the script explains it (true) instead of a loss.
+    bool explainLockedUpBoard();
+    /// The second level's first lock-out: the script explains it on the pulsing row (true).
+    bool explainFirstLockOut(int levelIndex, const std::vector<GameTile*>& row);
+    /// The first special tile of its teaching level explains itself, unless a panel is up.
+    void centreTileArrived(const rules::Tile& centre, int levelIndex);
 
     void showTutorialPanel();
     void checkTuteStatus(bool advance);
@@ -73,6 +95,10 @@ public:
     void tutorialTap();
 
 private:
+    // The parts of the panel, built once per scene.
+    float layOutPanelBands(float panelHeight);
+    void buildPanelText(const engine::Size& panelContent, float panelHeight, float panelScale);
+    void buildHints(const engine::Size& panelContent);
     /// The label's scale on the panel: X as given, Y undoing the panel's squash, so the text
     /// is drawn round whatever the panel's art does.
     void setLabelScale(float scale);

@@ -22,6 +22,7 @@
 #include "host/CrossPlat.h"
 #include "model/GoalTypes.h"
 #include "resume/ResumeFile.h"
+#include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
 namespace resume {

@@ -50,4 +50,14 @@ BoardState makeBoard(const GameSetup& setup) {
     return state;
 }
 
+void endGame(BoardState& state, bool won) {
+    if (state.ended) return;
+    state.ended = true;
+    state.won = won;
+    state.timers = Clocks{};
+    // A won game closes on a full run of notes, counted as one more perfect clear of the
+    // streak (the run rises with it); after anything but a perfect clear it starts one.
+    if (won) state.score.perfectStreak = state.score.lastClearPerfect ? state.score.perfectStreak + 1 : 1;
+}
+
 } // namespace rules

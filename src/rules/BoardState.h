@@ -30,6 +30,7 @@ struct GameSetup {
     bool endless = false;
     /// The panic countdown's length, seconds.
     float goalTime = 30.0f;
+    friend bool operator==(const GameSetup&, const GameSetup&) = default;
 };
 
 /// How the queue deals: the number range and the percent chances of the special tiles.
@@ -39,6 +40,7 @@ struct Chances {
     int mimic = 0;
     int stuck = 0;
     int star = 0;
+    friend bool operator==(const Chances&, const Chances&) = default;
 };
 
 /// The records scoring keeps; all start at 0.
@@ -49,6 +51,40 @@ struct Score {
     int comboCount = 0;
     int perfectStreak = 0;
     bool lastClearPerfect = false;
+    friend bool operator==(const Score&, const Score&) = default;
+};
+
+/// The timers' clocks: the countdown's tenths and the per-move fuse. The play scene's actions
+/// and the rules-only player both advance them through the rules (MoveTimers.h).
+struct Clocks {
+    bool panicRunning = false;
+    /// Seconds since the countdown's last tenth.
+    double sinceTick = 0.0;
+    bool moveTimerRunning = false;
+    double moveTimerLeft = 0.0;
+    friend bool operator==(const Clocks&, const Clocks&) = default;
+};
+
+/// The steps of a move after its swipe, in the order the rules run them (Move.h).
+enum class MoveStep : uint8_t {
+    None,     // no move is under way: the board is settled
+    Advance,  // the centre tile has slid out: the queue moves up
+    Land,     // the slot takes the tile, mimics copy
+    Evaluate, // the row is read: open, clear, stars or lock-out
+    Stars,    // a landed star turns the row to stars
+    Clear,    // the row clears and scores
+    Unlock,   // a locked row reopens
+    Finish,   // control goes back to the player (or the goal is reached)
+};
+
+/// The move under way: its row and slot and the step that runs next.
+struct PendingMove {
+    MoveStep next = MoveStep::None;
+    int8_t direction = -1;
+    int8_t slot = -1;
+    /// The row the clear reopens.
+    int8_t unlock = -1;
+    friend bool operator==(const PendingMove&, const PendingMove&) = default;
 };
 
 struct BoardState {
@@ -70,7 +106,15 @@ struct BoardState {
     /// The game is over (won or lost); nothing more is scored.
     bool ended = false;
     bool won = false;
+    Clocks timers;
+    PendingMove move;
+    /// Colour theme (0 blue, 1 pink, 2 orange, 3 purple) of each direction's row.
+    std::array<int8_t, kRowCount> rowThemes{{0, 1, 2, 3}};
 
+    friend bool operator==(const BoardState&, const BoardState&) = default;
+
+    /// No move is under way: everything the board shows is decided.
+    bool settled() const { return move.next == MoveStep::None; }
     Row& row(int direction) { return rows[static_cast<std::size_t>(direction & 3)]; }
     const Row& row(int direction) const { return rows[static_cast<std::size_t>(direction & 3)]; }
     const Tile& centre() const { return queue[0]; }
@@ -101,6 +145,9 @@ int firstFreeSlot(const Row& row);
 
 /// The chances a game deals with, by level index (endless games deal every kind).
 Chances chancesFor(const GameSetup& setup);
+/// Ends the game once (later calls change nothing): the clocks stop and nothing more scores;
+/// a won game counts its closing run of notes in the perfect streak.
+void endGame(BoardState& state, bool won);
 /// A fresh board for a game: empty rows, nothing locked, an empty queue (deal it next).
 BoardState makeBoard(const GameSetup& setup);
 

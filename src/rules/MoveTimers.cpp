@@ -36,23 +36,36 @@ MoveTimerExpiry moveTimerExpiry(int goalType) {
     return isDetonatorType(goalType) ? MoveTimerExpiry::Loss : MoveTimerExpiry::RandomPlacement;
 }
 
-void startPanic(BoardState& state, TimerClock& clock) {
+void startPanic(BoardState& state) {
     state.timeLeft = state.setup.goalTime;
-    clock.panicRunning = isPanicType(state.setup.goalType);
-    clock.sinceTick = 0.0;
+    state.timers.panicRunning = isPanicType(state.setup.goalType);
+    state.timers.sinceTick = 0.0;
 }
 
-void startMoveTimer(const BoardState& state, TimerClock& clock) {
-    clock.moveTimerRunning = isTimedMoveType(state.setup.goalType) && !state.ended;
-    clock.moveTimerLeft = moveTimerSeconds(state.setup.goalType);
+void stopPanic(BoardState& state) {
+    state.timers.panicRunning = false;
 }
 
-void stopMoveTimer(TimerClock& clock) {
-    clock.moveTimerRunning = false;
+PanicTick strikePanic(BoardState& state) {
+    state.timers.sinceTick = 0.0;
+    const PanicTick tick = tickPanic(state);
+    if (tick == PanicTick::Stopped) state.timers.panicRunning = false;
+    if (tick == PanicTick::Expired) endGame(state, false);
+    return tick;
 }
 
-TimerEvents advanceTimers(BoardState& state, TimerClock& clock, double seconds) {
+void startMoveTimer(BoardState& state) {
+    state.timers.moveTimerRunning = isTimedMoveType(state.setup.goalType) && !state.ended;
+    state.timers.moveTimerLeft = moveTimerSeconds(state.setup.goalType);
+}
+
+void stopMoveTimer(BoardState& state) {
+    state.timers.moveTimerRunning = false;
+}
+
+TimerEvents advanceTimers(BoardState& state, double seconds) {
     TimerEvents events;
+    Clocks& clock = state.timers;
     if (state.ended) return events;
     double left = seconds;
     while (left > 0.0) {
@@ -72,14 +85,11 @@ TimerEvents advanceTimers(BoardState& state, TimerClock& clock, double seconds) 
         if (clock.panicRunning) {
             clock.sinceTick += step;
             if (clock.sinceTick >= timing::kPanicTick - 1e-9) {
-                clock.sinceTick = 0.0;
                 ++events.ticks;
-                const PanicTick tick = tickPanic(state);
+                const PanicTick tick = strikePanic(state);
                 if (tick == PanicTick::Stopped) {
-                    clock.panicRunning = false;
                     events.panicStopped = true;
                 } else if (tick == PanicTick::Expired) {
-                    clock.panicRunning = false;
                     events.panicExpired = true;
                     return events;
                 }

@@ -30,14 +30,6 @@ enum class MoveTimerExpiry {
 
 MoveTimerExpiry moveTimerExpiry(int goalType);
 
-/// The clocks of a game played without a screen.
-struct TimerClock {
-    bool panicRunning = false;
-    double sinceTick = 0.0;
-    bool moveTimerRunning = false;
-    double moveTimerLeft = 0.0;
-};
-
 struct TimerEvents {
     int ticks = 0;
     bool panicStopped = false;
@@ -46,12 +38,17 @@ struct TimerEvents {
 };
 
 /// Starts the countdown (play starts in a panic game).
-void startPanic(BoardState& state, TimerClock& clock);
+void startPanic(BoardState& state);
+/// Stops it (the goal was reached, or the game ended).
+void stopPanic(BoardState& state);
+/// One tenth of the countdown as its clock strikes it: tickPanic, and the countdown stops when
+/// every row is locked; running out loses the game (state.ended).
+PanicTick strikePanic(BoardState& state);
 /// Starts (or restarts) the per-move timer in a timed-move game.
-void startMoveTimer(const BoardState& state, TimerClock& clock);
-void stopMoveTimer(TimerClock& clock);
+void startMoveTimer(BoardState& state);
+void stopMoveTimer(BoardState& state);
 /// Lets seconds go by: the countdown ticks every tenth, the move timer burns. Stops at the
-/// first expiry, which the caller acts on.
-TimerEvents advanceTimers(BoardState& state, TimerClock& clock, double seconds);
+/// first expiry, which the caller acts on (a run-out countdown has ended the game already).
+TimerEvents advanceTimers(BoardState& state, double seconds);
 
 } // namespace rules

@@ -1,10 +1,12 @@
 #pragma once
 // A game played by the rules alone: no scene, no nodes, no clock but the one it is told about.
-// A swipe runs the whole move at once (placement, evaluation, any clear and unlock) and the
-// timers advance only through wait(). For tests, benchmarks, solvers and tools.
+// A swipe runs the whole move at once through the rules' own steps (Move.h), its clock advancing
+// by each step's delay; between moves the timers advance only through wait(). For tests,
+// benchmarks, solvers and tools.
 
 #include "engine/core/Random.h"
 #include "rules/BoardState.h"
+#include "rules/Move.h"
 #include "rules/MoveTimers.h"
 #include "rules/Placement.h"
 
@@ -39,11 +41,10 @@ public:
     bool won() const { return state_.won; }
 
 private:
-    MoveReport place(int direction);
-    void end(bool won);
+    /// Runs the move start began to its end, the clock going on between its steps.
+    MoveReport play(const MoveStart& start);
 
     BoardState state_;
-    TimerClock clock_;
     engine::Random& random_;
 };
 

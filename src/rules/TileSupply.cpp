@@ -1,5 +1,8 @@
 #include "rules/TileSupply.h"
 
+#include <array>
+#include <cstddef>
+
 namespace rules {
 
 Tile drawTile(const Chances& chances, engine::Random& random) {
@@ -94,6 +97,18 @@ int randomOpenDirection(const BoardState& state, engine::Random& random) {
     while (state.isLocked(direction))
         direction = random.uniformInt(0, 3);
     return direction;
+}
+
+void drawRowThemes(BoardState& state, engine::Random& random) {
+    const int order[kRowCount] = {Down, Left, Up, Right};
+    std::array<bool, kRowCount> taken{};
+    for (int direction : order) {
+        int theme = random.uniformInt(0, 3);
+        while (taken[static_cast<std::size_t>(theme)])
+            theme = random.uniformInt(0, 3);
+        taken[static_cast<std::size_t>(theme)] = true;
+        state.rowThemes[static_cast<std::size_t>(direction)] = static_cast<int8_t>(theme);
+    }
 }
 
 } // namespace rules

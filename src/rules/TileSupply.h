@@ -22,6 +22,10 @@ void dealStartingQueue(BoardState& state, engine::Random& random);
 /// (always positive after three draws below 1). Returns the slid tile (also kept as placed).
 Tile advanceQueue(BoardState& state, engine::Random& random);
 
+/// The rows' colour themes, a permutation drawn by rejection in the order bottom, left, top,
+/// right (the order the board's tiles are made in).
+void drawRowThemes(BoardState& state, engine::Random& random);
+
 /// A uniformly drawn unlocked direction (redrawn while locked); -1 when every row is locked.
 int randomOpenDirection(const BoardState& state, engine::Random& random);
 

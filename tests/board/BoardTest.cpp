@@ -22,7 +22,7 @@ Kind kindOf(const GameTile* tile) {
 
 TEST_F(BoardTest, BuildsFourRowsWithDistinctThemesAroundTheCentre) {
     startGame({});
-    std::set<int> themes(scene->rowTheme.begin(), scene->rowTheme.end());
+    std::set<int> themes(scene->board.rowThemes.begin(), scene->board.rowThemes.end());
     EXPECT_EQ(themes.size(), 4u);
     EXPECT_EQ(scene->allRowTiles.size(), 28u);
     for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction) {

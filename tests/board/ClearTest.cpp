@@ -2,6 +2,7 @@
 // unlock of a locked row.
 
 #include "BoardFixture.h"
+#include "rules/BoardState.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "BoardFixture.h"
 #include "menus/TitleScene.h"
+#include "rules/BoardState.h"
 
 namespace {
 

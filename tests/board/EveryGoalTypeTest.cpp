@@ -3,6 +3,7 @@
 
 #include "BoardFixture.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "BoardFixture.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "BoardFixture.h"
 #include "engine/graphics/SpriteFrame.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 
 namespace {
 

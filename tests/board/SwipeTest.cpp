@@ -2,6 +2,7 @@
 // do not clear, lock-outs and the lost game.
 
 #include "BoardFixture.h"
+#include "rules/BoardState.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "BoardFixture.h"
 #include "engine/audio/HeadlessAudio.h"
+#include "rules/BoardState.h"
 
 namespace {
 
@@ -294,3 +295,24 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
 }
 
 } // namespace
+
+TEST_F(TimersTest, TheBoardHoldsTheTimersAsTheyStandAtEveryFrameAndAPanelFreezesThem) {
+    // The fuse of a detonator game and the countdown's tenth of a panic game.
+    startGame({5, 20, 100000});
+    const double fuseStart = startPlay();
+    advanceTo(fuseStart + 1.0);
+    EXPECT_TRUE(scene->board.timers.moveTimerRunning);
+    EXPECT_NEAR(scene->board.timers.moveTimerLeft, 3.1 - (now() - fuseStart), 2 * kFine);
+    tapSettings();
+    const double paused = scene->board.timers.moveTimerLeft;
+    EXPECT_GT(paused, 0.0);
+    advance(2.0, kFine);
+    EXPECT_EQ(scene->board.timers.moveTimerLeft, paused);
+
+    startGame({8, 20, 100000, 10});
+    const double panicStart = startPlay();
+    advanceTo(panicStart + 0.25);
+    EXPECT_TRUE(scene->board.timers.panicRunning);
+    EXPECT_NEAR(scene->board.timers.sinceTick, 0.05, 2 * kFine);
+    EXPECT_FLOAT_EQ(scene->board.timeLeft, 9.7f);
+}

@@ -12,8 +12,9 @@
 
 #include "FaultFixture.h"
 #include "app/StoreNoticeBanner.h"
-#include "saved/SavedState.h"
 #include "engine/storage/SettingsStore.h"
+#include "rules/BoardState.h"
+#include "saved/SavedState.h"
 #include "storage/StoreTestSupport.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // back key, the in-game toggles, screen shapes and the tutorial levels' own start.
 
 #include "PlayFixture.h"
+#include "rules/BoardState.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "saved/SavedState.h"
 #include "board/GameScene.h"
 #include "daily/DailyChallenges.h"
 #include "engine/core/Director.h"
@@ -16,6 +15,8 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/MenuScenes.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
+#include "saved/SavedState.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
 

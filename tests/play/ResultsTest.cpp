@@ -2,6 +2,7 @@
 // the results buttons play next.
 
 #include "PlayFixture.h"
+#include "rules/BoardState.h"
 
 namespace {
 

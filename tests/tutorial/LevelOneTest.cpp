@@ -2,6 +2,7 @@
 // moving panel.
 
 #include "TutorialFixture.h"
+#include "rules/BoardState.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // board, the panel moves and the swipe that makes 6 + 5.
 
 #include "TutorialFixture.h"
+#include "rules/BoardState.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // once per scene.
 
 #include "TutorialFixture.h"
+#include "rules/BoardState.h"
 
 namespace {
 
