@@ -30,6 +30,7 @@ int usage() {
                  "            rollout and seconds of thinking a move\n"
                  "  --endless-moves M  where --rate stops an endless game (default 300)\n"
                  "  --jobs J  levels --rate plays at once (default 1)\n"
+                 "  --no-endless  --rate plays the campaign levels only\n"
                  "  --soak N  play N games of random input, checking the game after every frame\n"
                  "  --seed S  the soak's seed (default 1)\n"
                  "  --replay RECORD  play a game record and print its final dump\n";
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--endless-moves" && i + 1 < argc) {
             if (!number(argv[++i], 1, 1000000, value)) return usage();
             rate.endlessMoves = static_cast<int>(value);
+        } else if (arg == "--no-endless") {
+            rate.endless = false;
         } else if (arg == "--jobs" && i + 1 < argc) {
             if (!number(argv[++i], 1, 64, value)) return usage();
             rate.jobs = static_cast<int>(value);

@@ -15,9 +15,9 @@ namespace solver {
 /// How hard the strong player thinks, and what a decision costs on the game's clock.
 struct Strength {
     /// Rollouts per candidate row.
-    int rollouts = 8;
+    int rollouts = 64;
     /// Moves of the chooser after the candidate move in each rollout.
-    int depth = 12;
+    int depth = 16;
     /// Seconds the player spends on each decision; the timers run meanwhile.
     double thinkSeconds = 0.25;
     friend bool operator==(const Strength&, const Strength&) = default;
