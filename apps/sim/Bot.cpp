@@ -16,11 +16,13 @@
 namespace sim {
 namespace {
 
-GameScene* playScene() { return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene()); }
+GameScene* playScene() {
+    return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+}
 
 } // namespace
 
-int runBot(int games, std::ostream& out) {
+int runBot(int games, std::ostream& out, solver::PlayerKind player, const solver::Strength& strength) {
     // Campaign goal types in catalogue order, then the endless modes.
     struct Stats {
         int games = 0, wins = 0;
@@ -35,12 +37,15 @@ int runBot(int games, std::ostream& out) {
         if (!simulator.start()) return 1;
         simulator.wait(2.0);
         bool endless = g % 4 == 3;
-        bool ok = endless ? simulator.startEndless((g / 4) % 3 == 0 ? 0 : (g / 4) % 3 == 1 ? 3 : 5)
+        bool ok = endless ? simulator.startEndless((g / 4) % 3 == 0   ? 0
+                                                   : (g / 4) % 3 == 1 ? 3
+                                                                      : 5)
                           : simulator.startLevel(3 + (g * 7) % 96);
         if (!ok) continue;
         simulator.wait(1.0);
         GameScene* s = playScene();
         if (!s) continue;
+        solver::StrongPlayer strong(strength, static_cast<uint32_t>(1000 + g));
         int type = s->goalType;
         // Start play past the instruction panel, then swipe until the game ends.
         for (int step = 0; step < 600 && (s = playScene()) && !s->gameEnded(); ++step) {
@@ -54,7 +59,9 @@ int runBot(int games, std::ostream& out) {
                 simulator.wait(0.1);
                 continue;
             }
-            simulator.swipe(rules::chooseDirection(boardStateOf(*s)));
+            const rules::BoardState board = boardStateOf(*s);
+            simulator.swipe(player == solver::PlayerKind::Strong ? strong.choose(board)
+                                                                 : rules::chooseDirection(board));
             ++moves;
             simulator.wait(0.5);
         }
@@ -70,7 +77,15 @@ int runBot(int games, std::ostream& out) {
         }
     }
     Json json;
-    json.beginObject().key("games").value(games).key("wins").value(wins).key("moves").value(static_cast<int64_t>(moves));
+    json.beginObject()
+        .key("player")
+        .value(player == solver::PlayerKind::Strong ? "strong" : "greedy")
+        .key("games")
+        .value(games)
+        .key("wins")
+        .value(wins)
+        .key("moves")
+        .value(static_cast<int64_t>(moves));
     json.key("meanScorePerGoalType").beginObject();
     for (const auto& [type, st] : perType)
         json.key(std::to_string(type)).value(st.games ? static_cast<double>(st.score) / st.games : 0.0);

@@ -12,6 +12,8 @@ cat >"$tree/src/rules/Fine.h" <<'X'
 #include "rules/Tile.h"
 X
 printf '#include "board/GameScene.h"\n#include <SDL2/SDL.h>\n' >"$tree/src/rules/Bad.h"
+mkdir -p "$tree/src/solver"
+printf '#include <vector>\n#include "rules/Tile.h"\n#include "solver/Search.h"\n#include "model/GoalTypes.h"\n' >"$tree/src/solver/Search.cpp"
 printf '#include "engine/core/Node.h"\n#include "engine/backends/headless/HeadlessBackend.h"\n#include "menus/Menu.h"\n#include "app/App.h"\n' >"$tree/src/board/Scene.cpp"
 # A circle through a third folder (board -> menus -> app -> board); a folder outside it may
 # include one inside.
@@ -36,6 +38,7 @@ src/menus/Menu.cpp:1:
 src/app/App.cpp:1:
 src/rules/Bad.h:1:
 src/rules/Bad.h:2:
+src/solver/Search.cpp:4:
 engine/core/Node.cpp:1:
 engine/backends/web/WebBackend.cpp:3:
 engine/backends/gl/GlRenderer.cpp:2:"

@@ -3,6 +3,8 @@
 #   - the game (src/) includes from apps/, hosts/ or engine/backends/;
 #   - the rules (src/rules/) include anything but the standard library, their own headers and
 #     the engine's random source;
+#   - the strong player (src/solver/) includes anything but the standard library, its own and
+#     the rules' headers and the engine's random source;
 #   - the engine (engine/) includes from the game;
 #   - the game's folders include each other in a circle (src/board includes src/menus and
 #     src/menus src/board, directly or through others);
@@ -32,6 +34,14 @@ sources src/rules | xargs -r grep -HnE '^\s*#\s*include\s*"' |
 sources src/rules | xargs -r grep -HnE '^\s*#\s*include\s*<' |
     grep -vE '#\s*include\s*<[a-z_]+>' |
     report "the rules include a header that is not the standard library's" >>"$found"
+
+# 2b. The strong player searches over the rules and sees nothing else.
+sources src/solver | xargs -r grep -HnE '^\s*#\s*include\s*"' |
+    grep -vE '#\s*include\s*"((rules|solver)/[A-Za-z0-9_]+\.h|engine/core/Random\.h)"' |
+    report "the strong player includes something outside the rules, the standard library and the random source" >>"$found"
+sources src/solver | xargs -r grep -HnE '^\s*#\s*include\s*<' |
+    grep -vE '#\s*include\s*<[a-z_]+>' |
+    report "the strong player includes a header that is not the standard library's" >>"$found"
 
 # 3. The engine knows nothing of the game.
 game_folders=$(find src -mindepth 1 -maxdepth 1 -type d -printf '%f|' | sed 's/|$//')

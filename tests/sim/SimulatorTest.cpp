@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Bot.h"
+#include "Rate.h"
 #include "ScriptReader.h"
 #include "Simulator.h"
 #include "desktop/MiniJson.h"
@@ -236,6 +237,31 @@ TEST(SimulatorBot, PressesStartAndPlaysItsGames) {
          colon = stats.find(':', colon + 1))
         scored = scored || std::stod(stats.substr(colon + 1)) > 0.0;
     EXPECT_TRUE(scored) << stats;
+}
+
+} // namespace
+
+namespace {
+
+// The strong player drives the scene's bot too, and the level table is the same on every run.
+TEST(SimulatorBot, TheStrongPlayerPlaysTheSceneAndRatesLevels) {
+    const solver::Strength light{4, 6, 0.25};
+    std::ostringstream bot;
+    ASSERT_EQ(sim::runBot(1, bot, solver::PlayerKind::Strong, light), 0);
+    EXPECT_NE(bot.str().find("\"player\":\"strong\""), std::string::npos) << bot.str();
+
+    sim::RateOptions options;
+    options.first = 4;
+    options.last = 5;
+    options.deals = 2;
+    options.strength = light;
+    options.endlessMoves = 20;
+    std::ostringstream first, second, log;
+    ASSERT_EQ(sim::runRate(options, first, log), 0);
+    ASSERT_EQ(sim::runRate(options, second, log), 0);
+    EXPECT_EQ(first.str(), second.str());
+    for (const char* row : {"\n4 ", "\n5 ", "\nendless 0 ", "\nendless 3 ", "\nendless 5 "})
+        EXPECT_NE(first.str().find(row), std::string::npos) << row << "\n" << first.str();
 }
 
 } // namespace
