@@ -1,3 +1,16 @@
+# The simulator's pictures through the shared GL renderer on an offscreen ES 2 surface: the
+# reference for the library's pictures here and the window's (tests/desktop). It needs no JVM.
+if(TARGET numbrel_engine_surface)
+  add_executable(numbrel-sim-picture ${CMAKE_CURRENT_LIST_DIR}/gl/SimPicture.cpp ${CMAKE_CURRENT_LIST_DIR}/gl/Pbuffer.cpp)
+  target_compile_options(numbrel-sim-picture PRIVATE ${NUMBREL_WARNINGS})
+  target_link_libraries(numbrel-sim-picture PRIVATE numbrel_sim_core numbrel_engine_gl numbrel_engine_gl_linked
+                                                    ${NUMBREL_EGL_LIBRARY} ${NUMBREL_GLES2_LIBRARY} PNG::PNG)
+  if(TARGET test_desktop AND TARGET numbrel)
+    add_dependencies(test_desktop numbrel-sim-picture)
+    target_compile_definitions(test_desktop PRIVATE NUMBREL_SIM_PICTURE_BINARY="$<TARGET_FILE:numbrel-sim-picture>")
+  endif()
+endif()
+
 # The native library from a real JVM: this program's test of the channel's threads (it makes
 # and shuts down a VM of its own), the Java end-to-end run of libnumbrel.so, and the check of
 # the library's exported names. Not in the ThreadSanitizer build: TSan and the JVM do not mix.
@@ -100,10 +113,6 @@ if(jvm_tsan_at EQUAL -1 AND Java_FOUND AND JNI_FOUND AND TARGET numbrel_library)
   target_compile_options(numbrel_test_gl PRIVATE ${NUMBREL_WARNINGS})
   target_include_directories(numbrel_test_gl PRIVATE ${JNI_INCLUDE_DIRS})
   target_link_libraries(numbrel_test_gl PRIVATE ${NUMBREL_EGL_LIBRARY} ${NUMBREL_GLES2_LIBRARY} PNG::PNG)
-  add_executable(numbrel-sim-picture ${CMAKE_CURRENT_LIST_DIR}/gl/SimPicture.cpp ${CMAKE_CURRENT_LIST_DIR}/gl/Pbuffer.cpp)
-  target_compile_options(numbrel-sim-picture PRIVATE ${NUMBREL_WARNINGS})
-  target_link_libraries(numbrel-sim-picture PRIVATE numbrel_sim_core numbrel_engine_gl numbrel_engine_gl_linked
-                                                    ${NUMBREL_EGL_LIBRARY} ${NUMBREL_GLES2_LIBRARY} PNG::PNG)
   add_dependencies(test_${name} numbrel_test_gl numbrel-sim-picture)
   add_test(NAME JavaPictures.libraryDrawsAsTheSimulatorThroughItsLifeCycle
            COMMAND ${CMAKE_COMMAND} -E env ${jvm_env} EGL_PLATFORM=surfaceless

@@ -371,6 +371,64 @@ TEST_F(SurfaceDriverTest, ThreadsCallsFromAnotherThreadRunOnTheGameThreadInOrder
     EXPECT_FALSE(driver.frame(1.0 / 60.0));
 }
 
+TEST_F(SurfaceDriverTest, ThreadsACallOnTheGameThreadRunsWhatOtherThreadsSentBeforeIt) {
+    // The host's UI thread queues a call, then the GL thread makes one of its own before the
+    // next frame: the two take effect in the order they were made.
+    struct Case {
+        const char* what;
+        std::function<void(SurfaceDriver&)> before; // on the game's thread, first
+        std::function<void(SurfaceDriver&)> queued; // from another thread
+        std::function<void(SurfaceDriver&)> here;   // on the game's thread, after it
+        bool pausedAfter;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a queued pause, then a resume here",
+         [](SurfaceDriver&) {},
+         [](SurfaceDriver& d) { d.pause(); },
+         [](SurfaceDriver& d) { d.resume(); },
+         false,
+         {"background", "foreground"}},
+        {"a queued resume, then a pause here",
+         [](SurfaceDriver& d) { d.pause(); },
+         [](SurfaceDriver& d) { d.resume(); },
+         [](SurfaceDriver& d) { d.pause(); },
+         true,
+         {"background", "foreground", "background"}},
+        {"a queued finger down, then a pause here",
+         [](SurfaceDriver&) {},
+         [](SurfaceDriver& d) { d.touch(0, 10, 10, TouchPhase::Down); },
+         [](SurfaceDriver& d) { d.pause(); },
+         true,
+         {"down 0 10,790", "cancel 0 10,790", "background"}},
+        {"a queued tap, then the surface turned here",
+         [](SurfaceDriver&) {},
+         [](SurfaceDriver& d) {
+             d.touch(0, 10, 10, TouchPhase::Down);
+             d.touch(0, 10, 10, TouchPhase::Up);
+         },
+         // The tap was made on the portrait surface: it is found through that surface's box.
+         [](SurfaceDriver& d) { ASSERT_TRUE(d.start(surface(1600, 400))); },
+         false,
+         {"down 0 10,790", "up 0 10,790"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(driver.start(surface(400, 800)));
+        c.before(driver);
+        fromOtherThread([&] { c.queued(driver); });
+        c.here(driver);
+        EXPECT_EQ(driver.pendingCalls(), 0u);
+        EXPECT_EQ(driver.isPaused(), c.pausedAfter);
+        const double before = engine::Director::get().getTotalTime();
+        frames(1);
+        EXPECT_EQ(engine::Director::get().getTotalTime() > before, !c.pausedAfter);
+        EXPECT_EQ(journal.lines(), c.lines);
+        driver.end();
+        journal.events.clear();
+    }
+}
+
 TEST_F(SurfaceDriverTest, ThreadsFramesFromAnotherThreadAreRefusedAndCountedOnce) {
     ASSERT_TRUE(driver.start(surface()));
     fromOtherThread([&] {

@@ -164,6 +164,9 @@ bool SurfaceDriver::start(const SurfaceStart& start) {
     }
     std::lock_guard<std::mutex> lock(gameMutex_);
     InsideGame inside;
+    // The same game on a new surface: calls sent for it before this start go first, touches
+    // through the letterbox they were made in.
+    if (running_.load() && sameGame(start, current_)) runPending();
     return startNow(start);
 }
 
@@ -261,6 +264,7 @@ void SurfaceDriver::touch(int32_t id, float x, float y, TouchPhase phase) {
     if (queuedFromOtherThread(call)) return;
     std::lock_guard<std::mutex> lock(gameMutex_);
     InsideGame inside;
+    runPending(); // what other threads sent before this call goes first
     touchNow(id, x, y, phase);
 }
 
@@ -307,6 +311,7 @@ void SurfaceDriver::back() {
     if (queuedFromOtherThread(call)) return;
     std::lock_guard<std::mutex> lock(gameMutex_);
     InsideGame inside;
+    runPending(); // what other threads sent before this call goes first
     backNow();
 }
 
@@ -323,6 +328,7 @@ void SurfaceDriver::pause() {
     if (queuedFromOtherThread(call)) return;
     std::lock_guard<std::mutex> lock(gameMutex_);
     InsideGame inside;
+    runPending(); // what other threads sent before this call goes first
     pauseNow();
 }
 
@@ -345,6 +351,7 @@ void SurfaceDriver::resume() {
     if (queuedFromOtherThread(call)) return;
     std::lock_guard<std::mutex> lock(gameMutex_);
     InsideGame inside;
+    runPending(); // what other threads sent before this call goes first
     resumeNow();
 }
 

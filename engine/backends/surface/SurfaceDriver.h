@@ -11,12 +11,13 @@
 //
 // Threads: the thread that starts the game is the game's thread, and everything the game does
 // happens there. A call from any other thread (a phone's UI thread sends touches and the Back
-// key) is queued and runs on the game's thread at the start of its next frame, in the order
-// the calls were made. The queue is bounded: moves of one finger waiting together become the
-// last of them, past kQueueForMoves waiting calls the oldest moves go, and past kQueueLimit
-// new fingers are refused until the game catches up; a finger let down is always let up, and
-// Back, pause and resume are never dropped. End is the exception: from another thread it runs
-// there and then (after any frame under way), since the host's GL thread may already be gone.
+// key) is queued and runs on the game's thread at the start of its next frame, or before the
+// next call the game's thread makes itself: every call takes effect in the order it was made
+// (a pause sent from the UI thread and then a resume on the GL thread leave the game running). The queue is
+// bounded: moves of one finger waiting together become the last of them, past kQueueForMoves waiting calls
+// the oldest moves go, and past kQueueLimit new fingers are refused until the game catches up; a finger let
+// down is always let up, and Back, pause and resume are never dropped. End is the exception: from another
+// thread it runs there and then (after any frame under way), since the host's GL thread may already be gone.
 // A frame from another thread is refused: frames belong to the game's thread, which only a new
 // start can move.
 

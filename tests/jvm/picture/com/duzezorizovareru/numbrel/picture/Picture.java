@@ -17,7 +17,9 @@ import java.util.stream.Stream;
  *
  * The splash, level 1 and a tap into it equal, pixel for pixel, the simulator's pictures of the
  * same script drawn through the same renderer. Turned to landscape the picture sits between
- * bars and a tap still reaches its point; turned back, the game is where the simulator's is.
+ * bars and a tap on the settings gear where the bars put it opens the settings; turned back,
+ * the game is where the simulator's is after the same tap. A pause sent from another thread
+ * and a resume here take effect in that order.
  * Paused, frames do not change, and a new context (the old one lost) draws the same picture.
  * A flood of touches from another thread leaves the memory bounded.
  */
@@ -27,6 +29,9 @@ public final class Picture {
     private static final double FRAME = 1.0 / 60.0;
     private static final long FLOOD = 2_000_000;
     private static final long FLOOD_MEMORY_LIMIT = 16L << 20;
+    // The settings gear's centre in the game's points (origin bottom left), from a dump.
+    private static final float GEAR_X = 494;
+    private static final float GEAR_Y = 898;
 
     private static String assets;
     private static String data;
@@ -64,11 +69,18 @@ public final class Picture {
                 "wait 0.5", "picture " + out.resolve("sim-splash.png"),
                 "wait 2.5", "picture " + out.resolve("sim-level.png"),
                 "tap 270 480", "wait 2", "picture " + out.resolve("sim-tapped.png"),
-                "tap 270 480", "wait 2", "wait " + FRAME, "picture " + out.resolve("sim-turned.png"), "");
-        Path file = out.resolve("pictures.sim");
+                "tap " + GEAR_X + " " + GEAR_Y, "wait 2", "wait " + FRAME, "picture " + out.resolve("sim-turned.png"), "");
+        draw(tool, script, "pictures.sim");
+        // The same without the gear's tap: what a tap that missed it would show.
+        draw(tool, script.replace("tap " + GEAR_X + " " + GEAR_Y, "wait 0").replace("sim-turned", "sim-no-gear"),
+                "no-gear.sim");
+    }
+
+    private static void draw(String tool, String script, String name) throws Exception {
+        Path file = out.resolve(name);
         Files.write(file, script.getBytes(StandardCharsets.UTF_8));
         Process sim = new ProcessBuilder(tool, file.toString()).inheritIO().start();
-        check(sim.waitFor() == 0, "the simulator drew its pictures");
+        check(sim.waitFor() == 0, "the simulator drew the pictures of " + name);
     }
 
     private static void run() throws Exception {
@@ -83,12 +95,14 @@ public final class Picture {
         byte[] tapped = shot("tapped", W, H);
         same(tapped, "sim-tapped");
 
-        // Turned to landscape (a new surface): the same game, its frame between bars, and a tap
-        // at the middle of the picture reaches the middle of the board.
+        // Turned to landscape (a new surface): the same game, its portrait frame scaled between
+        // bars, and a tap on the settings gear where the bars put it presses the gear.
         TestGl.close();
         open(H, W);
         check(GameRenderer.start(H, W, assets, data, "en"), "the game goes on in landscape");
-        tap(480, 270);
+        double scale = (double) W / H;
+        double barWidth = (H - W * scale) / 2;
+        tap((float) (barWidth + GEAR_X * scale), (float) ((H - GEAR_Y) * scale));
         frames(120);
         byte[] landscape = shot("landscape", H, W);
         int bar = (H - W * W / H) / 2 - 1;
@@ -102,7 +116,9 @@ public final class Picture {
         open(W, H);
         check(GameRenderer.start(W, H, assets, data, "en"), "the game goes on in portrait");
         frames(1);
-        same(shot("turned", W, H), "sim-turned");
+        byte[] turned = shot("turned", W, H);
+        same(turned, "sim-turned");
+        check(differ(readPng("sim-no-gear"), turned) > 0, "the landscape tap pressed the gear (the settings are open)");
 
         // Paused, nothing moves; a new context (the old one lost) draws the same picture again.
         GameRenderer.pause();
@@ -118,6 +134,17 @@ public final class Picture {
         equal(paused, shot("new-context", W, H), "the picture in a new context");
         GameRenderer.resume();
         frames(30);
+
+        // A pause sent from the UI thread, then a resume here before the next frame: they take
+        // effect in that order, and the game runs on.
+        Thread ui = new Thread(GameRenderer::pause, "ui");
+        ui.start();
+        ui.join();
+        GameRenderer.resume();
+        frames(1);
+        byte[] resumed = shot("resumed", W, H);
+        frames(30);
+        check(differ(resumed, shot("resumed-later", W, H)) > 0, "the game runs after a queued pause and a resume here");
 
         flood();
         GameRenderer.end();
@@ -180,11 +207,17 @@ public final class Picture {
 
     private static void equal(byte[] expected, byte[] actual, String what) {
         check(expected.length == actual.length, what + ": the sizes differ");
-        long differ = 0;
-        for (int i = 0; i < expected.length; i += 4)
-            if (expected[i] != actual[i] || expected[i + 1] != actual[i + 1] || expected[i + 2] != actual[i + 2]) ++differ;
+        long differ = differ(expected, actual);
         System.out.println(what + ": " + differ + " pixels differ");
         check(differ == 0, what + ": " + differ + " pixels differ");
+    }
+
+    private static long differ(byte[] a, byte[] b) {
+        check(a.length == b.length, "pictures of different sizes");
+        long differ = 0;
+        for (int i = 0; i < a.length; i += 4)
+            if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differ;
+        return differ;
     }
 
     /** The simulator's picture: the raw RGBA it wrote beside its PNG. */
