@@ -226,8 +226,12 @@ protected:
                 box.toSurface({float(b[0].number), float(b[1].number + b[3].number)}, game);
             const engine::Vec2 bottomRight =
                 box.toSurface({float(b[0].number + b[2].number), float(b[1].number)}, game);
-            boxes.push_back({int(std::ceil(topLeft.x)) - picture.x0, int(std::ceil(topLeft.y)) - picture.y0,
-                             int(bottomRight.x) - picture.x0, int(bottomRight.y) - picture.y0});
+            // Only the button's face: its rounded corners and its shadow let the drifting
+            // background show through, and a box edge there made the check fail under load.
+            const int x0 = int(std::ceil(topLeft.x)) - picture.x0, y0 = int(std::ceil(topLeft.y)) - picture.y0;
+            const int x1 = int(bottomRight.x) - picture.x0, y1 = int(bottomRight.y) - picture.y0;
+            const int inset = std::min(x1 - x0, y1 - y0) / 5;
+            boxes.push_back({x0 + inset, y0 + inset, x1 - inset, y1 - inset});
         }
         return boxes;
     }
