@@ -58,26 +58,9 @@ protected:
         touchBegan(swipeStart());
         touchMoved(swipeStart() + offsetFor(direction, 400.0f));
     }
-    static engine::Vec2 offsetFor(int direction, float length) {
-        switch (direction) {
-        case GameScene::Up:
-            return {0.0f, length};
-        case GameScene::Right:
-            return {length, 0.0f};
-        case GameScene::Down:
-            return {0.0f, -length};
-        default:
-            return {-length, 0.0f};
-        }
-    }
-
     /// Advances until input is enabled again (at most `limit` seconds).
     void settle(double limit = 6.0) {
-        double waited = 0.0;
-        while (!scene->inputEnabled && waited < limit) {
-            advance(0.05);
-            waited += 0.05;
-        }
+        advanceUntil([this] { return scene->inputEnabled; }, limit);
     }
 
     std::vector<int> numbers(const GameScene::Row& row) const {

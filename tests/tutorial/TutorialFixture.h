@@ -67,32 +67,14 @@ protected:
     engine::Vec2 swipeStart() const { return {540.0f, 500.0f}; }
     void swipe(int direction) {
         const engine::Vec2 start = swipeStart();
-        engine::Vec2 end = start;
-        switch (direction) {
-        case GameScene::Up:
-            end.y += 400.0f;
-            break;
-        case GameScene::Right:
-            end.x += 400.0f;
-            break;
-        case GameScene::Down:
-            end.y -= 400.0f;
-            break;
-        default:
-            end.x -= 400.0f;
-            break;
-        }
+        const engine::Vec2 end = start + offsetFor(direction, 400.0f);
         touchBegan(start);
         touchMoved(end);
         touchEnded(end);
     }
     /// Advances until input is enabled again (at most `limit` seconds).
     void settle(double limit = 6.0) {
-        double waited = 0.0;
-        while (!scene->inputEnabled && waited < limit) {
-            advance(0.05);
-            waited += 0.05;
-        }
+        advanceUntil([this] { return scene->inputEnabled; }, limit);
     }
 
     std::vector<int> numbers(const GameScene::Row& row) const {
