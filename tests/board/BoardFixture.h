@@ -10,7 +10,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "support/GameFixture.h"
+#include "support/PlaySceneFixture.h"
 #include "tile/GameTile.h"
 
 struct Selection {
@@ -21,7 +21,7 @@ struct Selection {
     bool endless = false;
 };
 
-class BoardFixture : public GameFixture {
+class BoardFixture : public PlaySceneFixture {
 protected:
     /// Timing checks step in milliseconds.
     static constexpr double kFine = 0.001;
@@ -58,17 +58,6 @@ protected:
         touchBegan(swipeStart());
         touchMoved(swipeStart() + offsetFor(direction, 400.0f));
     }
-    /// Advances until input is enabled again (at most `limit` seconds).
-    void settle(double limit = 6.0) {
-        advanceUntil([this] { return scene->inputEnabled; }, limit);
-    }
-
-    std::vector<int> numbers(const GameScene::Row& row) const {
-        std::vector<int> out;
-        for (const GameTile* tile : row)
-            out.push_back(tile->tileNumber);
-        return out;
-    }
 
     /// Fills a row completely with numbers and marks it locked, as a lock-out leaves it.
     void presetLockedRow(int direction, const std::vector<int>& values) {
@@ -93,6 +82,4 @@ protected:
         if (auto* headless = audio()) headless->clearRecord();
     }
     double now() const { return engine::Director::get().getTotalTime(); }
-
-    GameScene* scene = nullptr;
 };

@@ -8,10 +8,10 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "support/GameFixture.h"
+#include "support/PlaySceneFixture.h"
 #include "tile/GameTile.h"
 
-class TutorialFixture : public GameFixture {
+class TutorialFixture : public PlaySceneFixture {
 protected:
     /// Starts catalogue level `index` as the level menu would.
     GameScene* startLevel(int index) {
@@ -72,22 +72,9 @@ protected:
         touchMoved(end);
         touchEnded(end);
     }
-    /// Advances until input is enabled again (at most `limit` seconds).
-    void settle(double limit = 6.0) {
-        advanceUntil([this] { return scene->inputEnabled; }, limit);
-    }
-
-    std::vector<int> numbers(const GameScene::Row& row) const {
-        std::vector<int> out;
-        for (const GameTile* tile : row)
-            out.push_back(tile->tileNumber);
-        return out;
-    }
     /// Range tiles currently inside the panel text.
     size_t rangeTileCount() const {
         return scene->tutorial.tutorialLabel ? scene->tutorial.tutorialLabel->getChildrenCount() : 0;
     }
     std::string panelText() const { return scene->tutorial.tutorialLabel ? scene->tutorial.tutorialLabel->getString() : ""; }
-
-    GameScene* scene = nullptr;
 };
