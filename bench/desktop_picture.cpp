@@ -18,7 +18,7 @@
 #include "SceneSetups.h"
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/sdl/GlWindow.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "AllocationCounter.h"
 #include "SceneSetups.h"
 #include "engine/backends/gl/RenderPlan.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 
 namespace {
 

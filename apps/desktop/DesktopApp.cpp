@@ -30,6 +30,7 @@
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "hosts/desktop/DesktopHost.h"
+#include "menus/GameShortcuts.h"
 #include "menus/MenuScenes.h"
 #include "resume/GameResume.h"
 
@@ -524,26 +525,15 @@ std::pair<engine::Vec2, engine::Vec2> DesktopApp::swipePath(int direction) {
 }
 
 bool DesktopApp::startLevel(int index) {
-    if (!app_ || !app_->selectCampaignLevel(index)) return false;
-    app_->isDailyMode = false;
-    return handover::startGameScene();
+    return app_ && menus::startLevel(*app_, index);
 }
 
 bool DesktopApp::startEndless(int goalType) {
-    if (!app_) return false;
-    app_->isEndlessMode = true;
-    app_->isDailyMode = false;
-    app_->endlessGoalType = goalType;
-    return handover::startGameScene();
+    return app_ && menus::startEndless(*app_, goalType);
 }
 
 bool DesktopApp::startDaily(int slot) {
-    if (!app_ || slot < 1 || slot > 3) return false;
-    const int level = app_->dailyProgress.dailyLevels[static_cast<size_t>(slot - 1)];
-    if (level < 1 || !app_->selectCampaignLevel(level - 1)) return false;
-    app_->dailyProgress.currentDailySlot = slot;
-    app_->isDailyMode = true;
-    return handover::startGameScene();
+    return app_ && menus::startDaily(*app_, slot);
 }
 
 void DesktopApp::answerDate(int year, int month, int day) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/DrawList.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
-#include "engine/graphics/DrawList.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/LayerColor.h"
 

@@ -23,6 +23,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CrossPlat.h"
 #include "hosts/desktop/DesktopHost.h"
+#include "menus/GameShortcuts.h"
 #include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "resume/GameRecord.h"
@@ -409,22 +410,15 @@ bool Simulator::startLevel(int index) {
         title->levelButtonPressed(index);
         return true;
     }
-    if (!app_->selectCampaignLevel(index)) return false;
-    app_->isDailyMode = false;
-    return handover::startGameScene();
+    return menus::startLevel(*app_, index);
 }
 
 bool Simulator::startEndless(int goalType) {
-    if (!app_) return false;
-    app_->isEndlessMode = true;
-    app_->isDailyMode = false;
-    app_->endlessGoalType = goalType;
-    return handover::startGameScene();
+    return app_ && menus::startEndless(*app_, goalType);
 }
 
 bool Simulator::startDaily(int slot) {
-    if (!app_ || !app_->selectDailySlot(slot)) return false;
-    return handover::startGameScene();
+    return app_ && menus::startDaily(*app_, slot);
 }
 
 } // namespace sim

@@ -1,6 +1,6 @@
 #include "engine/core/Director.h"
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/core/Director.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 
 namespace engine {
 namespace {

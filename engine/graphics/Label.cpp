@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/DrawList.h"
 #include "engine/graphics/BMFont.h"
-#include "engine/graphics/DrawList.h"
 #include "engine/graphics/LabelGlyph.h"
 #include "engine/graphics/LabelText.h"
 #include "engine/graphics/OutlineFont.h"

@@ -1,7 +1,7 @@
 #include "engine/graphics/LayerColor.h"
 
 #include "engine/core/Director.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 
 namespace engine {
 

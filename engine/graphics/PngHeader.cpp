@@ -82,10 +82,14 @@ const char* checkChunks(const unsigned char* data, size_t size, PngHeader& out) 
 
 } // namespace
 
+bool looksLikePng(std::string_view bytes) {
+    return bytes.size() >= sizeof kSignature && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
+}
+
 bool readPngHeader(std::string_view bytes, const std::string& nameForLog, PngHeader& out) {
     out = PngHeader{};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
+    if (!looksLikePng(bytes)) {
         logAt(LogLevel::Error, "%s: not a PNG file", nameForLog.c_str());
         return false;
     }

@@ -16,6 +16,10 @@ struct PngHeader {
 
 /// Reads width and height from a PNG held in memory; on failure logs "<nameForLog>: <reason>"
 /// (the decoder's wording) and returns false. Reads nothing past the bytes it is given.
+/// Every decoder calls it first: textures load on the header and decode later, so what it
+/// refuses (a file that does not open with its header chunk, say, which libpng lets pass when
+/// the chunk before is one it does not know) decoding refuses too, and a texture is the same
+/// decoded now or later.
 bool readPngHeader(std::string_view bytes, const std::string& nameForLog, PngHeader& out);
 
 } // namespace engine

@@ -139,20 +139,10 @@ bool decodeWithLibpng(DecodeState& state) {
 
 } // namespace
 
-bool looksLikePng(std::string_view bytes) {
-    return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
-}
-
 bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedImage& out,
                bool keepWhiteAlpha) {
     out = DecodedImage{};
-    if (!looksLikePng(bytes)) {
-        logAt(LogLevel::Error, "%s: not a PNG file", nameForLog.c_str());
-        return false;
-    }
-    // Textures load on the header reader and decode later: what it refuses (a file that does
-    // not open with its header chunk, say, which libpng lets pass when the chunk before is one
-    // it does not know), decoding refuses too, so a texture is the same decoded now or later.
+    // The header reader refuses first, the signature included (see PngHeader.h).
     PngHeader header;
     if (!readPngHeader(bytes, nameForLog, header)) return false;
     DecodedImage image;

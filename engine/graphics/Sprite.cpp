@@ -1,8 +1,8 @@
 #include "engine/graphics/Sprite.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/FileUtils.h"
-#include "engine/graphics/DrawList.h"
 #include "engine/graphics/SpriteFrameCache.h"
 #include "engine/graphics/TextureCache.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/core/BlockPool.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/DrawList.h"
 #include "engine/skeleton/LoopTime.h"
 
 namespace engine {

@@ -38,6 +38,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
+#include "rules/Direction.h"
 #include "scenery/AnimatedBackground.h"
 
 namespace engine {
@@ -66,8 +67,8 @@ class GameScene : public engine::Scene, public InspectableScene {
     friend class ResultsPanel;
 
 public:
-    /// The four swipe directions; each owns one row of seven slots.
-    enum GameDirections : int32_t { Up = 0, Right = 1, Down = 2, Left = 3 };
+    /// The rules' four swipe directions, named here as GameScene::Up and so on.
+    using enum rules::Direction;
     /// A row's slots, slot 0 first. The tiles belong to the scene.
     using Row = std::vector<GameTile*>;
 

@@ -7,12 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/Direction.h"
 #include "rules/Tile.h"
 
 namespace rules {
-
-/// The four swipe directions; each owns one row. Up, right, down, left run clockwise.
-enum Direction : int32_t { Up = 0, Right = 1, Down = 2, Left = 3 };
 
 inline constexpr int kRowCount = 4;
 inline constexpr int kRowCapacity = 7;

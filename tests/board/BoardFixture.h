@@ -10,7 +10,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "support/GameFixture.h"
+#include "support/PlaySceneFixture.h"
 #include "tile/GameTile.h"
 
 struct Selection {
@@ -21,7 +21,7 @@ struct Selection {
     bool endless = false;
 };
 
-class BoardFixture : public GameFixture {
+class BoardFixture : public PlaySceneFixture {
 protected:
     /// Timing checks step in milliseconds.
     static constexpr double kFine = 0.001;
@@ -58,34 +58,6 @@ protected:
         touchBegan(swipeStart());
         touchMoved(swipeStart() + offsetFor(direction, 400.0f));
     }
-    static engine::Vec2 offsetFor(int direction, float length) {
-        switch (direction) {
-        case GameScene::Up:
-            return {0.0f, length};
-        case GameScene::Right:
-            return {length, 0.0f};
-        case GameScene::Down:
-            return {0.0f, -length};
-        default:
-            return {-length, 0.0f};
-        }
-    }
-
-    /// Advances until input is enabled again (at most `limit` seconds).
-    void settle(double limit = 6.0) {
-        double waited = 0.0;
-        while (!scene->inputEnabled && waited < limit) {
-            advance(0.05);
-            waited += 0.05;
-        }
-    }
-
-    std::vector<int> numbers(const GameScene::Row& row) const {
-        std::vector<int> out;
-        for (const GameTile* tile : row)
-            out.push_back(tile->tileNumber);
-        return out;
-    }
 
     /// Fills a row completely with numbers and marks it locked, as a lock-out leaves it.
     void presetLockedRow(int direction, const std::vector<int>& values) {
@@ -110,6 +82,4 @@ protected:
         if (auto* headless = audio()) headless->clearRecord();
     }
     double now() const { return engine::Director::get().getTotalTime(); }
-
-    GameScene* scene = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
+#include "support/EmptySceneFixture.h"
 
 using namespace engine;
 
@@ -23,23 +24,18 @@ void logFree() {
     gLog->push_back("free function");
 }
 
-class ActionStorage : public ::testing::Test {
+class ActionStorage : public EmptySceneFixture {
 protected:
     void SetUp() override {
-        Director::reset();
-        auto scene = std::make_unique<Scene>();
-        scene_ = scene.get();
-        Director::get().runWithScene(std::move(scene));
+        EmptySceneFixture::SetUp();
         node_ = scene_->addChild(std::make_unique<Node>());
         gLog = &log_;
     }
     void TearDown() override {
-        Director::reset();
+        EmptySceneFixture::TearDown();
         gLog = nullptr;
     }
 
-    HeadlessBackend backend_;
-    Scene* scene_ = nullptr;
     Node* node_ = nullptr;
     std::vector<std::string> log_;
 };

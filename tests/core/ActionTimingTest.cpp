@@ -8,24 +8,19 @@
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
+#include "support/EmptySceneFixture.h"
 
 using namespace engine;
 
 namespace {
 
-class ActionTiming : public ::testing::Test {
+class ActionTiming : public EmptySceneFixture {
 protected:
     void SetUp() override {
-        Director::reset();
-        auto scene = std::make_unique<Scene>();
-        scene_ = scene.get();
-        Director::get().runWithScene(std::move(scene));
+        EmptySceneFixture::SetUp();
         node_ = scene_->addChild(std::make_unique<Node>());
     }
-    void TearDown() override { Director::reset(); }
 
-    HeadlessBackend backend_;
-    Scene* scene_ = nullptr;
     Node* node_ = nullptr;
 };
 

@@ -8,21 +8,14 @@
 
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Director.h"
+#include "support/EmptySceneFixture.h"
 
 using namespace engine;
 
 namespace {
 
-class DispatchOrder : public ::testing::Test {
+class DispatchOrder : public EmptySceneFixture {
 protected:
-    void SetUp() override {
-        Director::reset();
-        auto scene = std::make_unique<Scene>();
-        scene_ = scene.get();
-        Director::get().runWithScene(std::move(scene));
-    }
-    void TearDown() override { Director::reset(); }
-
     Node* node(Node* parent, int z) { return parent->addChild(std::make_unique<Node>(), z); }
     // A listener that claims without swallowing and records its events under `name`.
     TouchListener* listen(Node* owner, const std::string& name) {
@@ -36,8 +29,6 @@ protected:
         return Director::get().getEventDispatcher().addTouchListener(owner, std::move(l));
     }
 
-    HeadlessBackend backend_;
-    Scene* scene_ = nullptr;
     std::vector<std::string> log_;
 };
 

@@ -6,21 +6,14 @@
 
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Director.h"
+#include "support/EmptySceneFixture.h"
 
 using namespace engine;
 
 namespace {
 
-class Input : public ::testing::Test {
+class Input : public EmptySceneFixture {
 protected:
-    void SetUp() override {
-        Director::reset();
-        auto scene = std::make_unique<Scene>();
-        scene_ = scene.get();
-        Director::get().runWithScene(std::move(scene));
-    }
-    void TearDown() override { Director::reset(); }
-
     // A listener on a node at z-order z that records events under `name`.
     Node* listen(const std::string& name, int z, bool claim, bool swallow) {
         Node* owner = scene_->addChild(std::make_unique<Node>(), z);
@@ -36,8 +29,6 @@ protected:
         return owner;
     }
 
-    HeadlessBackend backend_;
-    Scene* scene_ = nullptr;
     std::vector<std::string> log_;
 };
 

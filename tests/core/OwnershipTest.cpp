@@ -4,6 +4,7 @@
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
+#include "support/EmptySceneFixture.h"
 
 using namespace engine;
 
@@ -15,18 +16,7 @@ struct Probe : Node {
     int* destroyed_;
 };
 
-class Ownership : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::reset();
-        auto scene = std::make_unique<Scene>();
-        scene_ = scene.get();
-        Director::get().runWithScene(std::move(scene));
-    }
-    void TearDown() override { Director::reset(); }
-    HeadlessBackend backend_;
-    Scene* scene_ = nullptr;
-};
+using Ownership = EmptySceneFixture;
 
 TEST_F(Ownership, ACallbackMayRemoveItsOwnNode) {
     int destroyed = 0;

@@ -1,6 +1,6 @@
 #include "DailyFixture.h"
 #include "app/GameApp.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/LayerColor.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 

@@ -23,7 +23,7 @@
 #include "VirtualDisplay.h"
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/sdl/GlWindow.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/OutlineFont.h"
 #include "engine/graphics/Texture.h"

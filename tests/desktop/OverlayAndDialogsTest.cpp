@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "ToastOverlay.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "support/GameFixture.h"
 #ifdef NUMBREL_HAVE_DESKTOP

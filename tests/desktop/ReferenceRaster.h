@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/Texture.h"
 
 namespace rendertest {

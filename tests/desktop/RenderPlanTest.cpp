@@ -20,7 +20,7 @@
 #include "board/GameScene.h"
 #include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Director.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteFrame.h"

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/DrawList.h"
 #include "engine/core/FileUtils.h"
-#include "engine/graphics/DrawList.h"
 #include "engine/graphics/PngHeader.h"
 #include "engine/graphics/PngImage.h"
 #include "engine/graphics/Sprite.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/core/Director.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/FileUtils.h"
-#include "engine/graphics/DrawList.h"
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteFrameCache.h"

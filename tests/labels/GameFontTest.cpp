@@ -3,7 +3,7 @@
 
 #include "LabelFixture.h"
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/OutlineFont.h"
 #include "engine/graphics/Texture.h"

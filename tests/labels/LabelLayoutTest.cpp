@@ -2,7 +2,7 @@
 
 #include "LabelFixture.h"
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/LabelText.h"
 #include "engine/graphics/Texture.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Texture.h"
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The layering check itself: a small tree with one crossing of each kind (and the includes the
-# rules may use) must fail with exactly those crossings named.
+# rules and the engine's folders may use) must fail with exactly those crossings named.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(mktemp -d)
@@ -28,6 +28,14 @@ mkdir -p "$tree/engine/backends/gl" "$tree/engine/backends/web" "$tree/engine/ba
 printf '#include "engine/backends/gl/GlRenderer.h"\n#include "engine/backends/web/Png.h"\n#include "engine/backends/sdl/SdlBackend.h"\n' >"$tree/engine/backends/web/WebBackend.cpp"
 printf '#include "engine/backends/gl/Frame.h"\n#include "engine/backends/sdl/GlWindow.h"\n' >"$tree/engine/backends/sdl/SdlBackend.cpp"
 printf '#include "engine/backends/gl/Frame.h"\n#include "engine/backends/sdl/GlWindow.h"\n' >"$tree/engine/backends/gl/GlRenderer.cpp"
+# The engine's floors: a service may include its own folder and those below it, not one above
+# (core up to graphics, graphics up to skeleton, a service down into a backend), and a folder
+# the order does not name is reported until someone places it.
+mkdir -p "$tree/engine/graphics" "$tree/engine/services" "$tree/engine/physics"
+printf '#include "engine/core/Types.h"\n#include "engine/graphics/Sprite.h"\n' >"$tree/engine/core/Director.cpp"
+printf '#include "engine/core/Node.h"\n#include "engine/graphics/Texture.h"\n#include "engine/skeleton/SkeletonData.h"\n' >"$tree/engine/graphics/Sprite.cpp"
+printf '#include "engine/storage/SettingsStore.h"\n#include "engine/backends/headless/HeadlessBackend.h"\n' >"$tree/engine/services/Local.cpp"
+printf '#include "engine/core/Node.h"\n' >"$tree/engine/physics/World.cpp"
 
 out=$(bash "$here/check-layering.sh" "$tree")
 rc=$?
@@ -41,7 +49,11 @@ src/rules/Bad.h:2:
 src/solver/Search.cpp:4:
 engine/core/Node.cpp:1:
 engine/backends/web/WebBackend.cpp:3:
-engine/backends/gl/GlRenderer.cpp:2:"
+engine/backends/gl/GlRenderer.cpp:2:
+engine/core/Director.cpp:2:
+engine/graphics/Sprite.cpp:3:
+engine/services/Local.cpp:2:
+engine/physics/World.cpp:1:"
 got=$(printf '%s\n' "$out" | grep -oE '^[^:]+:[0-9]+:' | sort)
 if [ $rc -ne 1 ] || [ "$got" != "$(printf '%s\n' "$expected" | sort)" ]; then
     echo "expected status 1 and the crossings:"; printf '%s\n' "$expected"

@@ -9,7 +9,9 @@
 #   - the game's folders include each other in a circle (src/board includes src/menus and
 #     src/menus src/board, directly or through others);
 #   - an engine backend includes another backend: the code they share lives in
-#     engine/backends/gl, which every backend may include and which includes none of them.
+#     engine/backends/gl, which every backend may include and which includes none of them;
+#   - an engine folder includes one above it in the engine's order (written below: core at the
+#     bottom, the backends on top), or a folder the order does not name yet.
 # Usage: check-layering.sh SOURCE_ROOT. Prints every offending line as file:line: include.
 set -u
 root=${1:?source root}
@@ -75,6 +77,34 @@ for dir in engine/backends/*/; do
     sources "$dir" | xargs -r grep -HnE '^\s*#\s*include\s*[<"](\.\./)*engine/backends/' |
         grep -vE "#\s*include\s*[<\"](\.\./)*engine/backends/($allowed)/" |
         report "a backend includes another backend (shared code goes in engine/backends/gl)" >>"$found"
+done
+
+# 6. The engine's floors. Each service folder names the engine folders it may include besides
+#    its own; the backends sit on top and may include any service. This is the order the
+#    includes keep today, and the link order in engine/CMakeLists.txt.
+declare -A below=(
+    [core]=""
+    [graphics]="core"
+    [skeleton]="core graphics"
+    [audio]="core"
+    [storage]="core"
+    [services]="core storage"
+    [host]="core"
+)
+for dir in engine/*/; do
+    [ -d "$dir" ] || continue
+    name=$(basename "$dir")
+    [ "$name" = backends ] && continue
+    if [ -z "${below[$name]+set}" ]; then
+        sources "$dir" | xargs -r grep -HnE '^\s*#\s*include\s*[<"](\.\./)*engine/' |
+            report "engine/$name is not in the engine's order (add it to check-layering.sh)" >>"$found"
+        continue
+    fi
+    allowed=$(printf '%s' "$name ${below[$name]}" | tr -s ' ' '|')
+    allowed=${allowed%|}
+    sources "$dir" | xargs -r grep -HnE '^\s*#\s*include\s*[<"](\.\./)*engine/' |
+        grep -vE "#\s*include\s*[<\"](\.\./)*engine/($allowed)/" |
+        report "engine/$name includes a folder above it (the order: core, then graphics, audio, storage, host; skeleton on graphics, services on storage; backends on top)" >>"$found"
 done
 
 if [ -s "$found" ]; then

@@ -84,24 +84,8 @@ protected:
         touchMoved(from + offsetFor(direction, 400.0f));
         touchEnded(from + offsetFor(direction, 400.0f));
     }
-    static engine::Vec2 offsetFor(int direction, float length) {
-        switch (direction) {
-        case GameScene::Up:
-            return {0.0f, length};
-        case GameScene::Right:
-            return {length, 0.0f};
-        case GameScene::Down:
-            return {0.0f, -length};
-        default:
-            return {-length, 0.0f};
-        }
-    }
     void settle(double limit = 6.0) {
-        double waited = 0.0;
-        while (game() && !game()->inputEnabled && waited < limit) {
-            advance(0.05);
-            waited += 0.05;
-        }
+        advanceUntil([this] { return !game() || game()->inputEnabled; }, limit);
     }
     /// Wins the running game by a real clear: a 5 waits in the top row, a 6 comes to the
     /// centre, and the progress is one clear short of the goal.

@@ -8,6 +8,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/services/Analytics.h"
+#include "support/ScratchFolder.h"
 
 using engine::GamesServicesCall;
 using engine::LocalGamesServices;
@@ -15,22 +16,7 @@ using Kind = engine::GamesServicesCall::Kind;
 
 namespace {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/numbrel-services-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using ScratchFolder = testsupport::ScratchFolder;
 
 struct StatusRecorder : engine::GamesServicesListener {
     void onConnectionStatusChanged(int status) override { statuses.push_back(status); }

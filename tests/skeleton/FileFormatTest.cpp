@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/skeleton/AtlasReader.h"
 #include "engine/skeleton/SkeletonReader.h"
 #include "support/CaseText.h"

@@ -2,7 +2,7 @@
 // something, and has the size and length the scenes rely on.
 #include "SkeletonTestSupport.h"
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 
 namespace skeleton_test {
 namespace {

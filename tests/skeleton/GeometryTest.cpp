@@ -1,7 +1,7 @@
 // Bounds, content size, skins and the quads a skeleton draws.
 #include "SkeletonTestSupport.h"
 
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 #include "engine/graphics/Texture.h"
 
 namespace skeleton_test {

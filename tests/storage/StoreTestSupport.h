@@ -10,30 +10,11 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "support/ScratchFolder.h"
 
 namespace storetest {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/numbrel-store-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = buffer.data();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using ScratchFolder = testsupport::ScratchFolder;
 
 inline std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

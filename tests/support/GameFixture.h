@@ -32,31 +32,12 @@
 #include "engine/services/LocalGamesServices.h"
 #include "engine/storage/SettingsStore.h"
 #include "menus/MenuScenes.h"
+#include "rules/Direction.h"
+#include "support/ScratchFolder.h"
 
 namespace gametest {
 
-/// A data folder of its own, removed with the object.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/numbrel-game-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = buffer.data();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using ScratchFolder = testsupport::ScratchFolder;
 
 /// The host as tests see it: answers the language and the texts it is given, records every call.
 /// Methods named in `missingMethods` before launch answer "no such method".
@@ -180,6 +161,24 @@ protected:
     void pressBack() { backend->key(engine::KeyCode::Back); }
     void enterBackground() { backend->enterBackground(); }
     void enterForeground() { backend->enterForeground(); }
+    /// Advances in steps of 0.05 s until `done` holds, at most `limit` seconds.
+    void advanceUntil(const std::function<bool()>& done, double limit) {
+        for (double waited = 0.0; !done() && waited < limit; waited += 0.05)
+            advance(0.05);
+    }
+    /// A swipe's travel: `length` points in a direction (up, right, down, left: the rules' order).
+    static engine::Vec2 offsetFor(int direction, float length) {
+        switch (direction) {
+        case rules::Up:
+            return {0.0f, length};
+        case rules::Right:
+            return {length, 0.0f};
+        case rules::Down:
+            return {0.0f, -length};
+        default:
+            return {-length, 0.0f};
+        }
+    }
 
     // --- What happened --------------------------------------------------------------------------
     engine::Scene* runningScene() const { return engine::Director::get().getRunningScene(); }

@@ -8,10 +8,10 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "support/GameFixture.h"
+#include "support/PlaySceneFixture.h"
 #include "tile/GameTile.h"
 
-class TutorialFixture : public GameFixture {
+class TutorialFixture : public PlaySceneFixture {
 protected:
     /// Starts catalogue level `index` as the level menu would.
     GameScene* startLevel(int index) {
@@ -67,45 +67,14 @@ protected:
     engine::Vec2 swipeStart() const { return {540.0f, 500.0f}; }
     void swipe(int direction) {
         const engine::Vec2 start = swipeStart();
-        engine::Vec2 end = start;
-        switch (direction) {
-        case GameScene::Up:
-            end.y += 400.0f;
-            break;
-        case GameScene::Right:
-            end.x += 400.0f;
-            break;
-        case GameScene::Down:
-            end.y -= 400.0f;
-            break;
-        default:
-            end.x -= 400.0f;
-            break;
-        }
+        const engine::Vec2 end = start + offsetFor(direction, 400.0f);
         touchBegan(start);
         touchMoved(end);
         touchEnded(end);
-    }
-    /// Advances until input is enabled again (at most `limit` seconds).
-    void settle(double limit = 6.0) {
-        double waited = 0.0;
-        while (!scene->inputEnabled && waited < limit) {
-            advance(0.05);
-            waited += 0.05;
-        }
-    }
-
-    std::vector<int> numbers(const GameScene::Row& row) const {
-        std::vector<int> out;
-        for (const GameTile* tile : row)
-            out.push_back(tile->tileNumber);
-        return out;
     }
     /// Range tiles currently inside the panel text.
     size_t rangeTileCount() const {
         return scene->tutorial.tutorialLabel ? scene->tutorial.tutorialLabel->getChildrenCount() : 0;
     }
     std::string panelText() const { return scene->tutorial.tutorialLabel ? scene->tutorial.tutorialLabel->getString() : ""; }
-
-    GameScene* scene = nullptr;
 };

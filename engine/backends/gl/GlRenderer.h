@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/backends/gl/RenderPlan.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Types.h"
-#include "engine/graphics/DrawList.h"
 #include "engine/graphics/Texture.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/backends/gl/Frame.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Types.h"
-#include "engine/graphics/DrawList.h"
 
 namespace engine {
 

@@ -16,9 +16,9 @@
 
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/Application.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 #include "engine/core/Types.h"
-#include "engine/graphics/DrawList.h"
 
 struct SDL_Window;
 union SDL_Event;

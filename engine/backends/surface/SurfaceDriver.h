@@ -34,8 +34,8 @@
 #include <thread>
 
 #include "engine/backends/surface/SurfaceRenderer.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Types.h"
-#include "engine/graphics/DrawList.h"
 
 namespace engine {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/backends/gl/GlRenderer.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Types.h"
-#include "engine/graphics/DrawList.h"
 
 namespace engine {
 

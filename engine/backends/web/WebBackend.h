@@ -26,8 +26,8 @@
 
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/Application.h"
+#include "engine/core/DrawList.h"
 #include "engine/core/Types.h"
-#include "engine/graphics/DrawList.h"
 
 namespace engine {
 

@@ -50,21 +50,10 @@ std::optional<std::string> readWhole(const std::string& path) {
 
 } // namespace
 
-bool looksLikePng(std::string_view bytes) {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
-}
-
 // The browser's decoder gives RGBA only: a white-alpha image is widened, as keepWhiteAlpha allows.
 bool decodePng(std::string_view bytes, const std::string& nameForLog, DecodedImage& out, bool) {
     out = DecodedImage{};
-    if (!looksLikePng(bytes)) {
-        logAt(LogLevel::Error, "%s: not a PNG file", nameForLog.c_str());
-        return false;
-    }
-    // Textures load on the header reader and decode later: what it refuses (a file that does
-    // not open with its header chunk, say, which libpng lets pass when the chunk before is one
-    // it does not know), decoding refuses too, so a texture is the same decoded now or later.
+    // The header reader refuses first, the signature included (see PngHeader.h).
     PngHeader header;
     if (!readPngHeader(bytes, nameForLog, header)) return false;
     if (const auto later = laterFile(bytes)) {

@@ -16,7 +16,7 @@
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/gl/LinkedGl.h"
 #include "engine/core/Director.h"
-#include "engine/graphics/DrawList.h"
+#include "engine/core/DrawList.h"
 
 namespace {
 
