@@ -206,7 +206,7 @@ void collectDrawn(std::vector<Drawn>& out, const engine::Node& node, uint8_t par
         const engine::Rect box = worldBox(*sprite, sprite->getContentSize());
         if (hasArea(box)) out.push_back({Drawn::Kind::shape, sprite, box});
     } else if (const auto* tile = dynamic_cast<const GameTile*>(&node);
-               tile && opacity > 0 && shows(tile->blankSkeleton)) {
+               tile && opacity > 0 && (shows(tile->blankSkeleton) || shows(tile->numberSkeleton))) {
         // A tile's extent is its blank's set-up bounds, whatever its number's art adds.
         const engine::Rect box =
             tile->nodeToWorldTransform().applyToRect(tile->blankSkeleton->getBoundingBox());
@@ -266,8 +266,10 @@ void writeTexts(Json& json) {
         bool anyTile = false;
         for (size_t j = 0; j < drawn.size(); ++j) {
             const Drawn& tile = drawn[j];
-            if (tile.kind != Drawn::Kind::tile || &tile == shape || isAncestor(tile.node, label.node) ||
-                !crosses(tile.box, label.box))
+            // A plate drawn over the tile covers it: the text is on the plate, not the tile.
+            const bool underPlate = shape && shape > &tile;
+            if (tile.kind != Drawn::Kind::tile || &tile == shape || underPlate ||
+                isAncestor(tile.node, label.node) || !crosses(tile.box, label.box))
                 continue;
             if (!anyTile) json.key("tiles").beginArray();
             anyTile = true;
