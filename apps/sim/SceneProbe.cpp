@@ -13,6 +13,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/TitleScene.h"
+#include "scenery/AnimatedBackground.h"
 #include "tile/GameTile.h"
 
 namespace sim {
@@ -176,6 +177,11 @@ bool crosses(const engine::Rect& a, const engine::Rect& b) {
                std::max(a.origin.y, b.origin.y);
 }
 
+// The moving squares behind every scene are scenery: no text is drawn on them.
+bool isBackdrop(const engine::Node& node) {
+    return node.getLocalZOrder() == scenery::AnimatedBackground::tileZOrder;
+}
+
 bool shows(const engine::Node* part) {
     return part && part->isVisible() && part->getOpacity() > 0;
 }
@@ -202,7 +208,7 @@ void collectDrawn(std::vector<Drawn>& out, const engine::Node& node, uint8_t par
         const engine::Rect box = worldBox(*label, label->getContentSize());
         if (hasArea(box)) out.push_back({Drawn::Kind::label, label, box});
     } else if (const auto* sprite = dynamic_cast<const engine::Sprite*>(&node);
-               sprite && opacity > 0 && sprite->getSpriteFrame()) {
+               sprite && opacity > 0 && sprite->getSpriteFrame() && !isBackdrop(*sprite)) {
         const engine::Rect box = worldBox(*sprite, sprite->getContentSize());
         if (hasArea(box)) out.push_back({Drawn::Kind::shape, sprite, box});
     } else if (const auto* tile = dynamic_cast<const GameTile*>(&node);
