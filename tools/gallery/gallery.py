@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every screen in every shape and language: reaches each state with simulator scripts, checks
-the dumps (no two texts overlap, nothing leaves the screen, no glyph missing) and, with
+the dumps (no two texts overlap, nothing leaves the screen or its shape, no text on a tile, no
+glyph missing) and, with
 --pictures, draws the same scripts in the real window under Xvfb and puts one contact sheet per
 language together.
 
