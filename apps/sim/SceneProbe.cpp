@@ -1,6 +1,8 @@
 #include "SceneProbe.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "Json.h"
 #include "app/GameApp.h"
@@ -8,13 +10,18 @@
 #include "board/GameScene.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/TitleScene.h"
+#include "scenery/AnimatedBackground.h"
 #include "tile/GameTile.h"
 
 namespace sim {
 namespace {
 
-GameScene* playScene() { return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene()); }
+GameScene* playScene() {
+    return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+}
 
 void writeTile(Json& json, const GameTile* tile) {
     json.beginObject();
@@ -42,16 +49,21 @@ std::string runningSceneName() {
     if (!scene) return "";
     if (dynamic_cast<GameScene*>(scene)) return "game";
     switch (scene->getSceneTag()) {
-    case SceneTags::title: return "title";
-    case SceneTags::splash: return "splash";
-    default: return scene->getName();
+    case SceneTags::title:
+        return "title";
+    case SceneTags::splash:
+        return "splash";
+    default:
+        return scene->getName();
     }
 }
 
 std::string focusedControl() {
     engine::Scene* scene = engine::Director::get().getRunningScene();
-    if (auto* game = dynamic_cast<GameScene*>(scene)) return game->keyFocus ? game->keyFocus->focusedName() : "";
-    if (auto* title = dynamic_cast<TitleScene*>(scene)) return title->keyFocus ? title->keyFocus->focusedName() : "";
+    if (auto* game = dynamic_cast<GameScene*>(scene))
+        return game->keyFocus ? game->keyFocus->focusedName() : "";
+    if (auto* title = dynamic_cast<TitleScene*>(scene))
+        return title->keyFocus ? title->keyFocus->focusedName() : "";
     return "";
 }
 
@@ -80,12 +92,14 @@ void writeGameState(Json& json) {
     json.key("rows").beginObject();
     for (int d = 0; d < 4; ++d) {
         json.key(kDirections[d]).beginArray();
-        for (const GameTile* tile : s->rowForDirection(d)) writeTile(json, tile);
+        for (const GameTile* tile : s->rowForDirection(d))
+            writeTile(json, tile);
         json.endArray();
     }
     json.endObject();
     json.key("locked").beginObject();
-    for (int d = 0; d < 4; ++d) json.key(kDirections[d]).value(s->isDirectionLocked(d));
+    for (int d = 0; d < 4; ++d)
+        json.key(kDirections[d]).value(s->isDirectionLocked(d));
     json.endObject();
     json.key("labels").beginObject();
     for (int d = 0; d < 4; ++d) {
@@ -100,7 +114,8 @@ void writeGameState(Json& json) {
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
     json.key("notifications").beginArray();
-    for (const std::string& text : s->notifications.shown) json.value(text);
+    for (const std::string& text : s->notifications.shown)
+        json.value(text);
     json.endArray();
     json.key("results").value(s->results.resultsTitle);
     json.endObject();
@@ -112,11 +127,17 @@ void writeButtons(Json& json) {
     if (auto* inspectable = dynamic_cast<InspectableScene*>(scene)) {
         for (const auto& [name, node] : inspectable->tappableControls()) {
             if (!node || !visibleInScene(node)) continue;
-            engine::Rect box = node->getParent()
-                                   ? node->getParent()->nodeToWorldTransform().applyToRect(node->getBoundingBox())
-                                   : node->getBoundingBox();
-            json.key(name).beginArray().value(static_cast<double>(box.origin.x)).value(static_cast<double>(box.origin.y))
-                .value(static_cast<double>(box.size.width)).value(static_cast<double>(box.size.height)).endArray();
+            engine::Rect box =
+                node->getParent()
+                    ? node->getParent()->nodeToWorldTransform().applyToRect(node->getBoundingBox())
+                    : node->getBoundingBox();
+            json.key(name)
+                .beginArray()
+                .value(static_cast<double>(box.origin.x))
+                .value(static_cast<double>(box.origin.y))
+                .value(static_cast<double>(box.size.width))
+                .value(static_cast<double>(box.size.height))
+                .endArray();
         }
     }
     json.endObject();
@@ -124,34 +145,147 @@ void writeButtons(Json& json) {
 
 namespace {
 
-// Walks the tree the way drawing does: hidden nodes hide their children, opacity passes down
-// where the node cascades it.
-void writeVisibleLabels(Json& json, const engine::Node& node, uint8_t parentOpacity) {
+// What the walk sees, in drawing order: the labels a player can see, the shapes they may sit on
+// (sprites that draw a frame) and the board's tiles.
+struct Drawn {
+    enum class Kind { label, shape, tile } kind;
+    const engine::Node* node;
+    engine::Rect box;
+};
+
+engine::Rect worldBox(const engine::Node& node, const engine::Size& size) {
+    return node.nodeToWorldTransform().applyToRect(engine::Rect(0, 0, size.width, size.height));
+}
+
+bool hasArea(const engine::Rect& box) {
+    return box.size.width > 0.0f && box.size.height > 0.0f;
+}
+
+float area(const engine::Rect& box) {
+    return box.size.width * box.size.height;
+}
+
+bool contains(const engine::Rect& box, float x, float y) {
+    return x >= box.origin.x && y >= box.origin.y && x <= box.origin.x + box.size.width &&
+           y <= box.origin.y + box.size.height;
+}
+
+bool crosses(const engine::Rect& a, const engine::Rect& b) {
+    return std::min(a.origin.x + a.size.width, b.origin.x + b.size.width) >
+               std::max(a.origin.x, b.origin.x) &&
+           std::min(a.origin.y + a.size.height, b.origin.y + b.size.height) >
+               std::max(a.origin.y, b.origin.y);
+}
+
+// The moving squares behind every scene are scenery: no text is drawn on them.
+bool isBackdrop(const engine::Node& node) {
+    return node.getLocalZOrder() == scenery::AnimatedBackground::tileZOrder;
+}
+
+bool shows(const engine::Node* part) {
+    return part && part->isVisible() && part->getOpacity() > 0;
+}
+
+// Walks the tree the way drawing does (children below zero first, then the node, then the rest,
+// each group by z and arrival): hidden nodes hide their children, opacity passes down where the
+// node cascades it.
+void collectDrawn(std::vector<Drawn>& out, const engine::Node& node, uint8_t parentOpacity) {
     if (!node.isVisible()) return;
-    const auto opacity = static_cast<uint8_t>((static_cast<unsigned>(node.getOpacity()) * parentOpacity) / 255u);
+    const auto opacity =
+        static_cast<uint8_t>((static_cast<unsigned>(node.getOpacity()) * parentOpacity) / 255u);
+    std::vector<const engine::Node*> children;
+    for (const auto& child : node.getChildren())
+        if (child) children.push_back(child.get());
+    std::stable_sort(children.begin(), children.end(), [](const engine::Node* l, const engine::Node* r) {
+        return l->getLocalZOrder() < r->getLocalZOrder();
+    });
+    const uint8_t childOpacity = node.isCascadeOpacityEnabled() ? opacity : 255;
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectDrawn(out, *children[i], childOpacity);
     if (const auto* label = dynamic_cast<const engine::Label*>(&node);
         label && opacity > 0 && !label->getString().empty()) {
-        const engine::Size size = label->getContentSize();
+        const engine::Rect box = worldBox(*label, label->getContentSize());
+        if (hasArea(box)) out.push_back({Drawn::Kind::label, label, box});
+    } else if (const auto* sprite = dynamic_cast<const engine::Sprite*>(&node);
+               sprite && opacity > 0 && sprite->getSpriteFrame() && !isBackdrop(*sprite)) {
+        const engine::Rect box = worldBox(*sprite, sprite->getContentSize());
+        if (hasArea(box)) out.push_back({Drawn::Kind::shape, sprite, box});
+    } else if (const auto* tile = dynamic_cast<const GameTile*>(&node);
+               tile && opacity > 0 && (shows(tile->blankSkeleton) || shows(tile->numberSkeleton))) {
+        // A tile's extent is its blank's set-up bounds, whatever its number's art adds.
         const engine::Rect box =
-            label->nodeToWorldTransform().applyToRect(engine::Rect(0, 0, size.width, size.height));
-        if (box.size.width > 0.0f && box.size.height > 0.0f) {
-            json.beginObject().key("text").value(label->getString()).key("box").beginArray();
-            json.value(static_cast<double>(box.origin.x)).value(static_cast<double>(box.origin.y));
-            json.value(static_cast<double>(box.size.width)).value(static_cast<double>(box.size.height));
-            json.endArray().endObject();
-        }
+            tile->nodeToWorldTransform().applyToRect(tile->blankSkeleton->getBoundingBox());
+        if (hasArea(box)) out.push_back({Drawn::Kind::tile, tile, box});
     }
-    const uint8_t childOpacity = node.isCascadeOpacityEnabled() ? opacity : 255;
-    for (const auto& child : node.getChildren())
-        if (child) writeVisibleLabels(json, *child, childOpacity);
+    for (; i < children.size(); ++i)
+        collectDrawn(out, *children[i], childOpacity);
+}
+
+bool isAncestor(const engine::Node* ancestor, const engine::Node* node) {
+    for (const engine::Node* n = node ? node->getParent() : nullptr; n; n = n->getParent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+// The shape a label is drawn on: the nearest ancestor that draws a frame or is a tile, else the
+// last shape drawn before it under its centre (a caption centred on its sibling tab); a sprite
+// smaller than the text is an icon beside it, not what it is drawn on.
+const Drawn* shapeOf(const std::vector<Drawn>& drawn, size_t at) {
+    const Drawn& label = drawn[at];
+    for (const engine::Node* n = label.node->getParent(); n; n = n->getParent())
+        for (size_t j = at; j-- > 0;)
+            if (drawn[j].node == n && drawn[j].kind != Drawn::Kind::label) return &drawn[j];
+    const float cx = label.box.origin.x + 0.5f * label.box.size.width;
+    const float cy = label.box.origin.y + 0.5f * label.box.size.height;
+    for (size_t j = at; j-- > 0;)
+        if (drawn[j].kind == Drawn::Kind::shape && contains(drawn[j].box, cx, cy) &&
+            area(drawn[j].box) >= area(label.box))
+            return &drawn[j];
+    return nullptr;
+}
+
+void writeBox(Json& json, const engine::Rect& box) {
+    json.beginArray().value(static_cast<double>(box.origin.x)).value(static_cast<double>(box.origin.y));
+    json.value(static_cast<double>(box.size.width)).value(static_cast<double>(box.size.height)).endArray();
 }
 
 } // namespace
 
 void writeTexts(Json& json) {
-    json.beginArray();
+    std::vector<Drawn> drawn;
     if (const engine::Scene* scene = engine::Director::get().getRunningScene())
-        writeVisibleLabels(json, *scene, 255);
+        collectDrawn(drawn, *scene, 255);
+    json.beginArray();
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].kind != Drawn::Kind::label) continue;
+        const Drawn& label = drawn[i];
+        json.beginObject().key("text").value(static_cast<const engine::Label*>(label.node)->getString());
+        json.key("box");
+        writeBox(json, label.box);
+        const Drawn* shape = shapeOf(drawn, i);
+        if (shape) {
+            json.key("shape");
+            writeBox(json, shape->box);
+        }
+        // The tiles it runs into (not the one it is drawn on), and whether it is drawn above them.
+        bool anyTile = false;
+        for (size_t j = 0; j < drawn.size(); ++j) {
+            const Drawn& tile = drawn[j];
+            // A plate drawn over the tile covers it: the text is on the plate, not the tile.
+            const bool underPlate = shape && shape > &tile;
+            if (tile.kind != Drawn::Kind::tile || &tile == shape || underPlate ||
+                isAncestor(tile.node, label.node) || !crosses(tile.box, label.box))
+                continue;
+            if (!anyTile) json.key("tiles").beginArray();
+            anyTile = true;
+            json.beginObject().key("box");
+            writeBox(json, tile.box);
+            json.key("above").value(j < i).endObject();
+        }
+        if (anyTile) json.endArray();
+        json.endObject();
+    }
     json.endArray();
 }
 

@@ -26,7 +26,10 @@ void writeButtons(Json& json);
 /// Writes the "texts" array: every label a player can see, in drawing order, as
 /// {"text": its string, "box": [x, y, width, height]} in screen points (origin bottom left).
 /// A label is seen when it and every parent are visible, its drawn opacity is above zero and
-/// its box has area; an empty label shows nothing.
+/// its box has area; an empty label shows nothing. A label drawn on a shape adds "shape": the
+/// box of that shape (its nearest ancestor that draws a sprite frame or is a tile, else the last
+/// sprite drawn before it under its centre), and "tiles": [{"box", "above"}] for the board's
+/// tiles it crosses other than its own, "above" when the label is drawn over the tile.
 void writeTexts(Json& json);
 /// The board centre of the running play scene, in screen points (the window centre otherwise).
 bool boardCentre(float& x, float& y);

@@ -7,8 +7,8 @@
 //
 // Collaborators it owns, each in its own files here: the notification queue
 // (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
-// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript). Its phase (PlayPhase) changes in
-// setPhase only, and taps route through one table (GameSceneInput.cpp).
+// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript). Its phase
+// (PlayPhase) changes in setPhase only, and taps route through one table (GameSceneInput.cpp).
 //
 // Files: GameScene.cpp (set-up and HUD), GameSceneBoard.cpp (board and tile supply),
 // GameSceneSwipe.cpp (swipes and placement), GameSceneClear.cpp (clears and unlocks),
@@ -209,6 +209,8 @@ public:
     static int occupiedCount(const Row& row);
     /// "sum/11" on the row's label; the side labels shrink while the sum is negative.
     void showRowSum(int direction, int sum);
+    /// Any text on a row's label ("0/11", "13/11"), a side label fitted beside the centre tile.
+    void showRowText(engine::Label* label, const std::string& text);
     /// The lock look of one row: its label when open, its lock icon when locked.
     void showUILock(bool locked, engine::Label* rowLabel);
     /// Forever tints node through the colours of the left, top, right and bottom rows.

@@ -90,19 +90,23 @@ int GameScene::occupiedCount(const Row& row) {
 }
 
 void GameScene::showRowSum(int direction, int sum) {
-    engine::Label* label = labelForDirection(direction);
+    showRowText(labelForDirection(direction), std::to_string(sum) + "/11");
+}
+
+void GameScene::showRowText(engine::Label* label, const std::string& text) {
     if (!label) return;
-    label->setString(std::to_string(sum) + "/11");
-    if (direction != Left && direction != Right) return;
+    label->setString(text);
+    if (label != labelLeft && label != labelRight) return;
     // The side labels have little room: a minus sign makes them smaller, and a sum of two digits
-    // is fitted between the label's outer edge (its anchor) and the centre tile.
-    float scale = sum < 0 ? 0.8f * rowLabelScale : rowLabelScale;
+    // is fitted between the label's outer edge (its anchor) and the centre tile. Every text they
+    // show is fitted, so a short one after a long one grows back.
+    float scale = !text.empty() && text[0] == '-' ? 0.8f * rowLabelScale : rowLabelScale;
     float centreHalf = blankScale > 0.0f ? 0.5f * centreScale / blankScale * tileSize.width : 0.0f;
     if (centreOutline && centreOutline->isVisible())
         centreHalf = std::max(centreHalf, 0.5f * centreOutline->getBoundingBox().size.width);
     const float gap = 0.15f * tileSize.width;
-    const float room = direction == Right ? label->getPositionX() - (centrePos.x + centreHalf) - gap
-                                          : (centrePos.x - centreHalf) - label->getPositionX() - gap;
+    const float room = label == labelRight ? label->getPositionX() - (centrePos.x + centreHalf) - gap
+                                           : (centrePos.x - centreHalf) - label->getPositionX() - gap;
     const float width = label->getContentSize().width;
     if (room > 0.0f && width * scale > room) scale = room / width;
     label->setScale(scale);

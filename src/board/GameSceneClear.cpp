@@ -76,9 +76,10 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
     if (label) {
         label->setString("11!");
         const float sx = label->getScaleX();
-        label->runAction(engine::sequence(
-            engine::scaleTo(kLabelPulseSeconds, 1.5f * sx), engine::scaleTo(kLabelPulseSeconds, sx),
-            engine::delayTime(kLabelHoldSeconds), engine::callFunc([label] { label->setString("0/11"); })));
+        label->runAction(engine::sequence(engine::scaleTo(kLabelPulseSeconds, 1.5f * sx),
+                                          engine::scaleTo(kLabelPulseSeconds, sx),
+                                          engine::delayTime(kLabelHoldSeconds),
+                                          engine::callFunc([this, label] { showRowText(label, "0/11"); })));
     }
 
     notifications.addAll(out.notes);
@@ -112,16 +113,15 @@ void GameScene::clearRow(Row& row, engine::Label* label) {
         }
         tile->setMimic(false);
         tile->showUnlock();
-        tile->runAction(engine::sequence(engine::delayTime(kUnlockPlace), engine::callFunc([tile] {
-                                             tile->numberSkeleton->setAnimation(0, "place", false);
-                                         }),
-                                         engine::delayTime(kUnlockEmpty),
-                                         engine::callFunc([tile] { tile->setTileNumber(0, false); })));
+        tile->runAction(engine::sequence(
+            engine::delayTime(kUnlockPlace),
+            engine::callFunc([tile] { tile->numberSkeleton->setAnimation(0, "place", false); }),
+            engine::delayTime(kUnlockEmpty), engine::callFunc([tile] { tile->setTileNumber(0, false); })));
     }
 
     showUILock(false, label);
     scheduleOnce([this](float dt) { playUnlockSound(dt); }, static_cast<float>(kUnlockSound), "unlockSound");
-    if (label) label->setString("0/11");
+    showRowText(label, "0/11");
 
     // Same two steps as the tiles' emptying, so control returns in the frame they empty.
     auto reenableWhenEmptied = [this] {

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kFont = "11FontNoShadow.fnt";
 constexpr engine::Color3B kStartColour{255, 0, 0};
-constexpr int kLabelZ = -10;
+// Over the tiles it crosses (a locked row's tiles hid "LOCKOUT!"), under the buttons and panels.
+constexpr int kLabelZ = 6;
 
 constexpr double kSlide = 0.2;
 constexpr double kQuickHold = 0.7;
@@ -140,15 +141,16 @@ void NotificationQueue::check() {
     shrinkToWidth(label, kMaxTileWidths * s.tileSize.width);
 
     label->setSkewX(-kSkew);
-    label->runAction(engine::sequence(engine::delayTime(kSkewHold), engine::skewTo(kSkewOvershoot, kSkew, 0.0f),
+    label->runAction(engine::sequence(engine::delayTime(kSkewHold),
+                                      engine::skewTo(kSkewOvershoot, kSkew, 0.0f),
                                       engine::skewTo(kSkewSettle, 0.0f, 0.0f)));
     const float y = label->getPositionY();
     const float width = label->getContentSize().width * std::fabs(label->getScaleX());
-    label->runAction(engine::sequence(engine::moveTo(kSlide, engine::Vec2(screenWidth / 2.0f - width / 2.0f, y)),
-                                      engine::delayTime(quick ? kQuickHold : kNormalHold),
-                                      engine::skewTo(0.0, -kSkew, 0.0f),
-                                      engine::moveTo(kSlide, engine::Vec2(1.5f * screenWidth, y)),
-                                      engine::callFunc([this] { finishMove(); })));
+    label->runAction(engine::sequence(
+        engine::moveTo(kSlide, engine::Vec2(screenWidth / 2.0f - width / 2.0f, y)),
+        engine::delayTime(quick ? kQuickHold : kNormalHold), engine::skewTo(0.0, -kSkew, 0.0f),
+        engine::moveTo(kSlide, engine::Vec2(1.5f * screenWidth, y)),
+        engine::callFunc([this] { finishMove(); })));
     queue.erase(queue.begin());
 }
 

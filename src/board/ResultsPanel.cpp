@@ -63,8 +63,11 @@ EndlessBoard endlessBoardFor(int endlessGoalType) {
 } // namespace
 
 namespace {
+constexpr float kBestCaptionFitOfTab = 0.85f;
 // How far a node's box reaches above its position (the same wherever the node is placed).
-float topAbovePosition(const engine::Node* node) { return node->getBoundingBox().getMaxY() - node->getPositionY(); }
+float topAbovePosition(const engine::Node* node) {
+    return node->getBoundingBox().getMaxY() - node->getPositionY();
+}
 } // namespace
 
 void ResultsPanel::gameoverUIMovement(engine::Node* node) {
@@ -72,7 +75,8 @@ void ResultsPanel::gameoverUIMovement(engine::Node* node) {
     node->setSkewX(-kSlideSkew);
     node->runAction(engine::sequence(engine::delayTime(0.2), engine::skewTo(0.15, kSlideSkew, 0.0f),
                                      engine::skewTo(0.1, 0.0f, 0.0f)));
-    node->runAction(engine::moveTo(kSlideSeconds, node->getPosition() + engine::Vec2(scene_.winSize.width, 0.0f)));
+    node->runAction(
+        engine::moveTo(kSlideSeconds, node->getPosition() + engine::Vec2(scene_.winSize.width, 0.0f)));
 }
 
 void ResultsPanel::buildResultsPanel() {
@@ -91,18 +95,24 @@ void ResultsPanel::buildResultsPanel() {
         // The best score: a caption on a tab, the number below.
         auto caption = scene_.app->createLabel(kShadowFont, scene_.app->getLS("BEST"));
         caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        if (scene_.goalCaption) caption->setScale(scene_.goalCaption->getScaleX(), scene_.goalCaption->getScaleY());
+        if (scene_.goalCaption)
+            caption->setScale(scene_.goalCaption->getScaleX(), scene_.goalCaption->getScaleY());
         const float firstY = c.y - 0.25f * tileH;
         caption->setPosition(x0, firstY);
         bestCaption = scene_.addChild(std::move(caption), 1);
         const float captionHeight = bestCaption->getBoundingBox().size.height;
 
         auto tab = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
-        if (scene_.progressTab) tab->setScale(scene_.progressTab->getScaleX(), scene_.progressTab->getScaleY());
+        if (scene_.progressTab)
+            tab->setScale(scene_.progressTab->getScaleX(), scene_.progressTab->getScaleY());
         tab->setColor(scene_.levelTabColour);
         tab->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         tab->setPosition(x0, firstY - 0.1f * captionHeight);
         bestTab = scene_.addChild(std::move(tab));
+        // A longer translation is narrowed to its tab, clear of the tab's rounded ends.
+        const float room = kBestCaptionFitOfTab * bestTab->getBoundingBox().size.width;
+        if (bestCaption->getBoundingBox().size.width > room && bestCaption->getContentSize().width > 0.0f)
+            bestCaption->setScale(room / bestCaption->getContentSize().width);
         bestCaption->setPositionY(bestTab->getPositionY() + 0.5f * bestTab->getBoundingBox().size.height);
 
         auto value = engine::Label::createWithBMFont(kPlainFont, "000000", engine::TextHAlignment::Center);
@@ -130,7 +140,8 @@ void ResultsPanel::buildResultsPanel() {
     };
     const float buttonY = c.y - 2.95f * tileH;
     resultsQuitButton = makeButton("quit", c.x - 1.95f * tileW - w, buttonY);
-    const bool offerNext = scene_.gameWon && !scene_.isEndlessMode && (scene_.levelIndex < 98 || scene_.isDailyMode);
+    const bool offerNext =
+        scene_.gameWon && !scene_.isEndlessMode && (scene_.levelIndex < 98 || scene_.isDailyMode);
     resultsNextButton = makeButton(offerNext ? "next" : "restart", c.x + 1.95f * tileW - w, buttonY);
     slideLater(resultsQuitButton);
     slideLater(resultsNextButton);

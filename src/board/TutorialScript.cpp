@@ -508,12 +508,12 @@ void TutorialScript::tutePanelChange() {
     engine::Sprite* panel = tutorialPanel;
     tutorialPanel->stopActionByTag(kSlideActionTag);
     tutorialPanel->runAction(engine::tagged(
-        kSlideActionTag,
-        engine::sequence(engine::moveTo(kSlideSeconds, out), engine::place(waiting),
-                         engine::callFunc([this] { checkTuteStatus(true); }),
-                         engine::moveTo(kSlideSeconds, back),
-                         engine::callFunc([this] { scene_.reenableTouchOnly(); }), engine::delayTime(kSettleSeconds),
-                         engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
+        kSlideActionTag, engine::sequence(engine::moveTo(kSlideSeconds, out), engine::place(waiting),
+                                          engine::callFunc([this] { checkTuteStatus(true); }),
+                                          engine::moveTo(kSlideSeconds, back),
+                                          engine::callFunc([this] { scene_.reenableTouchOnly(); }),
+                                          engine::delayTime(kSettleSeconds),
+                                          engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
     restartTapIconTimer();
 }
 
@@ -673,10 +673,11 @@ void TutorialScript::doTutorialStepWork(int step) {
     }
 }
 
-// --- GameScene::Row fills of level 1 ------------------------------------------------------------------------
+// --- GameScene::Row fills of level 1
+// ------------------------------------------------------------------------
 
 void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numbers,
-                                const std::string& labelText) {
+                                     const std::string& labelText) {
     GameScene::Row& row = scene_.rowForDirection(direction);
     std::vector<engine::ActionPtr> steps;
     for (size_t slot = 0; slot < numbers.size() && slot < row.size(); ++slot) {
@@ -691,9 +692,7 @@ void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numb
     }
     steps.push_back(engine::delayTime(kFillStep));
     engine::Label* label = scene_.labelForDirection(direction);
-    steps.push_back(engine::callFunc([label, labelText] {
-        if (label) label->setString(labelText);
-    }));
+    steps.push_back(engine::callFunc([this, label, labelText] { scene_.showRowText(label, labelText); }));
     scene_.runAction(engine::sequence(std::move(steps)));
 }
 

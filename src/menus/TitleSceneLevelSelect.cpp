@@ -28,6 +28,7 @@ constexpr engine::Color3B headerColour{253, 221, 3};
 constexpr int headerTag = 40;
 constexpr float headerScale = 1.25f; // × tabScale
 constexpr float headerCaptionHeight = 0.725f;
+constexpr float headerCaptionFit = 0.85f; // of the tab's width, clear of its rounded ends
 constexpr engine::Color3B backColour{249, 107, 45};
 constexpr float backIconWidth = 0.8f;
 constexpr engine::Color3B pageLabelColour{251, 159, 0};
@@ -98,6 +99,10 @@ void TitleScene::buildLevelSelectElements() {
     caption->setAlignment(engine::TextHAlignment::Center);
     caption->setScale(
         ratio(headerCaptionHeight * heightOf(levelSelectHeader), caption->getContentSize().height));
+    // Longer translations are narrowed to the tab, never past it.
+    if (widthOf(caption.get()) > headerCaptionFit * widthOf(levelSelectHeader))
+        caption->setScale(
+            ratio(headerCaptionFit * widthOf(levelSelectHeader), caption->getContentSize().width));
     caption->setPosition(levelSelectHeader->getPosition());
     levelSelectHeaderLabel = page->addChild(std::move(caption), 1);
 

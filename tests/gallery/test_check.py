@@ -159,5 +159,31 @@ class Glyphs(unittest.TestCase):
         self.assertEqual(sorted(set(gallery.GLYPH_RE.findall(log))), ["U+004C", "U+0416"])
 
 
+class Shapes(unittest.TestCase):
+    def test_a_text_stays_on_its_shape(self):
+        tab = [100, 800, 300, 80]
+        cases = [
+            ("inside its tab", dict(shape=tab, box=[150, 815, 200, 50]), []),
+            ("a corner's worth past the edge", dict(shape=tab, box=[98, 815, 200, 50]), []),
+            ("wider than its tab", dict(shape=tab, box=[80, 815, 340, 50]), [("text off its shape", "'NIVEAUX'")]),
+            ("taller than its tab", dict(shape=tab, box=[150, 790, 200, 100]), [("text off its shape", "'NIVEAUX'")]),
+            ("no shape", dict(box=[80, 815, 340, 50]), []),
+        ]
+        for name, fields, want in cases:
+            with self.subTest(name):
+                self.assertEqual(faults([dict(text="NIVEAUX", **fields)]), want)
+
+    def test_a_text_stays_clear_of_tiles(self):
+        tile = [200, 400, 100, 100]
+        cases = [
+            ("beside a tile", [{"box": [300, 400, 100, 100], "above": True}], []),
+            ("into the rim, drawn over it", [{"box": tile, "above": True}], [("text over tile", "'13/11'")]),
+            ("behind a tile", [{"box": tile, "above": False}], [("text under tile", "'13/11'")]),
+        ]
+        for name, tiles, want in cases:
+            with self.subTest(name):
+                self.assertEqual(faults([dict(text="13/11", box=[120, 420, 90, 40], tiles=tiles)]), want)
+
+
 if __name__ == "__main__":
     unittest.main()

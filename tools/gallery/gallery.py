@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every screen in every shape and language: reaches each state with simulator scripts, checks
-the dumps (no two texts overlap, nothing leaves the screen, no glyph missing) and, with
+the dumps (no two texts overlap, nothing leaves the screen or its shape, no text on a tile, no
+glyph missing) and, with
 --pictures, draws the same scripts in the real window under Xvfb and puts one contact sheet per
 language together.
 
@@ -414,12 +415,26 @@ def faults_of(dump, size):
         for name, box in buttons.items():
             if inter(t["box"], box) and not inside(t["box"], box):
                 found.append(("text over button", "'%s' and %s" % (short(t["text"]), name)))
+    # A text stays on the shape it is drawn on (its tab, button, plate or tile), and clear of the
+    # board's tiles: over one it hides the number, under one it is hidden.
+    for t in texts:
+        shape = t.get("shape")
+        if shape and not inside(t["box"], shape, corner_tolerance(shape)):
+            found.append(("text off its shape", "'%s'" % short(t["text"])))
+        for tile in t.get("tiles", []):
+            if inter(t["box"], tile["box"]):
+                found.append(("text over tile" if tile["above"] else "text under tile", "'%s'" % short(t["text"])))
     return found
 
 
-def inside(a, b):
-    return a[0] >= b[0] - EPS and a[1] >= b[1] - EPS and a[0] + a[2] <= b[0] + b[2] + EPS and \
-        a[1] + a[3] <= b[1] + b[3] + EPS
+def corner_tolerance(shape):
+    """Points a text may pass its shape's edge: what the shape's rounded corners round off."""
+    return max(EPS, 0.03 * min(shape[2], shape[3]))
+
+
+def inside(a, b, eps=EPS):
+    return a[0] >= b[0] - eps and a[1] >= b[1] - eps and a[0] + a[2] <= b[0] + b[2] + eps and \
+        a[1] + a[3] <= b[1] + b[3] + eps
 
 
 def load_allow(path):
