@@ -78,18 +78,29 @@ private:
 // A canonical Huffman code: a look-up table for short codes, counted code lengths for the rest.
 class Huffman {
 public:
-    // False for a code that assigns more codes than its lengths allow. An incomplete code is
-    // accepted; its unused bit patterns fail when met.
-    bool build(const uint8_t* lengths, int n) {
+    // Which unused bit patterns a code may leave: the fixed codes leave some by design; a
+    // stream's code-length code must use them all, and its literal and distance codes too unless
+    // they hold one code of one bit. zlib refuses the same streams, so the page reads no pack the
+    // desktop would refuse.
+    enum class Gaps { Allowed, Refused, OnlyForOneCode };
+
+    // False for a code that assigns more codes than its lengths allow, or leaves gaps it may not.
+    // An accepted code's unused bit patterns fail when met.
+    bool build(const uint8_t* lengths, int n, Gaps gaps) {
         counts_.fill(0);
         for (int s = 0; s < n; ++s)
             ++counts_[lengths[s]];
         counts_[0] = 0;
-        int left = 1;
+        int left = 1, longest = 0;
         for (int len = 1; len <= kMaxCodeLength; ++len) {
             left = left * 2 - counts_[len];
             if (left < 0) return false;
+            if (counts_[len] > 0) longest = len;
         }
+        // No codes at all is left for decoding to report, as zlib does.
+        if (left > 0 && longest > 0 &&
+            (gaps == Gaps::Refused || (gaps == Gaps::OnlyForOneCode && longest != 1)))
+            return false;
         std::array<uint16_t, kMaxCodeLength + 2> offsets{};
         for (int len = 1; len <= kMaxCodeLength; ++len)
             offsets[len + 1] = static_cast<uint16_t>(offsets[len] + counts_[len]);
@@ -245,8 +256,8 @@ private:
             lengths[s] = 8;
         for (int d = 0; d < kDistanceCodes; ++d)
             lengths[kLiteralLengthCodes + d] = 5;
-        literals_.build(lengths, kLiteralLengthCodes);
-        distances_.build(lengths + kLiteralLengthCodes, kDistanceCodes);
+        literals_.build(lengths, kLiteralLengthCodes, Huffman::Gaps::Allowed);
+        distances_.build(lengths + kLiteralLengthCodes, kDistanceCodes, Huffman::Gaps::Allowed);
         return codes();
     }
 
@@ -263,7 +274,7 @@ private:
             codeLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(len);
         }
         Huffman lengthCode;
-        if (!lengthCode.build(codeLengths, 19)) return setError("bad code-length code");
+        if (!lengthCode.build(codeLengths, 19, Huffman::Gaps::Refused)) return setError("bad code-length code");
 
         uint8_t lengths[kLiteralLengthCodes + kDistanceCodes] = {};
         const int total = literalCount + distanceCount;
@@ -295,8 +306,8 @@ private:
                 lengths[i++] = repeated;
         }
         if (lengths[kEndOfBlock] == 0) return setError("the block has no end code");
-        if (!literals_.build(lengths, literalCount)) return setError("bad literal/length code");
-        if (!distances_.build(lengths + literalCount, distanceCount)) return setError("bad distance code");
+        if (!literals_.build(lengths, literalCount, Huffman::Gaps::OnlyForOneCode)) return setError("bad literal/length code");
+        if (!distances_.build(lengths + literalCount, distanceCount, Huffman::Gaps::OnlyForOneCode)) return setError("bad distance code");
         return codes();
     }
 
