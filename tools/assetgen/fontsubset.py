@@ -162,8 +162,8 @@ def main():
     os.makedirs(args.out_dir, exist_ok=True)
     failed = False
     manifest = []
-    for spec in args.font:
-        name, _, paths = spec.partition("=")
+    for font_entry in args.font:
+        name, _, paths = font_entry.partition("=")
         required = name.endswith("!")
         name = name.rstrip("!")
         source = next((p for p in paths.split(":") if os.path.isfile(p)), None)
