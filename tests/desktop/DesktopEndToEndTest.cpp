@@ -25,33 +25,13 @@
 namespace {
 
 using testjson::Value;
-using testproc::VirtualDisplay;
-
-VirtualDisplay* gDisplay = nullptr;
-std::string gDisplayProblem;
 
 struct Rgb {
     int r, g, b;
 };
 
-class DesktopWindow : public ::testing::Test {
+class DesktopWindow : public testproc::WindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        gDisplay = new VirtualDisplay();
-        if (!gDisplay->start(gDisplayProblem)) {
-            delete gDisplay;
-            gDisplay = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        if (gDisplay) gDisplay->stop();
-        delete gDisplay;
-        gDisplay = nullptr;
-    }
-    void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no virtual display: " << gDisplayProblem;
-    }
-
     std::string file(const std::string& name) const { return scratch.path() + "/" + name; }
     void writeFile(const std::string& name, const std::string& text) const {
         std::ofstream(file(name)) << text;
@@ -64,7 +44,7 @@ protected:
     }
     testproc::ChildProcess::Options withDisplay() const {
         testproc::ChildProcess::Options options;
-        options.environment = {"DISPLAY=" + gDisplay->display()};
+        options.environment = {"DISPLAY=" + displayName()};
         return options;
     }
     bool startGame(const std::vector<std::string>& extra) {
@@ -458,7 +438,8 @@ TEST_F(DesktopWindow, ASecondStartOnTheSameDataFolderStopsAndBringsTheFirstForwa
 }
 
 TEST_F(DesktopWindow, AScreenshotThatCannotBeWrittenEndsTheRunWithStatusFour) {
-    ASSERT_TRUE(startGame({"--screenshot-after", "0.3", file("no-such-folder/shot.png"), "--exit-after", "3"}));
+    ASSERT_TRUE(
+        startGame({"--screenshot-after", "0.3", file("no-such-folder/shot.png"), "--exit-after", "3"}));
     EXPECT_EQ(game.wait(30), 4) << log();
     EXPECT_NE(log().find("the screenshot could not be written to " + file("no-such-folder/shot.png")),
               std::string::npos)
@@ -467,8 +448,8 @@ TEST_F(DesktopWindow, AScreenshotThatCannotBeWrittenEndsTheRunWithStatusFour) {
     // Written, the same run ends with 0.
     testproc::ChildProcess::Options options = withDisplay();
     options.stderrFile = file("written.log");
-    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--size", "540x960", "--data-dir", file("data"), "--mute",
-                             "--screenshot-after", "0.3", file("shot.png"), "--exit-after", "3"},
+    EXPECT_EQ(testproc::run({NUMBREL_DESKTOP_BINARY, "--size", "540x960", "--data-dir", file("data"),
+                             "--mute", "--screenshot-after", "0.3", file("shot.png"), "--exit-after", "3"},
                             options, 30),
               0);
     EXPECT_TRUE(std::filesystem::exists(file("shot.png")));
@@ -477,7 +458,8 @@ TEST_F(DesktopWindow, AScreenshotThatCannotBeWrittenEndsTheRunWithStatusFour) {
 TEST_F(DesktopWindow, EachDumpWritesThePictureOfItsStateAndTheRunWaitsForTheLast) {
     // The last line is a dump: its picture comes with a frame after the script has ended.
     writeFile("tour.txt", "wait 0.5\ndump\nlevel 9\nwait 1.5\ndump\n");
-    ASSERT_TRUE(startGame({"--script", file("tour.txt"), "--shot-at-dumps", file("tour"), "--exit-after", "30"}));
+    ASSERT_TRUE(
+        startGame({"--script", file("tour.txt"), "--shot-at-dumps", file("tour"), "--exit-after", "30"}));
     Value splash, level;
     ASSERT_TRUE(readDump(splash, 20)) << log();
     ASSERT_TRUE(readDump(level, 20)) << log();
@@ -490,7 +472,8 @@ TEST_F(DesktopWindow, EachDumpWritesThePictureOfItsStateAndTheRunWaitsForTheLast
         std::ifstream in(name, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
-        ASSERT_TRUE(engine::decodePng(bytes.str(), name, pictures[static_cast<size_t>(i)])) << name << "\n" << log();
+        ASSERT_TRUE(engine::decodePng(bytes.str(), name, pictures[static_cast<size_t>(i)])) << name << "\n"
+                                                                                            << log();
         EXPECT_EQ(pictures[static_cast<size_t>(i)].width, 540);
         EXPECT_EQ(pictures[static_cast<size_t>(i)].height, 960);
     }
@@ -549,8 +532,9 @@ TEST_F(DesktopWindow, AGameInProgressComesBackPausedAfterTheWindowCloses) {
 
 TEST_F(DesktopWindow, AGamesRecordInReplaysPlaysBackInTheWindowToTheSameGame) {
     // The next game's start completes the record of this one in replays/.
-    writeFile("play.txt", "setting oeerf003 int 40\nwait 2.5\nlevel 3\nwait 1\ntap 270 246.45\nwait 1\n"
-                          "swipe right\nwait 0.5\nswipe down\nwait 0.5\nswipe right\nwait 1.5\ndump\nlevel 4\nwait 1\n");
+    writeFile("play.txt",
+              "setting oeerf003 int 40\nwait 2.5\nlevel 3\nwait 1\ntap 270 246.45\nwait 1\n"
+              "swipe right\nwait 0.5\nswipe down\nwait 0.5\nswipe right\nwait 1.5\ndump\nlevel 4\nwait 1\n");
     ASSERT_TRUE(startGame({"--script", file("play.txt"), "--exit-after", "25"}));
     Value played;
     ASSERT_TRUE(readDump(played, 20)) << log();
@@ -580,7 +564,8 @@ TEST_F(DesktopWindow, AGamesRecordInReplaysPlaysBackInTheWindowToTheSameGame) {
             EXPECT_EQ(a[i]["n"].number, b[i]["n"].number) << direction << " slot " << i;
     }
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(watched["game"]["queue"][i]["n"].number, played["game"]["queue"][i]["n"].number) << "queue " << i;
+        EXPECT_EQ(watched["game"]["queue"][i]["n"].number, played["game"]["queue"][i]["n"].number)
+            << "queue " << i;
 }
 
 } // namespace

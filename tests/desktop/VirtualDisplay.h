@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 
@@ -64,6 +67,30 @@ public:
 private:
     testproc::ChildProcess server_;
     std::string display_;
+};
+
+/// A suite of tests that open real windows: one virtual display for the whole suite, started
+/// before its first test and stopped after its last; each test skips, saying why, when there is
+/// none (scripts/test then fails the run).
+class WindowSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = std::make_unique<VirtualDisplay>();
+        if (!display_->start(problem_)) display_.reset();
+    }
+    static void TearDownTestSuite() {
+        if (display_) display_->stop();
+        display_.reset();
+    }
+    void SetUp() override {
+        if (!display_) GTEST_SKIP() << "no virtual display: " << problem_;
+    }
+    /// The DISPLAY value of the suite's server.
+    static const std::string& displayName() { return display_->display(); }
+
+private:
+    static inline std::unique_ptr<VirtualDisplay> display_;
+    static inline std::string problem_;
 };
 
 } // namespace testproc

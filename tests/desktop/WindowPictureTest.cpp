@@ -35,7 +35,6 @@ TEST(WindowPicture, NeedsTheSimulatorsPictures) {
 namespace {
 
 using testjson::Value;
-using testproc::VirtualDisplay;
 
 // The agreement asked for: a pixel differs when a channel is off by more than kChannelSlack of
 // 255 (rounding in the scaled letterbox and blending); fewer than kMovingShare of all pixels
@@ -44,9 +43,6 @@ using testproc::VirtualDisplay;
 // moves between the two frames.
 constexpr int kChannelSlack = 8;
 constexpr double kMovingShare = 0.03;
-
-VirtualDisplay* gDisplay = nullptr;
-std::string gDisplayProblem;
 
 struct Picture {
     engine::DecodedImage image;
@@ -119,24 +115,8 @@ bool cutToPicture(const engine::DecodedImage& surface, const PixelBox& box, engi
     return barsBlack;
 }
 
-class WindowPicture : public ::testing::Test {
+class WindowPicture : public testproc::WindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        gDisplay = new VirtualDisplay();
-        if (!gDisplay->start(gDisplayProblem)) {
-            delete gDisplay;
-            gDisplay = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        if (gDisplay) gDisplay->stop();
-        delete gDisplay;
-        gDisplay = nullptr;
-    }
-    void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no virtual display: " << gDisplayProblem;
-    }
-
     std::string file(const std::string& name) const { return scratch.path() + "/" + name; }
     std::string text(const std::string& name) const {
         std::ifstream in(file(name));
@@ -176,7 +156,7 @@ protected:
 
         testproc::ChildProcess game;
         testproc::ChildProcess::Options options;
-        options.environment = {"DISPLAY=" + gDisplay->display()};
+        options.environment = {"DISPLAY=" + displayName()};
         options.captureStdout = true;
         options.stderrFile = file("numbrel.log");
         // A fresh data folder for each run, as the simulator's game starts with none.
@@ -228,7 +208,8 @@ protected:
                 box.toSurface({float(b[0].number + b[2].number), float(b[1].number)}, game);
             // Only the button's face: its rounded corners and its shadow let the drifting
             // background show through, and a box edge there made the check fail under load.
-            const int x0 = int(std::ceil(topLeft.x)) - picture.x0, y0 = int(std::ceil(topLeft.y)) - picture.y0;
+            const int x0 = int(std::ceil(topLeft.x)) - picture.x0,
+                      y0 = int(std::ceil(topLeft.y)) - picture.y0;
             const int x1 = int(bottomRight.x) - picture.x0, y1 = int(bottomRight.y) - picture.y0;
             const int inset = std::min(x1 - x0, y1 - y0) / 5;
             boxes.push_back({x0 + inset, y0 + inset, x1 - inset, y1 - inset});
