@@ -368,11 +368,12 @@ void SettingsStore::open(const std::string& path) {
         // The next flush writes the store file again, even with nothing changed by then.
         rewritePending_ = true;
         if (main == ReadOutcome::Damaged)
-            logAt(LogLevel::Warning, "settings store %s is unreadable (%s); %s, restored the last good copy %s",
-                  path_.c_str(), reason.c_str(), aside.c_str(), previous.c_str());
+            logAt(LogLevel::Warning,
+                  "settings store %s is unreadable (%s); %s, restored the last good copy %s", path_.c_str(),
+                  reason.c_str(), aside.c_str(), previous.c_str());
         else
-            logAt(LogLevel::Warning, "settings store %s is missing; restored the last good copy %s", path_.c_str(),
-                  previous.c_str());
+            logAt(LogLevel::Warning, "settings store %s is missing; restored the last good copy %s",
+                  path_.c_str(), previous.c_str());
         postStoreNotice(StoreNotice::RestoredFromPrevious);
     } else if (main == ReadOutcome::Damaged) {
         std::string previousNote;
@@ -381,7 +382,8 @@ void SettingsStore::open(const std::string& path) {
             std::string asideName;
             int asideError = 0;
             previousNote = " (the previous copy is unreadable too: " + previousReason;
-            if (regular && keepAside(previous, asideName, asideError)) previousNote += "; kept aside as " + asideName;
+            if (regular && keepAside(previous, asideName, asideError))
+                previousNote += "; kept aside as " + asideName;
             previousNote += ")";
         }
         logAt(LogLevel::Warning, "settings store %s is unreadable (%s); %s, starting empty%s", path_.c_str(),
@@ -539,34 +541,9 @@ bool SettingsStore::flush() {
 
     // What another process wrote since we read the file stays; our changed keys go over it.
     std::map<std::string, SettingsValue> merged;
-    std::string onDisk, reason;
-    bool regular = false;
-    ReadOutcome main = readValues(path_, merged, onDisk, reason, regular);
-    if (main == ReadOutcome::Damaged && regular) {
-        // Damaged since we opened it: kept like any bad file, and its previous copy stands in.
-        std::string asideName;
-        int error = 0;
-        if (!keepAside(path_, asideName, error)) {
-            reportFailure(Failure::KeepAside, error);
-            return false;
-        }
-        logAt(LogLevel::Warning, "settings store %s became unreadable (%s); kept aside as %s", path_.c_str(),
-              reason.c_str(), asideName.c_str());
-        main = ReadOutcome::Missing;
-    }
-    // Nothing readable on disk (gone, or a directory or link loop in its place, which the rename
-    // below refuses or replaces): what this store holds is the best there is.
-    if (main != ReadOutcome::Good) merged = values_;
-    for (const std::string& key : changed_) {
-        const SettingsValue& mine = values_.at(key);
-        auto theirs = merged.find(key);
-        if (theirs == merged.end())
-            merged.emplace(key, mine);
-        else if (mergeRule_ && main == ReadOutcome::Good)
-            theirs->second = mergeRule_(key, mine, theirs->second);
-        else
-            theirs->second = mine;
-    }
+    std::string onDisk;
+    ReadOutcome main = ReadOutcome::Missing;
+    if (!mergeWithDisk(merged, onDisk, main)) return false;
 
     std::string temporary;
     Failure failure = Failure::Write;
@@ -593,6 +570,42 @@ bool SettingsStore::flush() {
     changed_.clear();
     rewritePending_ = false;
     reported_.clear();
+    return true;
+}
+
+// The file as it is now, with this store's changed keys written over it (by the merge rule where
+// both sides hold one): what the next generation holds. False when a file found damaged could
+// not be set aside.
+bool SettingsStore::mergeWithDisk(std::map<std::string, SettingsValue>& merged, std::string& onDisk,
+                                  ReadOutcome& main) {
+    std::string reason;
+    bool regular = false;
+    main = readValues(path_, merged, onDisk, reason, regular);
+    if (main == ReadOutcome::Damaged && regular) {
+        // Damaged since we opened it: kept like any bad file, and its previous copy stands in.
+        std::string asideName;
+        int error = 0;
+        if (!keepAside(path_, asideName, error)) {
+            reportFailure(Failure::KeepAside, error);
+            return false;
+        }
+        logAt(LogLevel::Warning, "settings store %s became unreadable (%s); kept aside as %s", path_.c_str(),
+              reason.c_str(), asideName.c_str());
+        main = ReadOutcome::Missing;
+    }
+    // Nothing readable on disk (gone, or a directory or link loop in its place, which the rename
+    // below refuses or replaces): what this store holds is the best there is.
+    if (main != ReadOutcome::Good) merged = values_;
+    for (const std::string& key : changed_) {
+        const SettingsValue& mine = values_.at(key);
+        auto theirs = merged.find(key);
+        if (theirs == merged.end())
+            merged.emplace(key, mine);
+        else if (mergeRule_ && main == ReadOutcome::Good)
+            theirs->second = mergeRule_(key, mine, theirs->second);
+        else
+            theirs->second = mine;
+    }
     return true;
 }
 

@@ -167,6 +167,7 @@ private:
                            std::string& bytes, std::string& reason, bool& regularFile);
     FileReadStatus readFile(const std::string& file, std::string& bytes, int& error);
     bool keepAside(const std::string& file, std::string& asideName, int& error);
+    bool mergeWithDisk(std::map<std::string, SettingsValue>& merged, std::string& onDisk, ReadOutcome& main);
     int lockFolder(bool createFolder, bool& refused);
     void unlockFolder(int fd);
     void removeOrphanedTemporaries();
