@@ -269,44 +269,70 @@ void SdlBackend::enterForeground(Application& app) {
 }
 
 void SdlBackend::handleEvent(const SDL_Event& e, Application& app, bool& quit) {
-    EventDispatcher& events = Director::get().getEventDispatcher();
-    const Size game = gameSize_;
-    auto insideGame = [game](Vec2 p) {
-        return p.x >= 0 && p.y >= 0 && p.x <= game.width && p.y <= game.height;
-    };
     switch (e.type) {
     case SDL_QUIT:
         quit = true;
         break;
     case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            minimised_ = true;
-            enterBackground(app);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            minimised_ = false;
-            if (!options_.focusLossIsBackground || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
-                enterForeground(app);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (options_.focusLossIsBackground) enterBackground(app);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!minimised_) enterForeground(app);
-            break;
-        default:
-            break;
-        }
+        handleWindowEvent(e.window, app);
         break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+        handleMouse(e);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        handleFinger(e.type, e.tfinger);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(e.type == SDL_KEYDOWN, e.key);
+        break;
+    default:
+        break;
+    }
+}
+
+// The bars around a letterboxed picture are not part of the screen.
+bool SdlBackend::insideGame(Vec2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x <= gameSize_.width && p.y <= gameSize_.height;
+}
+
+void SdlBackend::handleWindowEvent(const SDL_WindowEvent& w, Application& app) {
+    switch (w.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        minimised_ = true;
+        enterBackground(app);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        minimised_ = false;
+        if (!options_.focusLossIsBackground || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
+            enterForeground(app);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (options_.focusLossIsBackground) enterBackground(app);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (!minimised_) enterForeground(app);
+        break;
+    default:
+        break;
+    }
+}
+
+// The mouse is touch 0; mouse events SDL makes from touches are left to the finger events.
+void SdlBackend::handleMouse(const SDL_Event& e) {
+    EventDispatcher& events = Director::get().getEventDispatcher();
+    switch (e.type) {
     case SDL_MOUSEBUTTONDOWN: {
         if (backgrounded_ || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
             touchDown_)
             break;
         Vec2 p = toGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        // The bars around a letterboxed picture are not part of the screen.
         if (!insideGame(p)) break;
         touchDown_ = true;
         activeFinger_ = -1;
@@ -327,49 +353,46 @@ void SdlBackend::handleEvent(const SDL_Event& e, Application& app, bool& quit) {
         lastTouch_ = toGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         events.touchEnded(0, lastTouch_);
         break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(window_, &w, &h);
-        const Vec2 p = toGame(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-        const auto finger = static_cast<long long>(e.tfinger.fingerId);
-        if (e.type == SDL_FINGERDOWN) {
-            // One touch at a time: further fingers are ignored until the first one lifts.
-            if (touchDown_ || backgrounded_ || !insideGame(p)) break;
-            touchDown_ = true;
-            activeFinger_ = finger;
-            lastTouch_ = p;
-            events.touchBegan(0, p);
-        } else if (touchDown_ && finger == activeFinger_) {
-            lastTouch_ = p;
-            if (e.type == SDL_FINGERMOTION) {
-                events.touchMoved(0, p);
-            } else {
-                touchDown_ = false;
-                activeFinger_ = -1;
-                events.touchEnded(0, p);
-            }
-        }
-        break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (backgrounded_) break;
-        const SDL_Keycode key = e.key.keysym.sym;
-        const KeyCode code = engineKeyFor(key, e.key.keysym.mod);
-        const bool down = e.type == SDL_KEYDOWN;
-        if (code != KeyCode::Unknown) {
-            if (down && !e.key.repeat) events.keyPressed(code);
-            if (!down) events.keyReleased(code);
-        }
-        if (code != KeyCode::Back && down && !e.key.repeat && options_.onKey)
-            options_.onKey(SDL_GetKeyName(key));
-        break;
-    }
     default:
         break;
     }
+}
+
+void SdlBackend::handleFinger(uint32_t type, const SDL_TouchFingerEvent& f) {
+    EventDispatcher& events = Director::get().getEventDispatcher();
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Vec2 p = toGame(f.x * static_cast<float>(w), f.y * static_cast<float>(h));
+    const auto finger = static_cast<long long>(f.fingerId);
+    if (type == SDL_FINGERDOWN) {
+        // One touch at a time: further fingers are ignored until the first one lifts.
+        if (touchDown_ || backgrounded_ || !insideGame(p)) return;
+        touchDown_ = true;
+        activeFinger_ = finger;
+        lastTouch_ = p;
+        events.touchBegan(0, p);
+    } else if (touchDown_ && finger == activeFinger_) {
+        lastTouch_ = p;
+        if (type == SDL_FINGERMOTION) {
+            events.touchMoved(0, p);
+        } else {
+            touchDown_ = false;
+            activeFinger_ = -1;
+            events.touchEnded(0, p);
+        }
+    }
+}
+
+void SdlBackend::handleKey(bool down, const SDL_KeyboardEvent& k) {
+    if (backgrounded_) return;
+    EventDispatcher& events = Director::get().getEventDispatcher();
+    const SDL_Keycode key = k.keysym.sym;
+    const KeyCode code = engineKeyFor(key, k.keysym.mod);
+    if (code != KeyCode::Unknown) {
+        if (down && !k.repeat) events.keyPressed(code);
+        if (!down) events.keyReleased(code);
+    }
+    if (code != KeyCode::Back && down && !k.repeat && options_.onKey) options_.onKey(SDL_GetKeyName(key));
 }
 
 void SdlBackend::drawFrame(double dt) {

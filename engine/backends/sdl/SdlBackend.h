@@ -22,6 +22,9 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_WindowEvent;
+struct SDL_TouchFingerEvent;
+struct SDL_KeyboardEvent;
 
 namespace engine {
 
@@ -109,6 +112,11 @@ private:
     /// Minimum size, icon and remembered position of the window just made.
     void placeWindow();
     void handleEvent(const SDL_Event& e, Application& app, bool& quit);
+    bool insideGame(Vec2 p) const;
+    void handleWindowEvent(const SDL_WindowEvent& w, Application& app);
+    void handleMouse(const SDL_Event& e);
+    void handleFinger(uint32_t type, const SDL_TouchFingerEvent& f);
+    void handleKey(bool down, const SDL_KeyboardEvent& k);
     void drawFrame(double dt);
     void serveScreenshots();
 
