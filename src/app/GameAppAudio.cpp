@@ -1,10 +1,10 @@
 // GameApp: the three player settings, background music, sound effects and haptic pulses.
 
 #include "app/GameApp.h"
-#include "saved/SavedState.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Random.h"
 #include "host/CrossPlat.h"
+#include "saved/SavedState.h"
 
 namespace {
 
@@ -50,6 +50,7 @@ void GameApp::loadSettings() {
     bgmTrack = 0;
     playBGM(0);
     hapticsOn = SavedState::hapticsOn();
+    colourCueOn = SavedState::colourCueOn();
 }
 
 void GameApp::turnMusicOn(bool save) {
@@ -105,6 +106,12 @@ void GameApp::turnHapticsOn(bool save) {
 void GameApp::turnHapticsOff(bool save) {
     hapticsOn = false;
     if (save) SavedState::setHapticsOn(false);
+}
+
+bool GameApp::toggleColourCue() {
+    colourCueOn = !colourCueOn;
+    SavedState::setColourCueOn(colourCueOn);
+    return colourCueOn;
 }
 
 bool GameApp::toggleHaptics() {

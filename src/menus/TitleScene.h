@@ -166,6 +166,8 @@ public:
     engine::Sprite* sfxRow = nullptr;
     engine::Sprite* vibrationRow = nullptr;
     engine::Sprite* achievementsRow = nullptr;
+    engine::Sprite* colourCueRow = nullptr;
+    engine::Sprite* colourCueIcon = nullptr;
     engine::Sprite* musicIcon = nullptr;
     engine::Sprite* sfxIcon = nullptr;
     engine::Sprite* vibrationIcon = nullptr;
@@ -184,6 +186,7 @@ public:
     void musicPressed();
     void sfxPressed();
     void vibrationsPressed();
+    void colourCuePressed();
     void pressedAchievements();
     void pressedLeaderboards();
     /// On: white at full opacity; off: black at opacity 35.
