@@ -470,6 +470,7 @@ void TitleScene::changeToLevelSelect() {
 
 void TitleScene::changeToOptions() {
     app->recheckAchievements();
+    buildColourCueRow();
     showOnly(optionsPage);
 }
 

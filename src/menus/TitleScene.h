@@ -187,6 +187,7 @@ public:
     void sfxPressed();
     void vibrationsPressed();
     void colourCuePressed();
+    void buildColourCueRow();
     void pressedAchievements();
     void pressedLeaderboards();
     /// On: white at full opacity; off: black at opacity 35.
@@ -275,6 +276,8 @@ private:
     };
     PageFrame buildPageFrame(engine::Node* page, engine::Color3B headerColour, engine::Label* titleCaption,
                              float captionScaleOf);
+    PageFrame optionsFrame;
+    float optionsIconScale = 0.0f;
     /// A row of the options or endless page; icon may be empty (no icon tile).
     engine::Sprite* buildRow(engine::Node* page, const PageFrame& frame, float y, engine::Color3B colour,
                              const std::string& captionKey, const std::string& iconFrame, float& iconScale,

@@ -177,15 +177,24 @@ void TitleScene::buildOptionsElements() {
                       iconScale, &sfxIcon);
     achievementsRow = buildRow(optionsPage, frame, middle - rowSpacing * r, getAssetColour(0), "ACHIEVEMENTS",
                                "achievementsIcon.png", iconScale, nullptr);
-    // The colour-blind cue: under the others, so the rows above keep their places.
-    colourCueRow = buildRow(optionsPage, frame, middle - 2.0f * rowSpacing * r, colourCueColour, "COLOUR_CUE",
-                            "colourCueIcon.png", iconScale, &colourCueIcon);
+    optionsFrame = frame;
+    optionsIconScale = iconScale;
 
     setIconState(musicIcon, app->musicOn);
     setIconState(sfxIcon, app->sfxOn);
     setIconState(vibrationIcon, app->hapticsOn);
-    setIconState(colourCueIcon, app->colourCueOn);
     optionsPage->setVisible(false);
+}
+
+void TitleScene::buildColourCueRow() {
+    if (colourCueRow || !optionsPage || !vibrationRow) return;
+    // Built when the page is first shown, as the credits' texts are: a menu that never opens
+    // the options asks the host for nothing more. Under the other rows, which keep their places.
+    const float r = heightOf(vibrationRow);
+    colourCueRow =
+        buildRow(optionsPage, optionsFrame, vibrationRow->getPositionY() - 2.0f * rowSpacing * r,
+                 colourCueColour, "COLOUR_CUE", "colourCueIcon.png", optionsIconScale, &colourCueIcon);
+    setIconState(colourCueIcon, app->colourCueOn);
 }
 
 void TitleScene::musicPressed() {
