@@ -88,7 +88,7 @@ const char* rowCueRegion(const std::string& prefix) {
     return nullptr;
 }
 // Where the cue sits on a tile: its top left corner, clear of the number.
-constexpr float kCueX = -29, kCueY = 29;
+constexpr float kCueX = -26, kCueY = 26;
 
 // "star" with no prefix, "blueStar" with one.
 std::string compose(const std::string& prefix, const std::string& word) {
