@@ -116,7 +116,8 @@ bool DesktopApp::loadReplay() {
     resume::ParseError error;
     std::optional<resume::GameRecord> record = resume::parseRecord(text, error);
     if (!record) {
-        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message << "\n";
+        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message
+                  << "\n";
         return false;
     }
     // The game lays itself out for its window: the record's screen, unless asked otherwise.
@@ -174,9 +175,12 @@ void DesktopApp::prepareFolders() {
         const char* reason = nullptr;
         if (!replay_->settings.empty() && engine::SettingsStore::decode(replay_->settings, values, reason)) {
             for (const auto& [key, value] : values) {
-                if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
-                else if (const int32_t* i = std::get_if<int32_t>(&value)) store.setInt(key, *i);
-                else store.setString(key, std::get<std::string>(value));
+                if (const bool* b = std::get_if<bool>(&value))
+                    store.setBool(key, *b);
+                else if (const int32_t* i = std::get_if<int32_t>(&value))
+                    store.setInt(key, *i);
+                else
+                    store.setString(key, std::get<std::string>(value));
             }
             store.flush();
         }
@@ -250,6 +254,7 @@ int DesktopApp::run() {
     backendOptions.focusLossIsBackground = !automated_;
     backendOptions.beforeFrame = [this](const engine::SdlBackend::FrameInfo& info) { beforeFrame(info); };
     backendOptions.afterDrawList = [this](engine::DrawList& list, double dt) {
+        replaySign_.append(list, dt);
         dialogs_->toast().append(list, dt);
     };
     backendOptions.onKey = [this](const std::string& name) { onKey(name); };
@@ -319,7 +324,8 @@ void DesktopApp::placeWindow(engine::SdlBackend::Options& backendOptions) {
     // Scripted runs and an asked-for size open as asked; a player's window opens where it was.
     if (automated_ || options_.windowSizeGiven || options_.fullscreen) return;
     if (std::optional<WindowPlace> place = loadWindowPlace(dataFolder_)) {
-        backendOptions.windowSize = engine::Size(static_cast<float>(place->width), static_cast<float>(place->height));
+        backendOptions.windowSize =
+            engine::Size(static_cast<float>(place->width), static_cast<float>(place->height));
         backendOptions.windowPosition = std::make_pair(place->x, place->y);
     }
 }
@@ -328,7 +334,8 @@ void DesktopApp::rememberWindowPlace() {
     SDL_Window* window = backend_ ? backend_->window() : nullptr;
     if (automated_ || options_.fullscreen || !window) return;
     // A maximised or minimised window is not the size to come back to.
-    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
+        return;
     WindowPlace place;
     SDL_GetWindowPosition(window, &place.x, &place.y);
     SDL_GetWindowSize(window, &place.width, &place.height);
@@ -362,6 +369,25 @@ void DesktopApp::screenshotWritten(bool written) {
     if (exitStatus_ == 0) exitStatus_ = kScreenshotFailed;
 }
 
+void DesktopApp::showReplayState() {
+    if (!replay_ || !replayStarted_ || replayLive_ || !backend_) return;
+    auto text = [this](const char* key, const char* english) {
+        std::string shown = app_ ? app_->getLS(key) : std::string();
+        return shown.empty() ? std::string(english) : shown;
+    };
+    if (resume::isPlayingRecord()) {
+        if (!replaySign_.isShowing())
+            replaySign_.showSteady(text("REPLAY_SIGN", "REPLAY OF A GAME PLAYED BEFORE"),
+                                   backend_->gameSize());
+        return;
+    }
+    // The record ran out: the game goes on, and it is the player's now.
+    replayLive_ = true;
+    replaySign_.hide();
+    dialogs_->toast().show(text("REPLAY_LIVE", "THE REPLAY HAS ENDED: YOU PLAY ON FROM HERE"),
+                           backend_->gameSize());
+}
+
 void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     scriptClock_ += std::clamp(info.wallSeconds - lastWall_, 0.0, kLongestScriptStep);
     lastWall_ = info.wallSeconds;
@@ -377,6 +403,7 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
             finish();
         }
     }
+    showReplayState();
     dialogs_->showPending(backend_->window(), backend_->gameSize());
     // A swipe key typed during a move is played once the move is over.
     if (swipeKeys_) swipeKeys_->frame(gameSeconds_);
@@ -385,7 +412,8 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
         nextShowCheckWall_ = info.wallSeconds + kShowCheckSeconds;
         if (instanceLock_.showAsked() && backend_->window()) {
             engine::log("desktop: another start on this data folder; bringing the window forward");
-            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(backend_->window());
+            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(backend_->window());
             SDL_RaiseWindow(backend_->window());
         }
     }
