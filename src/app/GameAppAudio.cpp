@@ -1,10 +1,10 @@
 // GameApp: the three player settings, background music, sound effects and haptic pulses.
 
 #include "app/GameApp.h"
+#include "saved/SavedState.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Random.h"
 #include "host/CrossPlat.h"
-#include "saved/SavedState.h"
 
 namespace {
 
