@@ -250,6 +250,7 @@ int DesktopApp::run() {
     backendOptions.focusLossIsBackground = !automated_;
     backendOptions.beforeFrame = [this](const engine::SdlBackend::FrameInfo& info) { beforeFrame(info); };
     backendOptions.afterDrawList = [this](engine::DrawList& list, double dt) {
+        replaySign_.append(list, dt);
         dialogs_->toast().append(list, dt);
     };
     backendOptions.onKey = [this](const std::string& name) { onKey(name); };
@@ -362,6 +363,25 @@ void DesktopApp::screenshotWritten(bool written) {
     if (exitStatus_ == 0) exitStatus_ = kScreenshotFailed;
 }
 
+void DesktopApp::showReplayState() {
+    if (!replay_ || !replayStarted_ || replayLive_ || !backend_) return;
+    auto text = [this](const char* key, const char* english) {
+        std::string shown = app_ ? app_->getLS(key) : std::string();
+        return shown.empty() ? std::string(english) : shown;
+    };
+    if (resume::isPlayingRecord()) {
+        if (!replaySign_.isShowing())
+            replaySign_.showSteady(text("REPLAY_SIGN", "REPLAY OF A GAME PLAYED BEFORE"),
+                                   backend_->gameSize());
+        return;
+    }
+    // The record ran out: the game goes on, and it is the player's now.
+    replayLive_ = true;
+    replaySign_.hide();
+    dialogs_->toast().show(text("REPLAY_LIVE", "THE REPLAY HAS ENDED: YOU PLAY ON FROM HERE"),
+                           backend_->gameSize());
+}
+
 void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
     scriptClock_ += std::clamp(info.wallSeconds - lastWall_, 0.0, kLongestScriptStep);
     lastWall_ = info.wallSeconds;
@@ -377,6 +397,7 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
             finish();
         }
     }
+    showReplayState();
     dialogs_->showPending(backend_->window(), backend_->gameSize());
     // A swipe key typed during a move is played once the move is over.
     if (swipeKeys_) swipeKeys_->frame(gameSeconds_);

@@ -13,6 +13,7 @@
 #include "InstanceLock.h"
 #include "KeyboardSwipe.h"
 #include "ScriptPlayer.h"
+#include "ToastOverlay.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "resume/GameRecord.h"
 
@@ -89,6 +90,9 @@ private:
     std::unique_ptr<ScriptPlayer> script_;
     std::unique_ptr<resume::GameRecord> replay_;
     bool replayStarted_ = false;
+    bool replayLive_ = false; ///< the record is played through and the player has the game
+    ToastOverlay replaySign_; ///< says, while a record plays, that it is a replay
+    void showReplayState();
     std::string scratchDataDir_; ///< made for a replay, removed at the end
     bool automated_ = false;
     int exitStatus_ = 0;

@@ -37,12 +37,25 @@ void ToastOverlay::drop() {
     backdrop_.reset();
     text_.clear();
     age_ = 0.0;
+    steady_ = false;
 }
 
 void ToastOverlay::show(const std::string& text, engine::Size gameSize) {
     drop();
     if (text.empty() || gameSize.width <= 0 || gameSize.height <= 0) return;
-    const float fontSize = std::max(12.0f, gameSize.width / 24.0f);
+    build(text, gameSize, std::max(12.0f, gameSize.width / 24.0f), gameSize.height * 0.12f);
+}
+
+void ToastOverlay::showSteady(const std::string& text, engine::Size gameSize) {
+    drop();
+    if (text.empty() || gameSize.width <= 0 || gameSize.height <= 0) return;
+    // Below the board and its buttons, out of the way of play.
+    const float fontSize = std::max(10.0f, gameSize.width / 34.0f);
+    build(text, gameSize, fontSize, fontSize * 1.2f);
+    steady_ = label_ != nullptr;
+}
+
+void ToastOverlay::build(const std::string& text, engine::Size gameSize, float fontSize, float centreY) {
     const float wrap = gameSize.width * 0.8f;
     label_ = engine::Label::createWithTTF(fontFor(text), text, fontSize, engine::Size(wrap, 0.0f),
                                           engine::TextHAlignment::Center, engine::TextVAlignment::Top);
@@ -51,7 +64,7 @@ void ToastOverlay::show(const std::string& text, engine::Size gameSize) {
         return;
     }
     text_ = text;
-    const engine::Vec2 centre(gameSize.width * 0.5f, gameSize.height * 0.12f);
+    const engine::Vec2 centre(gameSize.width * 0.5f, centreY);
     label_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label_->setPosition(centre);
     const engine::Size textSize = label_->getContentSize();
@@ -65,12 +78,12 @@ void ToastOverlay::show(const std::string& text, engine::Size gameSize) {
 void ToastOverlay::append(engine::DrawList& list, double dt) {
     if (!label_) return;
     age_ += dt;
-    if (age_ >= kShowSeconds) {
+    if (!steady_ && age_ >= kShowSeconds) {
         drop();
         return;
     }
     const double fadeIn = std::min(1.0, age_ / kFadeSeconds);
-    const double fadeOut = std::min(1.0, (kShowSeconds - age_) / kFadeSeconds);
+    const double fadeOut = steady_ ? 1.0 : std::min(1.0, (kShowSeconds - age_) / kFadeSeconds);
     const auto opacity = static_cast<uint8_t>(255.0 * std::min(fadeIn, fadeOut));
     const engine::AffineTransform world = engine::AffineTransform::identity();
     if (backdrop_) backdrop_->visit(list, world, opacity, engine::Color3B::white());

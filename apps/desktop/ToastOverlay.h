@@ -27,6 +27,9 @@ public:
 
     /// Shows text near the bottom of a screen of gameSize, replacing any message showing.
     void show(const std::string& text, engine::Size gameSize);
+    /// A smaller line along the bottom edge that stays until it is replaced or hidden.
+    void showSteady(const std::string& text, engine::Size gameSize);
+    void hide() { drop(); }
     /// Advances the message's clock by dt seconds and appends it to list while it shows.
     void append(engine::DrawList& list, double dt);
     bool isShowing() const { return label_ != nullptr; }
@@ -34,11 +37,13 @@ public:
 
 private:
     void drop();
+    void build(const std::string& text, engine::Size gameSize, float fontSize, float centreY);
 
     std::unique_ptr<engine::LayerColor> backdrop_;
     std::unique_ptr<engine::Label> label_;
     std::string text_;
     double age_ = 0.0;
+    bool steady_ = false;
 };
 
 } // namespace desktop

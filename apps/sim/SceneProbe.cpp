@@ -14,6 +14,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/TitleScene.h"
 #include "scenery/AnimatedBackground.h"
+#include "tile/ColourCue.h"
 #include "tile/GameTile.h"
 
 namespace sim {
@@ -30,6 +31,8 @@ void writeTile(Json& json, const GameTile* tile) {
         json.key("stuck").value(tile->isStuck);
         json.key("mimic").value(tile->isMimic);
         json.key("star").value(tile->isStar);
+        // Only while the colour-blind cue is on, so other dumps stay as they were.
+        if (tile->colourCue) json.key("cue").value(tile->cueShown());
     }
     json.endObject();
 }
@@ -107,6 +110,12 @@ void writeGameState(Json& json) {
         json.key(kDirections[d]).value(label ? label->getString() : std::string());
     }
     json.endObject();
+    if (GameApp* app = GameApp::get(); app && app->colourCueOn) {
+        json.key("labelCues").beginObject();
+        for (int d = 0; d < 4; ++d)
+            json.key(kDirections[d]).value(colourcue::rowLabelShape(s->labelForDirection(d)));
+        json.endObject();
+    }
     json.key("queue").beginArray();
     writeTile(json, s->centreTile);
     writeTile(json, s->nextTile);

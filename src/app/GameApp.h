@@ -104,6 +104,8 @@ public:
     void turnHapticsOn(bool save);
     void turnHapticsOff(bool save);
     bool toggleHaptics();
+    /// Switches the colour-blind cue and stores it; the new state. Scenes built from then on show it.
+    bool toggleColourCue();
     /// Starts background track 0..6 (any other number only stops the current one).
     void playBGM(int track);
     void stopBGM();
@@ -187,6 +189,7 @@ public:
     bool sfxOn = true;
     bool musicOn = true;
     bool hapticsOn = true;
+    bool colourCueOn = false;
 
     engine::Node* hourglassOverlay = nullptr;
 

@@ -50,6 +50,7 @@ void GameApp::loadSettings() {
     bgmTrack = 0;
     playBGM(0);
     hapticsOn = SavedState::hapticsOn();
+    colourCueOn = SavedState::colourCueOn();
 }
 
 void GameApp::turnMusicOn(bool save) {
@@ -105,6 +106,12 @@ void GameApp::turnHapticsOn(bool save) {
 void GameApp::turnHapticsOff(bool save) {
     hapticsOn = false;
     if (save) SavedState::setHapticsOn(false);
+}
+
+bool GameApp::toggleColourCue() {
+    colourCueOn = !colourCueOn;
+    SavedState::setColourCueOn(colourCueOn);
+    return colourCueOn;
 }
 
 bool GameApp::toggleHaptics() {

@@ -17,6 +17,7 @@
 #include "model/GoalTypes.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"
+#include "tile/ColourCue.h"
 #include "tile/GameTile.h"
 
 namespace {
@@ -395,18 +396,20 @@ void GameScene::buildRowLabels() {
         int direction;
         engine::Vec2 anchor;
         engine::Vec2 position;
+        int cueSide; // where the colour-blind cue goes beside the label (0 above, 1 right, ...)
     };
     // Each label sits inside the frame next to its row.
     const Placement placements[4] = {
-        {Up, {0.5f, 1.0f}, {c.x, c.y + 4 * stepY - 0.6f * tileSize.height}},
-        {Right, {1.0f, 0.5f}, {c.x + 3.4f * stepX - 0.6f * tileSize.width, c.y}},
-        {Down, {0.5f, 0.0f}, {c.x, c.y - 4 * stepY + 0.6f * tileSize.height}},
-        {Left, {0.0f, 0.5f}, {c.x - 3.4f * stepX + 0.6f * tileSize.width, c.y}},
+        {Up, {0.5f, 1.0f}, {c.x, c.y + 4 * stepY - 0.6f * tileSize.height}, 3},
+        {Right, {1.0f, 0.5f}, {c.x + 3.4f * stepX - 0.6f * tileSize.width, c.y}, 0},
+        {Down, {0.5f, 0.0f}, {c.x, c.y - 4 * stepY + 0.6f * tileSize.height}, 3},
+        {Left, {0.0f, 0.5f}, {c.x - 3.4f * stepX + 0.6f * tileSize.width, c.y}, 0},
     };
 
     for (const Placement& placement : placements) {
-        const engine::Color3B colour =
-            kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(placement.direction)])].colour;
+        const RowTheme& theme =
+            kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(placement.direction)])];
+        const engine::Color3B colour = theme.colour;
         auto label = engine::Label::createWithBMFont(kRowLabelFont, "0/11", engine::TextHAlignment::Center);
         const float labelHeight = label->getBoundingBox().size.height;
         rowLabelScale = labelHeight > 0.0f ? 0.95f * unitBlankHeight / labelHeight : 1.0f;
@@ -415,6 +418,7 @@ void GameScene::buildRowLabels() {
         label->setPosition(placement.position);
         label->setColor(colour);
         engine::Label* placed = addChild(std::move(label), kRowLabelZ);
+        if (app->colourCueOn) colourcue::markRowLabel(placed, theme.skinPrefix, placement.cueSide);
 
         auto icon = engine::Sprite::createWithSpriteFrameName("lockOut.png");
         const float iconHeight = icon->getContentSize().height;

@@ -415,6 +415,7 @@ std::vector<std::pair<std::string, const engine::Node*>> TitleScene::tappableCon
         add("sfxRow", sfxRow);
         add("vibrationRow", vibrationRow);
         add("achievementsRow", achievementsRow);
+        add("colourCueRow", colourCueRow);
     } else if (isPageVisible(Page::Endless)) {
         add("endlessBackButton", endlessBackButton);
         add("classicRow", classicRow);
@@ -469,6 +470,7 @@ void TitleScene::changeToLevelSelect() {
 
 void TitleScene::changeToOptions() {
     app->recheckAchievements();
+    buildColourCueRow();
     showOnly(optionsPage);
 }
 

@@ -166,6 +166,8 @@ public:
     engine::Sprite* sfxRow = nullptr;
     engine::Sprite* vibrationRow = nullptr;
     engine::Sprite* achievementsRow = nullptr;
+    engine::Sprite* colourCueRow = nullptr;
+    engine::Sprite* colourCueIcon = nullptr;
     engine::Sprite* musicIcon = nullptr;
     engine::Sprite* sfxIcon = nullptr;
     engine::Sprite* vibrationIcon = nullptr;
@@ -184,6 +186,8 @@ public:
     void musicPressed();
     void sfxPressed();
     void vibrationsPressed();
+    void colourCuePressed();
+    void buildColourCueRow();
     void pressedAchievements();
     void pressedLeaderboards();
     /// On: white at full opacity; off: black at opacity 35.
@@ -272,6 +276,8 @@ private:
     };
     PageFrame buildPageFrame(engine::Node* page, engine::Color3B headerColour, engine::Label* titleCaption,
                              float captionScaleOf);
+    PageFrame optionsFrame;
+    float optionsIconScale = 0.0f;
     /// A row of the options or endless page; icon may be empty (no icon tile).
     engine::Sprite* buildRow(engine::Node* page, const PageFrame& frame, float y, engine::Color3B colour,
                              const std::string& captionKey, const std::string& iconFrame, float& iconScale,

@@ -35,6 +35,7 @@ constexpr engine::Color3B endlessHeaderColour{8, 254, 222};
 constexpr engine::Color3B creditsHeaderColour{73, 250, 64};
 constexpr engine::Color3B vibrationColour{193, 112, 252};
 constexpr engine::Color3B leaderboardsColour{253, 221, 3};
+constexpr engine::Color3B colourCueColour{251, 159, 0};
 
 constexpr uint8_t iconOffOpacity = 35;
 
@@ -176,11 +177,24 @@ void TitleScene::buildOptionsElements() {
                       iconScale, &sfxIcon);
     achievementsRow = buildRow(optionsPage, frame, middle - rowSpacing * r, getAssetColour(0), "ACHIEVEMENTS",
                                "achievementsIcon.png", iconScale, nullptr);
+    optionsFrame = frame;
+    optionsIconScale = iconScale;
 
     setIconState(musicIcon, app->musicOn);
     setIconState(sfxIcon, app->sfxOn);
     setIconState(vibrationIcon, app->hapticsOn);
     optionsPage->setVisible(false);
+}
+
+void TitleScene::buildColourCueRow() {
+    if (colourCueRow || !optionsPage || !vibrationRow) return;
+    // Built when the page is first shown, as the credits' texts are: a menu that never opens
+    // the options asks the host for nothing more. Under the other rows, which keep their places.
+    const float r = heightOf(vibrationRow);
+    colourCueRow =
+        buildRow(optionsPage, optionsFrame, vibrationRow->getPositionY() - 2.0f * rowSpacing * r,
+                 colourCueColour, "COLOUR_CUE", "colourCueIcon.png", optionsIconScale, &colourCueIcon);
+    setIconState(colourCueIcon, app->colourCueOn);
 }
 
 void TitleScene::musicPressed() {
@@ -195,6 +209,10 @@ void TitleScene::sfxPressed() {
 
 void TitleScene::vibrationsPressed() {
     setIconState(vibrationIcon, app->toggleHaptics());
+}
+
+void TitleScene::colourCuePressed() {
+    setIconState(colourCueIcon, app->toggleColourCue());
 }
 
 void TitleScene::pressedAchievements() {
@@ -230,6 +248,8 @@ void TitleScene::tapOptionsPage(engine::Vec2 p) {
         buttonPress(vibrationRow, [this] { vibrationsPressed(); });
     else if (isHit(achievementsRow, p))
         buttonPress(achievementsRow, [this] { pressedAchievements(); });
+    else if (isHit(colourCueRow, p))
+        buttonPress(colourCueRow, [this] { colourCuePressed(); });
 }
 
 // --- Endless --------------------------------------------------------------------------------------

@@ -78,6 +78,12 @@ bool hapticsOn() {
 void setHapticsOn(bool on) {
     writeBool(hapticsOnKey, on);
 }
+bool colourCueOn() {
+    return store().getBool(colourCueKey, colourCueDefault);
+}
+void setColourCueOn(bool on) {
+    writeBool(colourCueKey, on);
+}
 
 int32_t playerLevelValue() {
     return store().getInt(playerLevelKey, 0);

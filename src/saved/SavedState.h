@@ -26,10 +26,12 @@ inline constexpr const char* lastDateKey = "oeerf015";      // text, "00000000":
 inline constexpr const char* monthProgressKey = "oeerf016"; // text, "": one digit per day
 inline constexpr const char* dailyProgressKey = "oeerf017"; // text, "15,40,70,0,0,0"
 inline constexpr const char* carriedStreakKey = "oeerf018"; // int, 0: streak days from earlier months
+inline constexpr const char* colourCueKey = "oeerf019";     // bool, false: shapes beside the row colours
 
 inline constexpr bool musicOnDefault = true;
 inline constexpr bool sfxOnDefault = true;
 inline constexpr bool hapticsOnDefault = true;
+inline constexpr bool colourCueDefault = false;
 inline constexpr const char* lastDateDefault = "00000000";
 inline constexpr const char* monthProgressDefault = "";
 inline constexpr const char* dailyProgressDefault = "15,40,70,0,0,0";
@@ -49,6 +51,9 @@ bool sfxOn();
 void setSfxOn(bool on);
 bool hapticsOn();
 void setHapticsOn(bool on);
+/// Each row's tiles and label carry a shape of their own, and the centre tile its sign.
+bool colourCueOn();
+void setColourCueOn(bool on);
 
 // --- Player level -----------------------------------------------------------------------------
 /// The raw stored value (7 × level, as written); the achievement recheck compares it directly.

@@ -7,11 +7,14 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "model/GoalTypes.h"
+#include "tile/ColourCue.h"
 
 namespace {
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kTagFont = "11FontNoShadow.fnt";
+// The skeletons' slot, and the skins' attachment in it, of the colour-blind cue.
+constexpr const char* kCueSlot = "cue";
 
 // Tracks of the tile skeletons: 0 carries the look animations, 3 the rebound mark.
 constexpr int kLookTrack = 0;
@@ -46,6 +49,7 @@ bool GameTile::isReboundType() const {
 bool GameTile::init() {
     winSize = engine::Director::get().getWinSize();
     app = GameApp::get();
+    colourCue = app && app->colourCueOn;
     bool compactBoard = app && app->isiPadAspect();
     float unitWidth = winSize.width / (compactBoard ? 13.0f : 10.0f);
 
@@ -121,6 +125,7 @@ void GameTile::setTileNumber(int n, bool withEffect) {
         numberSkeleton->setSkin(skinPrefix + std::to_string(n));
     }
     numberSkeleton->setSlotsToSetupPose();
+    showCue();
     numberSkeleton->setVisible(true);
     blankSkeleton->setVisible(false);
     if (placeEffects && withEffect) {
@@ -139,6 +144,7 @@ std::string GameTile::prefixedSkin(const std::string& lowerWord, const std::stri
 void GameTile::showSpecial(const std::string& skin) {
     numberSkeleton->setSkin(skin);
     numberSkeleton->setSlotsToSetupPose();
+    showCue();
     tileNumber = 0;
     // The special flag is already set, so this only shows the tile and plays the place effects.
     setTileNumber(5, true);
@@ -175,6 +181,7 @@ void GameTile::setRebound(bool on) {
 void GameTile::showLock() {
     numberSkeleton->setSkin(prefixedSkin("lock", "Lock"));
     numberSkeleton->setSlotsToSetupPose();
+    showCue();
     // An empty slot of a locked row shows the lock too (its unlock empties it again).
     numberSkeleton->setVisible(true);
     blankSkeleton->setVisible(false);
@@ -183,6 +190,7 @@ void GameTile::showLock() {
 void GameTile::showUnlock() {
     numberSkeleton->setSkin(prefixedSkin("unlock", "Unlock"));
     numberSkeleton->setSlotsToSetupPose();
+    showCue();
 }
 
 void GameTile::setComplete(const std::string& suffix) {
@@ -191,6 +199,7 @@ void GameTile::setComplete(const std::string& suffix) {
     numberSkeleton->update(0.0f);
     numberSkeleton->setSkin(prefixedSkin("complete", "Complete") + suffix);
     numberSkeleton->setSlotsToSetupPose();
+    showCue();
     blankSkeleton->setVisible(false);
     numberSkeleton->setVisible(true);
 }
@@ -199,6 +208,34 @@ void GameTile::setSkinPrefix(const std::string& prefix) {
     skinPrefix = prefix;
     blankSkeleton->setSkin(prefix);
     blankOverlay->setSkin("grey");
+    showCue();
+}
+
+void GameTile::setColourCue(bool on) {
+    colourCue = on;
+    showCue();
+    // Off: back to the set-up pose, whose cue slot is empty.
+    if (!on) {
+        numberSkeleton->setAttachment(kCueSlot, "");
+        blankSkeleton->setAttachment(kCueSlot, "");
+    }
+}
+
+std::string GameTile::cueShown() const {
+    if (!colourCue) return {};
+    const engine::SkeletonAnimation* layer =
+        numberSkeleton->isVisible() ? numberSkeleton : (blankSkeleton->isVisible() ? blankSkeleton : nullptr);
+    // A skin without the cue (a special centre tile, the grey cover) shows none.
+    if (!layer || layer->getAttachmentName(kCueSlot).empty()) return {};
+    if (!skinPrefix.empty()) return colourcue::rowShape(skinPrefix);
+    return layer == numberSkeleton ? colourcue::signShape(tileNumber) : std::string();
+}
+
+void GameTile::showCue() {
+    if (!colourCue) return;
+    // The skins carry the cue under one attachment name; the set-up pose leaves it off.
+    numberSkeleton->setAttachment(kCueSlot, kCueSlot);
+    blankSkeleton->setAttachment(kCueSlot, kCueSlot);
 }
 
 void GameTile::setTileColor(engine::Color3B colour) {

@@ -48,6 +48,11 @@ public:
     void setComplete(const std::string& suffix);
     void setSkinPrefix(const std::string& prefix);
     void setTileColor(engine::Color3B colour);
+    /// The colour-blind cue: a shape of the row on the tile (and the sign on a centre tile).
+    /// Taken from the application's setting when the tile is set up.
+    void setColourCue(bool on);
+    /// The shape of the cue the tile shows now ("Circle", "Plus"), or empty for none.
+    std::string cueShown() const;
 
     // --- Effects --------------------------------------------------------------------------
     void showScoreTag(int value);
@@ -82,6 +87,7 @@ public:
     bool isMimic = false;
     bool isStar = false;
     bool isRebound = false;
+    bool colourCue = false;
     GameApp* app = nullptr;
     /// The goal type of the board this tile is a slot of, as its scene tells it: it picks the
     /// compactor's lock and the score tag's look. -1 off the board (the queue, a measuring tile).
@@ -96,4 +102,5 @@ private:
     /// row prefix followed by the word with a capital ("blueStar").
     std::string prefixedSkin(const std::string& lowerWord, const std::string& capitalWord) const;
     void showSpecial(const std::string& skin);
+    void showCue();
 };

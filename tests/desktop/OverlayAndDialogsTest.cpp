@@ -75,6 +75,46 @@ TEST_F(Toast, TheNoDateMessageOfEveryLanguageIsDrawnWithoutAMissingGlyph) {
     EXPECT_EQ(missingAssets(), 0);
 }
 
+// The line that says a replay is playing: it stays as long as the replay, along the bottom edge
+// under the board's buttons, until it is hidden.
+TEST_F(Toast, ASteadyLineStaysAtTheBottomUntilHidden) {
+    toast.show("a message", engine::Size(540, 960));
+    toast.showSteady("REPLAY OF A GAME PLAYED BEFORE", engine::Size(540, 960));
+    frame(desktop::ToastOverlay::kFadeSeconds);
+    for (double t = 0; t < 3 * desktop::ToastOverlay::kShowSeconds; t += 1.0) {
+        const engine::DrawList list = frame(1.0);
+        ASSERT_GT(list.quads().size(), 10u) << t;
+        EXPECT_EQ(list.quads()[0].color.a, 220) << "the backdrop at its full opacity";
+        for (const auto& q : list.quads())
+            for (const auto& c : q.corners)
+                EXPECT_LT(c.y, 0.07f * 960.0f);
+    }
+    toast.hide();
+    EXPECT_FALSE(toast.isShowing());
+    EXPECT_TRUE(frame(0.1).quads().empty());
+    // A message shown after it times out as usual.
+    toast.showSteady("REPLAY", engine::Size(540, 960));
+    toast.show("a message", engine::Size(540, 960));
+    EXPECT_TRUE(frame(desktop::ToastOverlay::kShowSeconds).quads().empty());
+}
+
+TEST_F(Toast, TheReplayTextsOfEveryLanguageAreDrawnWithoutAMissingGlyph) {
+    for (const char* table : {"en", "de", "es", "fr", "it", "pt", "ru", "ja", "ko", "zh-Hans", "zh-Hant"}) {
+        std::ifstream in(std::string(NUMBREL_SOURCE_DIR) + "/hosts/desktop/strings/" + table + ".txt");
+        std::stringstream contents;
+        contents << in.rdbuf();
+        auto texts = DesktopHost::parseStrings(contents.str());
+        for (const char* key : {"REPLAY_SIGN", "REPLAY_LIVE"}) {
+            ASSERT_FALSE(texts[key].empty()) << table << " " << key;
+            logLines.clear();
+            toast.showSteady(texts[key], engine::Size(540, 960));
+            EXPECT_GT(frame(1.0).quads().size(), 5u) << table << " " << key;
+            EXPECT_FALSE(logContains("no glyph")) << table << ": " << texts[key];
+        }
+    }
+    EXPECT_EQ(missingAssets(), 0);
+}
+
 #ifdef NUMBREL_HAVE_DESKTOP
 TEST_F(Toast, AutomatedDialogsAreRecordedAndAnsweredWithoutQuitting) {
     desktop::SdlDialogs dialogs(desktop::SdlDialogs::Mode::Automated);

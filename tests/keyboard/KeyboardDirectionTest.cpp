@@ -173,7 +173,7 @@ const WalkCase kWalks[] = {
       {KeyCode::Tab, "pageRightButton"},
       {KeyCode::Tab, "levelSelectBackButton"},
       {KeyCode::BackTab, "pageRightButton"}}},
-    // The back button top left, four rows in a column.
+    // The back button top left, five rows in a column.
     {"options",
      Screen::Options,
      {{KeyCode::Down, "optionsBackButton"},
@@ -181,12 +181,13 @@ const WalkCase kWalks[] = {
       {KeyCode::Down, "sfxRow"},
       {KeyCode::Down, "vibrationRow"},
       {KeyCode::Down, "achievementsRow"},
-      {KeyCode::Down, "achievementsRow"},
-      {KeyCode::Right, "achievementsRow"},
+      {KeyCode::Down, "colourCueRow"},
+      {KeyCode::Down, "colourCueRow"},
+      {KeyCode::Right, "colourCueRow"},
       {KeyCode::Left, "optionsBackButton"},
       {KeyCode::Right, "musicRow"},
       {KeyCode::BackTab, "optionsBackButton"},
-      {KeyCode::BackTab, "achievementsRow"}}},
+      {KeyCode::BackTab, "colourCueRow"}}},
     // Quit on the left, restart on the right.
     {"results",
      Screen::Results,

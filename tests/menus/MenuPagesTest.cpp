@@ -32,6 +32,32 @@ TEST_F(MenuPagesTest, IconsShowTheStoredSettingsAndFollowEachToggle) {
     EXPECT_TRUE(isOffLook(menu->vibrationIcon));
 }
 
+TEST_F(MenuPagesTest, ColourCueRowIsOffAtFirstAndItsSwitchIsStored) {
+    TitleScene* menu = openMenu(5);
+    tapNode(menu->optionsButton);
+    ASSERT_NE(menu->colourCueRow, nullptr);
+    EXPECT_FALSE(app->colourCueOn);
+    EXPECT_TRUE(isOffLook(menu->colourCueIcon));
+
+    tapNode(menu->colourCueRow);
+    EXPECT_TRUE(app->colourCueOn);
+    EXPECT_TRUE(isOnLook(menu->colourCueIcon));
+    EXPECT_TRUE(store().getBool("oeerf019", false));
+
+    tapNode(menu->colourCueRow);
+    EXPECT_FALSE(app->colourCueOn);
+    EXPECT_TRUE(isOffLook(menu->colourCueIcon));
+    EXPECT_FALSE(store().getBool("oeerf019", true));
+}
+
+TEST_F(MenuPagesTest, AStoredColourCueIsOnAtTheNextLaunch) {
+    store().setBool("oeerf019", true);
+    TitleScene* menu = openMenu(5);
+    EXPECT_TRUE(app->colourCueOn);
+    tapNode(menu->optionsButton);
+    EXPECT_TRUE(isOnLook(menu->colourCueIcon));
+}
+
 TEST_F(MenuPagesTest, SfxRowIsHeardOnlyWhenTurningSoundOn) {
     TitleScene* menu = openMenu(5);
     menu->changeToOptions();

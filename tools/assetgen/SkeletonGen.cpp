@@ -21,6 +21,7 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonWriter.h"
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/CueArt.h"
 #include "tools/assetgen/Generators.h"
 #include "tools/assetgen/Png.h"
 #include "tools/assetgen/ShelfPacker.h"
@@ -77,6 +78,17 @@ const Theme kThemes[] = {
     {"orange", colour(255, 167, 62)}, {"purple", colour(169, 130, 247)},
 };
 const ColorF kGold = colour(252, 220, 3);
+
+// The colour-blind cue of each row colour (the slate centre tiles show their sign instead).
+const char* rowCueRegion(const std::string& prefix) {
+    if (prefix == "blue") return "tile.cueCircle";
+    if (prefix == "pink") return "tile.cueTriangle";
+    if (prefix == "orange") return "tile.cueSquare";
+    if (prefix == "purple") return "tile.cueDiamond";
+    return nullptr;
+}
+// Where the cue sits on a tile: its top left corner, clear of the number.
+constexpr float kCueX = -26, kCueY = 26;
 
 // "star" with no prefix, "blueStar" with one.
 std::string compose(const std::string& prefix, const std::string& word) {
@@ -682,6 +694,8 @@ bool writeTile(const AtlasBuilder& atlas, const std::string& folder, bool detona
     const int gloss = s.slot("gloss", tile, "gloss");
     const int fuse = detonator ? s.slot("fuse", tile, "fuse") : -1;
     const int label = s.slot("label", tile, "label");
+    // Empty in the set-up pose: the game shows the attachment "cue" only while the cue is on.
+    const int cue = s.slot("cue", tile, "");
     const std::string baseRegion = detonator ? "tileDetonator.base" : "tile.base";
 
     for (const Theme& theme : kThemes) {
@@ -693,6 +707,9 @@ bool writeTile(const AtlasBuilder& atlas, const std::string& folder, bool detona
             s.attach(skin, base, "base", baseRegion, 0, 0,
                      n < 0 ? darker(theme.colour, 0.58f) : theme.colour);
             s.attach(skin, label, "label", "tile.number" + std::to_string(n), 0, -1);
+            const char* cueRegion = rowCueRegion(prefix);
+            if (!cueRegion) cueRegion = n < 0 ? "tile.cueMinus" : "tile.cuePlus";
+            s.attach(skin, cue, "cue", cueRegion, kCueX, kCueY);
         }
         struct State {
             const char* word;
@@ -714,6 +731,8 @@ bool writeTile(const AtlasBuilder& atlas, const std::string& folder, bool detona
             s.attach(skin, base, "base", baseRegion, 0, 0, state.tint);
             s.attach(skin, label, "label", state.icon, 0, 0);
             if (state.ring) s.attach(skin, ring, "ring", "tile.ring", 0, 0, kGold);
+            if (const char* cueRegion = rowCueRegion(prefix))
+                s.attach(skin, cue, "cue", cueRegion, kCueX, kCueY);
         }
     }
     {
@@ -743,6 +762,7 @@ bool writeBlank(const AtlasBuilder& atlas, const std::string& folder, bool deton
     const int mark = s.bone("mark", root);
     const int blank = s.slot("blank", tile, "blank");
     const int rebound = s.slot("rebound", mark, "rebound", ColorF{1, 1, 1, 0});
+    const int cue = s.slot("cue", tile, "");
     const std::string region = detonator ? "blankDetonator.base" : "blank.base";
 
     for (const Theme& theme : kThemes) {
@@ -753,6 +773,8 @@ bool writeBlank(const AtlasBuilder& atlas, const std::string& folder, bool deton
         if (std::string(theme.prefix).empty()) tint.a = 0;
         s.attach(skin, blank, "blank", region, 0, 0, tint);
         s.attach(skin, rebound, "rebound", "blank.rebound", 0, 0, darker(theme.colour, 0.7f));
+        if (const char* cueRegion = rowCueRegion(theme.prefix))
+            s.attach(skin, cue, "cue", cueRegion, kCueX, kCueY);
     }
     {
         // Covers the board while a panel is up, so it is opaque.
@@ -763,11 +785,13 @@ bool writeBlank(const AtlasBuilder& atlas, const std::string& folder, bool deton
     {
         AnimationData& a = s.animation("hide", 0.15f);
         SkeletonBuilder::timeline(a, T::SlotAlpha, blank, {key(0, 1), key(0.15f, 0)});
+        SkeletonBuilder::timeline(a, T::SlotAlpha, cue, {key(0, 1), key(0.15f, 0)});
         SkeletonBuilder::timeline(a, T::BoneScale, tile, {key(0, 1, 1), key(0.15f, 0.8f, 0.8f)});
     }
     {
         AnimationData& a = s.animation("unhide", 0.25f);
         SkeletonBuilder::timeline(a, T::SlotAlpha, blank, {key(0, 0), key(0.15f, 1)});
+        SkeletonBuilder::timeline(a, T::SlotAlpha, cue, {key(0, 0), key(0.15f, 1)});
         SkeletonBuilder::timeline(a, T::BoneScale, tile,
                                   {key(0, 0.8f, 0.8f), key(0.18f, 1.05f, 1.05f), key(0.25f, 1, 1)});
     }
@@ -1082,6 +1106,9 @@ void drawRegions(AtlasBuilder& atlas) {
     atlas.add("tile.iconUnlock", lockIcon(true));
     atlas.add("tile.iconComplete", checkIcon(false));
     atlas.add("tile.iconPerfection", checkIcon(true));
+    for (CueShape shape : {CueShape::circle, CueShape::triangle, CueShape::square, CueShape::diamond,
+                           CueShape::plus, CueShape::minus})
+        atlas.add(std::string("tile.cue") + cueName(shape), cueArt(shape, 76, rgba(52, 56, 74)));
     atlas.add("blank.base", blankArt(34, false));
     atlas.add("blankDetonator.base", blankArt(76, true));
     atlas.add("blank.solid", blankSolidArt());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/CueArt.h"
 #include "tools/assetgen/Generators.h"
 #include "tools/assetgen/Png.h"
 #include "tools/assetgen/ShelfPacker.h"
@@ -300,6 +301,14 @@ void symbolPadlock(Canvas& cv, float cx, float cy, float s, Rgba c) {
     cv.fillRoundedRect(cx - 0.03f * s, cy + 0.15f * s, 0.06f * s, 0.15f * s, 0.02f * s, hole);
 }
 
+// The colour-blind cue's option: three of the row shapes.
+void symbolShapes(Canvas& cv, float cx, float cy, float s, Rgba c) {
+    cv.fillCircle(cx - 0.22f * s, cy - 0.2f * s, 0.2f * s, c);
+    cv.fillPolygon({{cx + 0.22f * s, cy - 0.42f * s}, {cx + 0.44f * s, cy - 0.02f * s}, {cx, cy - 0.02f * s}},
+                   c);
+    cv.fillRoundedRect(cx - 0.18f * s, cy + 0.06f * s, 0.36f * s, 0.36f * s, 0.04f * s, c);
+}
+
 void symbolMinMax(Canvas& cv, float cx, float cy, float s, Rgba c) {
     const std::vector<Point> up = {
         {cx, cy - 0.44f * s}, {cx + 0.3f * s, cy - 0.08f * s}, {cx - 0.3f * s, cy - 0.08f * s}};
@@ -530,6 +539,11 @@ std::vector<FrameArt> drawAllFrames(bool& ok) {
     add("pageRightArrow.png", icon(symbolTriangleRight, false));
     add("lockOut.png", icon(symbolPadlock, false));
     add("minMax.png", icon(symbolMinMax, false));
+    add("colourCueIcon.png", icon(symbolShapes, false));
+    // The colour-blind cue beside each row's label, the same shapes as on the row's tiles.
+    for (CueShape shape : {CueShape::circle, CueShape::triangle, CueShape::square, CueShape::diamond,
+                           CueShape::plus, CueShape::minus})
+        add(std::string("cue") + cueName(shape) + ".png", cueArt(shape, 96, Rgba{52, 56, 74, 255}));
 
     add("scoreTick.png", scoreTag(symbolTick, Rgba{46, 196, 64, 255}));
     add("scoreCross.png", scoreTag(symbolCross, Rgba{235, 64, 52, 255}));
