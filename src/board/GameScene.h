@@ -27,6 +27,9 @@
 
 #include "app/InspectableScene.h"
 #include "app/KeyboardFocus.h"
+#include "board/BoardView.h"
+#include "board/GameSceneProbe.h"
+#include "board/Hud.h"
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
@@ -60,7 +63,10 @@ enum class MoveStep : uint8_t;
 class GameApp;
 class GameTile;
 
-class GameScene : public engine::Scene, public InspectableScene {
+class GameScene : public engine::Scene,
+                  public InspectableScene,
+                  private NotificationQueue::Host,
+                  private TimerDisplay::Host {
     // The tutorial plays on the scene's board and panels as the scene does.
     friend class TutorialScript;
     friend class InstructionPanel;
@@ -70,7 +76,7 @@ public:
     /// The rules' four swipe directions, named here as GameScene::Up and so on.
     using enum rules::Direction;
     /// A row's slots, slot 0 first. The tiles belong to the scene.
-    using Row = std::vector<GameTile*>;
+    using Row = BoardView::Row;
 
     GameScene();
     explicit GameScene(const PlaySelection& selection);
@@ -105,10 +111,6 @@ public:
     rules::BoardState& board;
 
     // ==== Goal ===================================================================================
-    int32_t goalType = 0;
-    int32_t levelIndex = 0; ///< 0-based campaign index, -1 in endless play
-    bool isEndlessMode = false;
-    bool isDailyMode = false;
     bool isPanicType() const;
     bool isReboundType() const;
     bool isSelectorType() const;
@@ -121,26 +123,6 @@ public:
     bool isTimedMoveType() const;
 
     // ==== Scene assembly and HUD (GameScene.cpp) =================================================
-    /// The drifting tiles behind everything. Its per-frame update captures its address, so it
-    /// stays a member of the scene.
-    scenery::AnimatedBackground background;
-    /// Top right: opens and closes the pause panel ("settings.skel").
-    engine::SkeletonAnimation* settingsButton = nullptr;
-    /// In-game toggles along the bottom ("pauseButtons.skel"); null on iPad-like screens.
-    engine::SkeletonAnimation* musicToggle = nullptr;
-    engine::SkeletonAnimation* sfxToggle = nullptr;
-    engine::SkeletonAnimation* vibrateToggle = nullptr;
-    /// The toggles that exist, so the panels can hide and show them together.
-    std::vector<engine::SkeletonAnimation*> inGameToggles;
-    /// The tab goalCaption sits on, above the progress label.
-    engine::Sprite* progressTab = nullptr;
-    /// The tab naming the level ("LEVEL", "DAILY" or the endless mode) with its number square.
-    engine::Sprite* levelTab = nullptr;
-    /// levelTab's caption, a child of the tab.
-    engine::Label* levelCaption = nullptr;
-    /// The level number (or daily slot) beside levelTab; hidden in endless play.
-    engine::Sprite* levelNumberSquare = nullptr;
-    engine::Color3B levelTabColour;
     /// Visible controls by member name (settingsButton, the toggles, startButton, the panel's
     /// buttons, the results' buttons).
     std::vector<std::pair<std::string, const engine::Node*>> tappableControls() const override;
@@ -149,34 +131,6 @@ public:
     std::string mainControl() const override;
 
     // ==== Board and tile supply (GameSceneBoard.cpp) ==============================================
-    Row rowUp, rowRight, rowDown, rowLeft;
-    /// All 28 row tiles in creation order: bottom row, left column, top row, right column.
-    std::vector<GameTile*> allRowTiles;
-    int rowCapacity = 7;
-    engine::Label* labelUp = nullptr;
-    engine::Label* labelRight = nullptr;
-    engine::Label* labelDown = nullptr;
-    engine::Label* labelLeft = nullptr;
-    engine::Sprite* lockIconUp = nullptr;
-    engine::Sprite* lockIconRight = nullptr;
-    engine::Sprite* lockIconDown = nullptr;
-    engine::Sprite* lockIconLeft = nullptr;
-    GameTile* centreTile = nullptr;
-    GameTile* nextTile = nullptr;
-    GameTile* thirdTile = nullptr;
-    engine::Vec2 centrePos, nextPos, thirdPos;
-    float centreScale = 1.0f, nextScale = 1.0f, thirdScale = 1.0f;
-    /// The outline behind the centre tile that tells what it is (hidden in detonator games).
-    engine::SkeletonAnimation* centreOutline = nullptr;
-
-    // Geometry, fixed at set-up.
-    engine::Size winSize;
-    engine::Vec2 boardCentre;
-    /// One standard tile blank at its standard scale (tileW x tileH).
-    engine::Size tileSize;
-    float blankScale = 1.0f;
-    float rowLabelScale = 1.0f;
-
     /// Draw order of the queue: the centre tile above the two that follow it.
     static constexpr int kQueueTileZ = 2;
     static constexpr int kCentreTileZ = 3;
@@ -200,13 +154,6 @@ public:
     /// Places the centre tile in a random unlocked row, as a swipe would (lastDirection kept).
     void assignRandomTile();
 
-    Row& rowForDirection(int direction);
-    engine::Label* labelForDirection(int direction) const;
-    engine::Sprite* lockIconForDirection(int direction) const;
-    /// Direction of one of the four rows, -1 for any other list.
-    int directionOfRow(const Row& row) const;
-    /// Slots the tiles show taken by a number, a stuck tile or a mimic.
-    static int occupiedCount(const Row& row);
     /// "sum/11" on the row's label; the side labels shrink while the sum is negative.
     void showRowSum(int direction, int sum);
     /// Any text on a row's label ("0/11", "13/11"), a side label fitted beside the centre tile.
@@ -217,12 +164,6 @@ public:
     void multiColourNode(engine::Node* node, float period);
 
     // ==== Swipes and placement (GameSceneSwipe.cpp) ===============================================
-    bool inputEnabled = true;
-    bool touchConsumed = false;
-    /// Placements begun so far. A hand-back planned before one began (the end of a bounce or of
-    /// a button's press) must not reopen input in the middle of it.
-    int placementsStarted = 0;
-    float swipeThreshold = 0.0f; ///< points
     void touchMoved(engine::Vec2 start, engine::Vec2 current);
     /// True when a placement started.
     bool assignTile(Row& row, engine::Label* label, int direction);
@@ -254,7 +195,6 @@ public:
     void screenTapped(engine::Vec2 location);
     /// The arrow keys are swipes while the board is live; on a panel they move the focus.
     bool boardTakesArrowKeys() const;
-    std::unique_ptr<KeyboardFocus> keyFocus;
     /// The back key: a tap on the results' quit button once the game has ended, on the settings
     /// button before that. Ignored while the hourglass is up or a move resolves.
     void backKeyReleased();
@@ -268,27 +208,17 @@ public:
     void vibratePressed();
 
     // ==== Scoring and notifications (GameSceneScoring.cpp) =======================================
-    bool showGoalInProgress = true;
-    NotificationQueue notifications{*this};
-    engine::Label* progressLabel = nullptr;
-    /// The progress label's standard scale; long texts shrink below it to fit the screen.
-    float progressScale = 1.0f;
-    engine::Label* goalCaption = nullptr;
     /// The caption's localisation key: "TILES", "PERFECT_11s", "ANY_11" or "SCORE".
     const char* goalCaptionKey() const;
     void updateProgressLabel();
     void createScoreDisplays();
 
     // ==== Mode timers (TimerDisplay) ============================================================
-    TimerDisplay timers{*this};
     /// What a move timer running out does: a detonator loses, a selector places the tile itself.
     void detonatorFinished();
     void selectorFinished();
 
     // ==== Game end (GameSceneEnd.cpp) ============================================================
-    bool gameWon = false;
-    int sweepIndex = 0;
-    ResultsPanel results{*this};
     /// Highest note file there is ("1.mp3" .. "15.mp3").
     static constexpr int kHighestNote = 15;
     void gameover(bool success);
@@ -307,16 +237,7 @@ public:
     void playUnlockSound(float dt);
     void playFullPerfectSound();
 
-    // ==== The panel over the board (InstructionPanel) ===========================================
-    InstructionPanel panel{*this};
-
     // ==== HUD squares, buttons and the start of play (GameSceneStart.cpp) ========================
-    /// The HUD's mode-icon squares in creation order; each holds its icon as child kIconTag.
-    std::vector<engine::Sprite*> modeIconSquares;
-    /// Every number square createNumberSquare made (HUD and panel).
-    std::vector<engine::Sprite*> numberSquares;
-    /// Where the first HUD mode-icon square goes.
-    engine::Vec2 iconRowOrigin;
     static constexpr int kIconTag = 2;
     /// The board reveal's repeating action on timers.node.
     static constexpr int kIntroActionTag = 1337;
@@ -340,9 +261,6 @@ public:
     /// One step of the board reveal at the start of play.
     void introBlanks();
 
-    // ==== Tutorial (TutorialScript) ==============================================================
-    TutorialScript tutorial{*this};
-
     // ==== Test set-up ===========================================================================
     /// What presetCentreTile puts in the centre.
     enum class PresetTile { Number, Star, Mimic, Stuck };
@@ -354,13 +272,73 @@ public:
     void presetSlot(int direction, int slot, const rules::Tile& content);
     /// Replaces the content of a queue tile (0 centre, 1 next, 2 third) without effects.
     void presetQueueTile(int index, const rules::Tile& content);
+    /// Marks the game won or not, as the results' buttons read it.
+    void presetWon(bool won) { gameWon = won; }
     /// A live board at once, for the rules' own tests and tools: the pre-game panel closed (or
     /// a tutorial level's intro finished) without timers, music or the tutorial panel.
     void startPlayAtOnce();
 
+    // ==== What tests and tools read and do ======================================================
+    /// A read-only view of the scene's state, for tests and tools.
+    GameSceneProbe probe() const;
+    /// The swipe length that counts as a swipe, in points.
+    void setSwipeThreshold(float points) { swipeThreshold = points; }
+    /// Queues a notification text of the scene's own.
+    void notify(const std::string& text, bool quick) { notifications.add(text, quick); }
+    /// Opens or closes the panel over the board, as the settings button does.
+    void showPanel(bool show) { panel.showInstructionsOrSettings(show); }
+    /// Before START: the panel's settings view instead of the instructions, or back.
+    void showPregameSettings(bool settings) { panel.settingsTogglePregame(settings); }
+    /// Restarts the per-move fuse of a timed-move game.
+    void startMoveTimer() { timers.startMoveTimer(); }
+
+    // The scene's only public state: the rules' board, the application, whether input is taken,
+    // and the keyboard focus. Everything else is read through probe().
     GameApp* app = nullptr;
+    bool inputEnabled = true;
+    std::unique_ptr<KeyboardFocus> keyFocus;
 
 private:
+    // ==== The scene's parts ======================================================================
+    BoardView view_;
+    Hud hud_;
+    /// The drifting tiles behind everything. Its per-frame update captures its address, so it
+    /// stays a member of the scene.
+    scenery::AnimatedBackground background;
+
+    int32_t goalType = 0;
+    int32_t levelIndex = 0; ///< 0-based campaign index, -1 in endless play
+    bool isEndlessMode = false;
+    bool isDailyMode = false;
+
+    bool touchConsumed = false;
+    /// Placements begun so far. A hand-back planned before one began (the end of a bounce or of
+    /// a button's press) must not reopen input in the middle of it.
+    int placementsStarted = 0;
+    float swipeThreshold = 0.0f; ///< points
+    bool gameWon = false;
+    int sweepIndex = 0;
+
+    NotificationQueue notifications{view_, *this};
+    TimerDisplay timers{board, view_, *this};
+
+    // What the notifications and the timers ask of the scene.
+    GameApp* notificationApp() const override { return app; }
+    engine::Node& notificationLayer() override { return *this; }
+    bool notificationsHeld() const override;
+    bool selectorGame() const override { return isSelectorType(); }
+    void tintThroughRows(engine::Node* node, float period) override { multiColourNode(node, period); }
+    GameApp* timerApp() const override { return app; }
+    engine::Node& timerLayer() override { return *this; }
+    int32_t timerGoalType() const override { return goalType; }
+    bool timersHeld() const override { return gameEnded(); }
+    void traceTimerInput(RulesInput::Kind kind) override { traceInput(kind); }
+    void panicRanOut() override { gameover(false); }
+    void fuseRanOut(bool detonator) override;
+    ResultsPanel results{*this};
+    InstructionPanel panel{*this};
+    TutorialScript tutorial{*this};
+
     /// The one place the phase changes.
     void setPhase(PlayPhase next);
     PlayPhase phase_ = PlayPhase::PreGame;

@@ -112,13 +112,13 @@ void GameScene::getIconsForGoal(int goalType) {
 engine::Sprite* GameScene::createIconSquare(const std::string& frame, engine::Color3B colour) {
     auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
     square->setColor(colour);
-    square->setScale(levelTab ? levelTab->getScaleY() : app->tabScale);
+    square->setScale(hud_.levelTab ? hud_.levelTab->getScaleY() : app->tabScale);
     const float width = square->getBoundingBox().size.width;
-    const float n = static_cast<float>(modeIconSquares.size());
-    square->setPosition(iconRowOrigin.x + width * n * 1.15f, iconRowOrigin.y);
-    const int z = levelTab ? levelTab->getLocalZOrder() : 0;
+    const float n = static_cast<float>(hud_.modeIconSquares.size());
+    square->setPosition(hud_.iconRowOrigin.x + width * n * 1.15f, hud_.iconRowOrigin.y);
+    const int z = hud_.levelTab ? hud_.levelTab->getLocalZOrder() : 0;
     engine::Sprite* placed = addChild(std::move(square), z);
-    modeIconSquares.push_back(placed);
+    hud_.modeIconSquares.push_back(placed);
 
     auto icon = engine::Sprite::createWithSpriteFrameName(frame);
     const engine::Size content = placed->getContentSize();
@@ -137,7 +137,7 @@ engine::Sprite* GameScene::createNumberSquare(int n, engine::Color3B colour, eng
     square->setPosition(position);
     const int z = reference ? reference->getLocalZOrder() : 0;
     engine::Sprite* placed = (parent ? parent : this)->addChild(std::move(square), z);
-    numberSquares.push_back(placed);
+    hud_.numberSquares.push_back(placed);
 
     auto label =
         engine::Label::createWithBMFont(kShadowFont, std::to_string(n), engine::TextHAlignment::Center);
@@ -193,29 +193,30 @@ void GameScene::pressedStart() {
                                                                 engine::delayTime(kIntroStepSeconds)))));
 
     // The queue grows out of the third tile's place.
-    if (centreTile && nextTile && thirdTile) {
-        centreTile->setAllTilesPos(thirdPos);
-        centreTile->setAllTilesScale(thirdScale);
-        nextTile->setAllTilesPos(thirdPos);
-        nextTile->setAllTilesScale(0.0f);
-        thirdTile->setAllTilesScale(0.0f);
+    if (view_.centreTile && view_.nextTile && view_.thirdTile) {
+        view_.centreTile->setAllTilesPos(view_.thirdPos);
+        view_.centreTile->setAllTilesScale(view_.thirdScale);
+        view_.nextTile->setAllTilesPos(view_.thirdPos);
+        view_.nextTile->setAllTilesScale(0.0f);
+        view_.thirdTile->setAllTilesScale(0.0f);
     }
     inputEnabled = false;
 
     const float move = 0.15f;
-    timers.node->runAction(
-        engine::sequence(engine::delayTime(0.1), engine::callFunc([this, move] {
-                             if (!centreTile || !nextTile) return;
-                             centreTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
-                             nextTile->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
-                         }),
-                         engine::delayTime(0.155), engine::callFunc([this, move] {
-                             if (!centreTile || !nextTile || !thirdTile) return;
-                             centreTile->moveAndScaleAllTiles(centrePos.x, centrePos.y, centreScale, move);
-                             nextTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
-                             thirdTile->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
-                         }),
-                         engine::delayTime(0.35), engine::callFunc([this] { pressedStartPhase2(); })));
+    timers.node->runAction(engine::sequence(
+        engine::delayTime(0.1), engine::callFunc([this, move] {
+            if (!view_.centreTile || !view_.nextTile) return;
+            view_.centreTile->moveAndScaleAllTiles(view_.nextPos.x, view_.nextPos.y, view_.nextScale, move);
+            view_.nextTile->moveAndScaleAllTiles(view_.thirdPos.x, view_.thirdPos.y, view_.thirdScale, move);
+        }),
+        engine::delayTime(0.155), engine::callFunc([this, move] {
+            if (!view_.centreTile || !view_.nextTile || !view_.thirdTile) return;
+            view_.centreTile->moveAndScaleAllTiles(view_.centrePos.x, view_.centrePos.y, view_.centreScale,
+                                                   move);
+            view_.nextTile->moveAndScaleAllTiles(view_.nextPos.x, view_.nextPos.y, view_.nextScale, move);
+            view_.thirdTile->moveAndScaleAllTiles(view_.thirdPos.x, view_.thirdPos.y, view_.thirdScale, move);
+        }),
+        engine::delayTime(0.35), engine::callFunc([this] { pressedStartPhase2(); })));
 
     // Level 1 reports its start from its tutorial; endless games never report.
     if (levelIndex > 0) reportLevelStartAnalytics();
@@ -246,7 +247,7 @@ void GameScene::introBlanks() {
     engine::SkeletonAnimation* blank = tile->blankSkeleton;
     const engine::Vec2 rest = blank->getPosition();
     blank->runAction(
-        engine::sequence(engine::moveBy(kIntroHopSeconds, engine::Vec2(0.0f, 0.2f * tileSize.height)),
+        engine::sequence(engine::moveBy(kIntroHopSeconds, engine::Vec2(0.0f, 0.2f * view_.tileSize.height)),
                          engine::moveTo(kIntroHopSeconds, rest)));
     ++sweepIndex;
 }

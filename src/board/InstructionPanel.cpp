@@ -93,13 +93,13 @@ std::string InstructionPanel::getInstructionsTextForMode(int mode) {
 
 void InstructionPanel::createInstructionalPanels() {
     pausePanel = scene_.addChild(engine::Node::create<engine::Node>(), kPanelZ);
-    if (scene_.rowUp.size() < 7 || scene_.rowLeft.size() < 7) return;
+    if (scene_.view_.rowUp.size() < 7 || scene_.view_.rowLeft.size() < 7) return;
 
     // 1. One card per mode.
     const auto [firstMode, secondMode] = scene_.modesForGoalType(scene_.goalType);
-    const float cardWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
-                            scene_.rowUp[0]->blankSkeleton->getPositionX() -
-                            0.5f * scene_.rowUp[0]->blankSkeleton->getBoundingBox().size.width;
+    const float cardWidth = scene_.view_.rowUp[6]->blankSkeleton->getPositionX() -
+                            scene_.view_.rowUp[0]->blankSkeleton->getPositionX() -
+                            0.5f * scene_.view_.rowUp[0]->blankSkeleton->getBoundingBox().size.width;
     for (int mode : {firstMode, secondMode})
         if (isMode(mode)) buildModeCard(mode, cardWidth);
     if (modeCards.size() == 2) {
@@ -129,7 +129,7 @@ void InstructionPanel::createInstructionalPanels() {
 }
 
 void InstructionPanel::buildModeCard(int mode, float cardWidth) {
-    const engine::Vec2 c = scene_.boardCentre;
+    const engine::Vec2 c = scene_.view_.boardCentre;
     const int language = scene_.app->languageIndex;
     auto card = engine::Sprite::createWithSpriteFrameName("tabModeInfoWhiteTall.png");
     card->setColor(GoalTypes::getColourForGoalType(mode));
@@ -211,9 +211,9 @@ void InstructionPanel::buildModeCard(int mode, float cardWidth) {
 
 // START under the cards, at the left column's foot; returns its scale and sets startY.
 float InstructionPanel::buildStartButton(float firstCardWidth, float& startY) {
-    const float w = scene_.winSize.width;
-    const float tileH = scene_.tileSize.height;
-    const engine::SkeletonAnimation* l0 = scene_.rowLeft[0]->blankSkeleton;
+    const float w = scene_.view_.winSize.width;
+    const float tileH = scene_.view_.tileSize.height;
+    const engine::SkeletonAnimation* l0 = scene_.view_.rowLeft[0]->blankSkeleton;
     auto start = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
     start->setColor(kStartColour);
     const float startScale = ratio(0.5f * firstCardWidth, start->getContentSize().width);
@@ -240,16 +240,16 @@ float InstructionPanel::buildStartButton(float firstCardWidth, float& startY) {
 // The level tab at the left column's head, with the level number (or the endless mode's
 // name); returns the height it stands at.
 float InstructionPanel::buildLevelTab(float startScale) {
-    const float w = scene_.winSize.width;
-    const float tileH = scene_.tileSize.height;
-    const engine::SkeletonAnimation* l6 = scene_.rowLeft[6]->blankSkeleton;
+    const float w = scene_.view_.winSize.width;
+    const float tileH = scene_.view_.tileSize.height;
+    const engine::SkeletonAnimation* l6 = scene_.view_.rowLeft[6]->blankSkeleton;
     auto tab = engine::Sprite::createWithSpriteFrameName(scene_.isEndlessMode ? "tabRectangleLong.png"
                                                                        : "tabRectangle.png");
     tab->setScale(startScale);
     const float tabY = l6->getPositionY() - 0.15f * l6->getBoundingBox().size.height + 0.1f * tileH;
     tab->setPosition(0.5f * w, tabY);
     std::string tabText = scene_.app->getLS(scene_.isDailyMode ? "DAILY" : "LEVEL");
-    engine::Color3B tabColour = scene_.levelTabColour;
+    engine::Color3B tabColour = scene_.hud_.levelTabColour;
     if (scene_.isEndlessMode) {
         if (scene_.goalType == GoalTypes::Detonator) {
             tabText = scene_.app->getLS("DETONATOR");
@@ -293,8 +293,8 @@ float InstructionPanel::buildLevelTab(float startScale) {
 }
 
 void InstructionPanel::buildSettingsView(float startY, float tabY) {
-    const float tileW = scene_.tileSize.width;
-    const engine::Vec2 c = scene_.boardCentre;
+    const float tileW = scene_.view_.tileSize.width;
+    const engine::Vec2 c = scene_.view_.boardCentre;
     const int language = scene_.app->languageIndex;
     auto makePanelButton = [&](const std::string& skin, float x) {
         auto button = makeSkeleton("pauseButtons.skel", skin);
@@ -373,14 +373,14 @@ void InstructionPanel::showInstructionsOrSettings(bool show) {
     }
     if (!show) overlayWasVisible = false;
 
-    for (GameTile* tile : {scene_.centreTile, scene_.nextTile, scene_.thirdTile})
+    for (GameTile* tile : {scene_.view_.centreTile, scene_.view_.nextTile, scene_.view_.thirdTile})
         if (tile) tile->setVisible(!show);
 
     for (int direction = scene_.Up; direction <= scene_.Left; ++direction) {
-        engine::Label* label = scene_.labelForDirection(direction);
+        engine::Label* label = scene_.view_.labelForDirection(direction);
         if (show) {
             if (label) label->setVisible(false);
-            if (engine::Sprite* icon = scene_.lockIconForDirection(direction)) icon->setVisible(false);
+            if (engine::Sprite* icon = scene_.view_.lockIconForDirection(direction)) icon->setVisible(false);
         } else {
             scene_.showUILock(scene_.isDirectionLocked(direction), label);
         }
@@ -390,9 +390,10 @@ void InstructionPanel::showInstructionsOrSettings(bool show) {
     shown = show;
     if (show && scene_.phase_ == PlayPhase::Playing) scene_.setPhase(PlayPhase::Paused);
     if (!show && scene_.phase_ == PlayPhase::Paused) scene_.setPhase(PlayPhase::Playing);
-    if (scene_.centreOutline && !scene_.isDetonatorType()) scene_.centreOutline->setVisible(!show);
+    if (scene_.view_.centreOutline && !scene_.isDetonatorType())
+        scene_.view_.centreOutline->setVisible(!show);
 
-    for (GameTile* tile : scene_.allRowTiles) {
+    for (GameTile* tile : scene_.view_.allRowTiles) {
         // Uncover only what is covered: an uncover restores the look saved by its cover.
         if (!show && !tile->blankOverlay->isVisible()) continue;
         tile->hideWithBlank(show);
@@ -417,7 +418,7 @@ void InstructionPanel::settingsTogglePregame(bool settings) {
     settingsShown = settings;
     setAllVisible(instructionItems, !settings);
     setAllVisible(settingsItems, settings);
-    for (engine::SkeletonAnimation* toggle : scene_.inGameToggles)
+    for (engine::SkeletonAnimation* toggle : scene_.hud_.inGameToggles)
         toggle->setVisible(!settings);
     if (startButton) startButton->setVisible(!settings);
 }

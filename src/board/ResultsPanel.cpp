@@ -76,15 +76,15 @@ void ResultsPanel::gameoverUIMovement(engine::Node* node) {
     node->runAction(engine::sequence(engine::delayTime(0.2), engine::skewTo(0.15, kSlideSkew, 0.0f),
                                      engine::skewTo(0.1, 0.0f, 0.0f)));
     node->runAction(
-        engine::moveTo(kSlideSeconds, node->getPosition() + engine::Vec2(scene_.winSize.width, 0.0f)));
+        engine::moveTo(kSlideSeconds, node->getPosition() + engine::Vec2(scene_.view_.winSize.width, 0.0f)));
 }
 
 void ResultsPanel::buildResultsPanel() {
-    const float w = scene_.winSize.width;
+    const float w = scene_.view_.winSize.width;
     const float x0 = -0.5f * w;
-    const engine::Vec2 c = scene_.boardCentre;
-    const float tileW = scene_.tileSize.width;
-    const float tileH = scene_.tileSize.height;
+    const engine::Vec2 c = scene_.view_.boardCentre;
+    const float tileW = scene_.view_.tileSize.width;
+    const float tileH = scene_.view_.tileSize.height;
     auto slideLater = [this](engine::Node* node) {
         if (!node) return;
         node->runAction(engine::sequence(engine::delayTime(kSlideDelay),
@@ -95,17 +95,17 @@ void ResultsPanel::buildResultsPanel() {
         // The best score: a caption on a tab, the number below.
         auto caption = scene_.app->createLabel(kShadowFont, scene_.app->getLS("BEST"));
         caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        if (scene_.goalCaption)
-            caption->setScale(scene_.goalCaption->getScaleX(), scene_.goalCaption->getScaleY());
+        if (scene_.hud_.goalCaption)
+            caption->setScale(scene_.hud_.goalCaption->getScaleX(), scene_.hud_.goalCaption->getScaleY());
         const float firstY = c.y - 0.25f * tileH;
         caption->setPosition(x0, firstY);
         bestCaption = scene_.addChild(std::move(caption), 1);
         const float captionHeight = bestCaption->getBoundingBox().size.height;
 
         auto tab = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
-        if (scene_.progressTab)
-            tab->setScale(scene_.progressTab->getScaleX(), scene_.progressTab->getScaleY());
-        tab->setColor(scene_.levelTabColour);
+        if (scene_.hud_.progressTab)
+            tab->setScale(scene_.hud_.progressTab->getScaleX(), scene_.hud_.progressTab->getScaleY());
+        tab->setColor(scene_.hud_.levelTabColour);
         tab->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         tab->setPosition(x0, firstY - 0.1f * captionHeight);
         bestTab = scene_.addChild(std::move(tab));
@@ -118,10 +118,10 @@ void ResultsPanel::buildResultsPanel() {
         auto value = engine::Label::createWithBMFont(kPlainFont, "000000", engine::TextHAlignment::Center);
         value->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         float progressHeight = 0.0f;
-        if (scene_.progressLabel) {
-            value->setScale(scene_.progressLabel->getScaleX(), scene_.progressLabel->getScaleY());
-            value->setColor(scene_.progressLabel->getColor());
-            progressHeight = scene_.progressLabel->getBoundingBox().size.height;
+        if (scene_.hud_.progressLabel) {
+            value->setScale(scene_.hud_.progressLabel->getScaleX(), scene_.hud_.progressLabel->getScaleY());
+            value->setColor(scene_.hud_.progressLabel->getColor());
+            progressHeight = scene_.hud_.progressLabel->getBoundingBox().size.height;
         }
         value->setPosition(x0, firstY - progressHeight);
         // Below its tab, the top of its box at the tab's foot.
@@ -167,9 +167,10 @@ void ResultsPanel::buildResultsPanel() {
 }
 
 void ResultsPanel::showEndlessResults(engine::Label* title) {
-    const float x0 = -0.5f * scene_.winSize.width;
-    const float y = scene_.boardCentre.y + 2.5f * scene_.tileSize.height;
-    const float captionHeight = scene_.goalCaption ? scene_.goalCaption->getBoundingBox().size.height : 0.0f;
+    const float x0 = -0.5f * scene_.view_.winSize.width;
+    const float y = scene_.view_.boardCentre.y + 2.5f * scene_.view_.tileSize.height;
+    const float captionHeight =
+        scene_.hud_.goalCaption ? scene_.hud_.goalCaption->getBoundingBox().size.height : 0.0f;
     // The game's own score moves to the middle, above the best.
     auto moveToMiddle = [this](engine::Node* node, engine::Vec2 place) {
         if (!node) return;
@@ -180,23 +181,24 @@ void ResultsPanel::showEndlessResults(engine::Label* title) {
     // The number keeps its place; its tab stands on the number's box and the caption sits in the
     // tab's middle, as in the HUD.
     float numberTop = y + 0.4f * captionHeight;
-    if (scene_.progressLabel) {
-        const float numberY = y - scene_.progressLabel->getBoundingBox().size.height;
-        numberTop = numberY + topAbovePosition(scene_.progressLabel);
-        moveToMiddle(scene_.progressLabel, engine::Vec2(x0, numberY));
+    if (scene_.hud_.progressLabel) {
+        const float numberY = y - scene_.hud_.progressLabel->getBoundingBox().size.height;
+        numberTop = numberY + topAbovePosition(scene_.hud_.progressLabel);
+        moveToMiddle(scene_.hud_.progressLabel, engine::Vec2(x0, numberY));
     }
     float tabMiddle = numberTop + 0.5f * captionHeight;
-    if (scene_.progressTab) {
-        const engine::Rect tab = scene_.progressTab->getBoundingBox();
+    if (scene_.hud_.progressTab) {
+        const engine::Rect tab = scene_.hud_.progressTab->getBoundingBox();
         tabMiddle = numberTop + 0.5f * tab.size.height;
-        moveToMiddle(scene_.progressTab,
-                     engine::Vec2(x0, tabMiddle + scene_.progressTab->getPositionY() - tab.getMidY()));
+        moveToMiddle(scene_.hud_.progressTab,
+                     engine::Vec2(x0, tabMiddle + scene_.hud_.progressTab->getPositionY() - tab.getMidY()));
     }
-    if (scene_.goalCaption) {
-        scene_.goalCaption->stopAllActions();
-        const engine::Rect caption = scene_.goalCaption->getBoundingBox();
-        moveToMiddle(scene_.goalCaption,
-                     engine::Vec2(x0, tabMiddle + scene_.goalCaption->getPositionY() - caption.getMidY()));
+    if (scene_.hud_.goalCaption) {
+        scene_.hud_.goalCaption->stopAllActions();
+        const engine::Rect caption = scene_.hud_.goalCaption->getBoundingBox();
+        moveToMiddle(
+            scene_.hud_.goalCaption,
+            engine::Vec2(x0, tabMiddle + scene_.hud_.goalCaption->getPositionY() - caption.getMidY()));
     }
 
     const int score = scene_.board.score.goalProgress;
@@ -220,15 +222,15 @@ void ResultsPanel::showEndlessResults(engine::Label* title) {
     }
 
     const float width = title->getBoundingBox().size.width;
-    const float limit = kTitleFitOfWindow * scene_.winSize.width;
+    const float limit = kTitleFitOfWindow * scene_.view_.winSize.width;
     if (width > limit) title->setScale(ratio(limit, title->getContentSize().width));
 }
 
 void ResultsPanel::showCampaignResults(engine::Label* title) {
-    const float x0 = -0.5f * scene_.winSize.width;
-    for (engine::Node* node :
-         {static_cast<engine::Node*>(scene_.goalCaption), static_cast<engine::Node*>(scene_.progressTab),
-          static_cast<engine::Node*>(scene_.progressLabel)}) {
+    const float x0 = -0.5f * scene_.view_.winSize.width;
+    for (engine::Node* node : {static_cast<engine::Node*>(scene_.hud_.goalCaption),
+                               static_cast<engine::Node*>(scene_.hud_.progressTab),
+                               static_cast<engine::Node*>(scene_.hud_.progressLabel)}) {
         if (!node) continue;
         node->stopAllActions();
         node->runAction(engine::fadeOut(kHudFadeSeconds));
@@ -240,7 +242,7 @@ void ResultsPanel::showCampaignResults(engine::Label* title) {
     underline->setScaleY(ratio(title->getBoundingBox().size.height * 0.112f, underlineContent.height));
     title->setAlignment(engine::TextHAlignment::Center);
     title->setString(scene_.app->getLS(scene_.gameWon ? "COMPLETE" : "FAILED"));
-    title->setPositionY(scene_.boardCentre.y + scene_.tileSize.height);
+    title->setPositionY(scene_.view_.boardCentre.y + scene_.view_.tileSize.height);
     underline->setScaleX(ratio(title->getBoundingBox().size.width * 0.915f, underlineContent.width));
 
     const std::string name = CrossPlat::levelName(scene_.levelIndex);
@@ -274,9 +276,9 @@ void ResultsPanel::showCampaignResults(engine::Label* title) {
     placeUnderline();
 
     // No wider than the bottom row.
-    if (scene_.rowDown.size() >= 7) {
-        const engine::SkeletonAnimation* first = scene_.rowDown[0]->numberSkeleton;
-        const engine::SkeletonAnimation* last = scene_.rowDown[6]->numberSkeleton;
+    if (scene_.view_.rowDown.size() >= 7) {
+        const engine::SkeletonAnimation* first = scene_.view_.rowDown[0]->numberSkeleton;
+        const engine::SkeletonAnimation* last = scene_.view_.rowDown[6]->numberSkeleton;
         const float limit =
             first->getPositionX() - 0.5f * first->getBoundingBox().size.width - last->getPositionX();
         const float width = title->getBoundingBox().size.width;

@@ -92,18 +92,18 @@ void applyWrapWidth(engine::Label& label, int languageIndex, float width) {
 }
 
 // The centre tile as drawn: its outline when it shows one, its blank otherwise.
-engine::Rect centreBox(const GameScene& scene) {
-    if (scene.centreOutline && scene.centreOutline->isVisible()) {
-        const engine::Rect box = scene.centreOutline->getBoundingBox();
+engine::Rect centreBox(const BoardView& view) {
+    if (view.centreOutline && view.centreOutline->isVisible()) {
+        const engine::Rect box = view.centreOutline->getBoundingBox();
         if (box.size.height > 0.0f) return box;
     }
-    return scene.centreTile->blankSkeleton->getBoundingBox();
+    return view.centreTile->blankSkeleton->getBoundingBox();
 }
 
 // A row total's height at its standard size (a pulse only grows it for a moment, away from
 // the panel).
-float totalHeight(const GameScene& scene, const engine::Label& label) {
-    return label.getContentSize().height * scene.rowLabelScale;
+float totalHeight(const BoardView& view, const engine::Label& label) {
+    return label.getContentSize().height * view.rowLabelScale;
 }
 
 // Letter index of the first "5" and of the last "3" before it, or -1 each.
@@ -237,7 +237,7 @@ void TutorialScript::showTutorialPanel() {
         initialTutePanelShow();
         return;
     }
-    if (scene_.rowUp.size() < 7 || scene_.rowLeft.size() < 2 || !scene_.centreTile) {
+    if (scene_.view_.rowUp.size() < 7 || scene_.view_.rowLeft.size() < 2 || !scene_.view_.centreTile) {
         engine::log("tutorial: no board to lay the panel out on, panel not shown");
         return;
     }
@@ -246,8 +246,9 @@ void TutorialScript::showTutorialPanel() {
 
     auto panel = engine::Sprite::createWithSpriteFrameName("tabTuteInfoWhite.png");
     const engine::Size panelContent = panel->getContentSize();
-    const float panelWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
-                             scene_.rowUp[0]->blankSkeleton->getPositionX() - 0.25f * scene_.tileSize.width;
+    const float panelWidth = scene_.view_.rowUp[6]->blankSkeleton->getPositionX() -
+                             scene_.view_.rowUp[0]->blankSkeleton->getPositionX() -
+                             0.25f * scene_.view_.tileSize.width;
     const float panelScale = ratio(panelWidth, panelContent.width);
     const float panelHeight = panelContent.height * panelScale;
 
@@ -255,7 +256,7 @@ void TutorialScript::showTutorialPanel() {
     panel->setScale(panelScale, ratio(restingHeight, panelContent.height));
     panelSquash_ = ratio(panel->getScaleX(), panel->getScaleY());
     tutorialPanelY = panelLowY;
-    panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
+    panel->setPosition(scene_.view_.boardCentre.x, tutorialPanelY);
     panel->setColor(panelTintForLevel(scene_.levelIndex));
     tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
 
@@ -277,14 +278,15 @@ float TutorialScript::layOutPanelBands(float panelHeight) {
     // The bands are lower than the art in every shape, so the art is squashed to fit them; its
     // text is sized as before and then fitted to the face.
     float restingHeight = panelHeight;
-    if (scene_.labelDown && scene_.labelUp) {
-        const engine::Rect centre = centreBox(scene_);
-        const float margin = kBandMargin * scene_.tileSize.height;
-        const float lowBottom =
-            scene_.labelDown->getPositionY() + totalHeight(scene_, *scene_.labelDown) + margin;
+    if (scene_.view_.labelDown && scene_.view_.labelUp) {
+        const engine::Rect centre = centreBox(scene_.view_);
+        const float margin = kBandMargin * scene_.view_.tileSize.height;
+        const float lowBottom = scene_.view_.labelDown->getPositionY() +
+                                totalHeight(scene_.view_, *scene_.view_.labelDown) + margin;
         const float lowTop = centre.getMinY() - margin;
         const float highBottom = centre.getMaxY() + margin;
-        const float highTop = scene_.labelUp->getPositionY() - totalHeight(scene_, *scene_.labelUp) - margin;
+        const float highTop =
+            scene_.view_.labelUp->getPositionY() - totalHeight(scene_.view_, *scene_.view_.labelUp) - margin;
         const float room = std::min(lowTop - lowBottom, highTop - highBottom);
         restingHeight = std::clamp(room, kMinPanelHeightShare * panelHeight, panelHeight);
         if (room < restingHeight)
@@ -294,8 +296,9 @@ float TutorialScript::layOutPanelBands(float panelHeight) {
         panelLowY = 0.5f * (lowBottom + lowTop);
         panelHighY = 0.5f * (highBottom + highTop);
     } else {
-        panelLowY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
-        panelHighY = scene_.boardCentre.y + (scene_.boardCentre.y - panelLowY);
+        panelLowY =
+            scene_.view_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.view_.tileSize.height;
+        panelHighY = scene_.view_.boardCentre.y + (scene_.view_.boardCentre.y - panelLowY);
     }
     return restingHeight;
 }
@@ -324,8 +327,8 @@ void TutorialScript::buildPanelText(const engine::Size& panelContent, float pane
 // shows them.
 void TutorialScript::buildHints(const engine::Size& panelContent) {
     auto hint = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
-    hint->setScale(scene_.centreScale);
-    hint->setPosition(scene_.centreTile->numberSkeleton->getPosition());
+    hint->setScale(scene_.view_.centreScale);
+    hint->setPosition(scene_.view_.centreTile->numberSkeleton->getPosition());
     hint->setVisible(false);
     swipeHint = tutorialOverlay->addChild(std::move(hint), kSwipeHintZ);
 
@@ -407,8 +410,8 @@ void TutorialScript::placeTuteNumbers() {
 }
 
 void TutorialScript::startTutorialIconPulse() {
-    if (scene_.modeIconSquares.empty() || !scene_.modeIconSquares.front()) return;
-    engine::Sprite* square = scene_.modeIconSquares.front();
+    if (scene_.hud_.modeIconSquares.empty() || !scene_.hud_.modeIconSquares.front()) return;
+    engine::Sprite* square = scene_.hud_.modeIconSquares.front();
     savedIconScale = square->getScale();
     square->setVisible(true);
     square->stopActionByTag(kIconPulseTag);
@@ -419,8 +422,8 @@ void TutorialScript::startTutorialIconPulse() {
 }
 
 void TutorialScript::stopTutorialIconPulse() {
-    if (scene_.modeIconSquares.empty() || !scene_.modeIconSquares.front()) return;
-    engine::Sprite* square = scene_.modeIconSquares.front();
+    if (scene_.hud_.modeIconSquares.empty() || !scene_.hud_.modeIconSquares.front()) return;
+    engine::Sprite* square = scene_.hud_.modeIconSquares.front();
     square->stopActionByTag(kIconPulseTag);
     square->setScale(savedIconScale);
 }
@@ -477,16 +480,17 @@ void TutorialScript::initialTutePanelShow() {
     tutorialPanel->setTag(kPanelMovingTag);
     const float panelWidth = tutorialPanel->getBoundingBox().size.width;
     tutorialPanel->stopActionByTag(kSlideActionTag);
-    tutorialPanel->setPosition(scene_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
+    tutorialPanel->setPosition(scene_.view_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
     engine::Sprite* panel = tutorialPanel;
     tutorialPanel->runAction(engine::tagged(
         kSlideActionTag,
-        engine::sequence(engine::moveTo(kSlideSeconds, engine::Vec2(scene_.boardCentre.x, tutorialPanelY)),
-                         engine::callFunc([this, moveRunning] {
-                             if (!moveRunning) scene_.reenableTouchOnly();
-                         }),
-                         engine::delayTime(kSettleSeconds),
-                         engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
+        engine::sequence(
+            engine::moveTo(kSlideSeconds, engine::Vec2(scene_.view_.boardCentre.x, tutorialPanelY)),
+            engine::callFunc([this, moveRunning] {
+                if (!moveRunning) scene_.reenableTouchOnly();
+            }),
+            engine::delayTime(kSettleSeconds),
+            engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
     restartTapIconTimer();
 }
 
@@ -503,7 +507,7 @@ void TutorialScript::tutePanelChange() {
     const float panelWidth = tutorialPanel->getBoundingBox().size.width;
     const engine::Vec2 start = tutorialPanel->getPosition();
     const engine::Vec2 out(-kOffscreenFactor * panelWidth, start.y);
-    const engine::Vec2 waiting(scene_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
+    const engine::Vec2 waiting(scene_.view_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
     const engine::Vec2 back(start.x, tutorialPanelY);
     engine::Sprite* panel = tutorialPanel;
     tutorialPanel->stopActionByTag(kSlideActionTag);
@@ -597,14 +601,15 @@ void TutorialScript::doTutorialStepWork(int step) {
         if (!label) return;
         label->stopActionByTag(kLabelPulseTag);
         label->runAction(engine::tagged(
-            kLabelPulseTag, engine::repeatForever(engine::sequence(
-                                engine::scaleTo(kLabelPulseSeconds, kLabelPulseFactor * scene_.rowLabelScale),
-                                engine::scaleTo(kLabelPulseSeconds, scene_.rowLabelScale)))));
+            kLabelPulseTag,
+            engine::repeatForever(engine::sequence(
+                engine::scaleTo(kLabelPulseSeconds, kLabelPulseFactor * scene_.view_.rowLabelScale),
+                engine::scaleTo(kLabelPulseSeconds, scene_.view_.rowLabelScale)))));
     };
     auto stopLabelPulse = [this](engine::Label* label) {
         if (!label) return;
         label->stopActionByTag(kLabelPulseTag);
-        label->setScale(scene_.rowLabelScale);
+        label->setScale(scene_.view_.rowLabelScale);
     };
     auto pulseRow = [](GameScene::Row& row, bool on) {
         for (GameTile* tile : row) {
@@ -622,11 +627,11 @@ void TutorialScript::doTutorialStepWork(int step) {
         break;
     case 3:
         tuteLevel1Populate1();
-        pulseLabel(scene_.labelUp);
+        pulseLabel(scene_.view_.labelUp);
         stopTutorialIconPulse();
         break;
     case 4:
-        stopLabelPulse(scene_.labelUp);
+        stopLabelPulse(scene_.view_.labelUp);
         addTuteSwipe(scene_.Up);
         tutorialTapEnabled = false;
         break;
@@ -646,27 +651,27 @@ void TutorialScript::doTutorialStepWork(int step) {
         break;
     case 18:
         for (int direction = scene_.Up; direction <= scene_.Left; ++direction)
-            if (scene_.isDirectionLocked(direction)) pulseRow(scene_.rowForDirection(direction), false);
+            if (scene_.isDirectionLocked(direction)) pulseRow(scene_.view_.rowForDirection(direction), false);
         break;
     case 20:
-        pulseRow(scene_.rowRight, true);
+        pulseRow(scene_.view_.rowRight, true);
         break;
     case 21:
-        pulseRow(scene_.rowRight, false);
+        pulseRow(scene_.view_.rowRight, false);
         break;
     case 22: // the bottom row is explained next: the panel rests above the centre
         tutorialPanelY = panelHighY;
         break;
     case 23:
-        pulseRow(scene_.rowDown, true);
-        pulseLabel(scene_.labelDown);
+        pulseRow(scene_.view_.rowDown, true);
+        pulseLabel(scene_.view_.labelDown);
         break;
     case 24:
         tutorialPanelY = panelLowY;
         addTuteSwipe(scene_.Down);
         tutorialTapEnabled = false;
-        pulseRow(scene_.rowDown, false);
-        stopLabelPulse(scene_.labelDown);
+        pulseRow(scene_.view_.rowDown, false);
+        stopLabelPulse(scene_.view_.labelDown);
         break;
     default:
         break;
@@ -678,7 +683,7 @@ void TutorialScript::doTutorialStepWork(int step) {
 
 void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numbers,
                                      const std::string& labelText) {
-    GameScene::Row& row = scene_.rowForDirection(direction);
+    GameScene::Row& row = scene_.view_.rowForDirection(direction);
     std::vector<engine::ActionPtr> steps;
     for (size_t slot = 0; slot < numbers.size() && slot < row.size(); ++slot) {
         if (slot > 0) steps.push_back(engine::delayTime(kFillStep));
@@ -691,7 +696,7 @@ void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numb
         }));
     }
     steps.push_back(engine::delayTime(kFillStep));
-    engine::Label* label = scene_.labelForDirection(direction);
+    engine::Label* label = scene_.view_.labelForDirection(direction);
     steps.push_back(engine::callFunc([this, label, labelText] { scene_.showRowText(label, labelText); }));
     scene_.runAction(engine::sequence(std::move(steps)));
 }

@@ -226,7 +226,7 @@ TEST_F(KeyboardByDirection, EnterWithNothingFocusedRestartsALostLevel) {
     advance(1.0);
     ASSERT_NE(game(), nullptr);
     EXPECT_NE(game(), ended) << "the level did not start again";
-    EXPECT_EQ(game()->levelIndex, 4);
+    EXPECT_EQ(game()->probe().levelIndex, 4);
     EXPECT_FALSE(game()->gameEnded());
 }
 
@@ -241,7 +241,7 @@ TEST_F(KeyboardByDirection, SpaceWithNothingFocusedGoesOnToTheNextLevelAfterAWin
     advance(1.0);
     ASSERT_NE(game(), nullptr);
     EXPECT_NE(game(), won);
-    EXPECT_EQ(game()->levelIndex, 5);
+    EXPECT_EQ(game()->probe().levelIndex, 5);
 }
 
 TEST_F(KeyboardByDirection, EnterWithNothingFocusedResumesFromThePausePanel) {

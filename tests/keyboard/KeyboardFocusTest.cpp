@@ -231,7 +231,7 @@ TEST_F(KeyboardPlay, OnThePausePanelTheFocusStaysWhereThePressLeftIt) {
     press(engine::KeyCode::Enter);
     EXPECT_EQ(GameApp::get()->musicOn, musicBefore) << "the second press went nowhere";
     EXPECT_EQ(game->keyFocus->focusedName(), "panelMusicToggle");
-    expectMarkOver(*game->keyFocus, game->panel.panelMusicToggle);
+    expectMarkOver(*game->keyFocus, game->probe().panel.panelMusicToggle);
 
     // Closing the panel takes its toggle away, and the focus with it.
     pressBack();

@@ -135,8 +135,8 @@ TEST_F(RealPlaySceneTest, LevelSquareStartsThePlayScene) {
     auto* game = dynamic_cast<GameScene*>(runningScene());
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(sceneTag(), SceneTags::game);
-    EXPECT_EQ(game->levelIndex, 3);
-    EXPECT_EQ(game->goalType, app->levels[3].goalType);
+    EXPECT_EQ(game->probe().levelIndex, 3);
+    EXPECT_EQ(game->probe().goalType, app->levels[3].goalType);
 }
 
 } // namespace
