@@ -196,11 +196,11 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
 std::string InvariantChecker::checkTitle(const TitleScene& s, double dt, bool foreground) {
     // Taps refused for good, with no date request waiting, is a menu that hangs.
     const bool waitingForDate = s.app && s.app->hourglassOverlay;
-    if (foreground && !s.touchEnabled && !waitingForDate) {
+    if (foreground && !s.probe().touchEnabled && !waitingForDate) {
         heldFor_ += dt;
         if (heldFor_ > hangSeconds)
             return "the menus refuse taps for " + std::to_string(static_cast<int>(heldFor_)) + " s";
-    } else if (s.touchEnabled || waitingForDate) {
+    } else if (s.probe().touchEnabled || waitingForDate) {
         heldFor_ = 0.0;
     }
     return {};

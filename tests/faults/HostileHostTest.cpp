@@ -56,8 +56,8 @@ TEST_P(HostileHost, TutorialTitlePagesAndACampaignLevelPlayThrough) {
     ASSERT_NE(title(), nullptr);
     visitTitlePages();
     ASSERT_NE(title(), nullptr);
-    if (TitleScene* menu = title(); menu && menu->streakLabel) {
-        EXPECT_LE(menu->streakLabel->getString().size(), localisedTextMaxBytes);
+    if (TitleScene* menu = title(); menu && menu->probe().training.streakLabel) {
+        EXPECT_LE(menu->probe().training.streakLabel->getString().size(), localisedTextMaxBytes);
     }
 
     GameScene* scene = winCampaignLevel(20);

@@ -52,12 +52,12 @@ protected:
         case Screen::Title:
             break;
         case Screen::LevelGrid:
-            tapNode(title()->levelsButton);
+            tapNode(title()->probe().title.levelsButton);
             advance(0.5);
             ASSERT_EQ(title()->visiblePageName(), "levels");
             break;
         case Screen::Options:
-            tapNode(title()->optionsButton);
+            tapNode(title()->probe().title.optionsButton);
             advance(0.5);
             ASSERT_EQ(title()->visiblePageName(), "options");
             break;

@@ -151,8 +151,8 @@ protected:
     std::string observed(const TitleScene& title) const {
         const std::string control = GetParam().control;
         if (control == "musicRow") return GameApp::get()->musicOn ? "music on" : "music off";
-        if (control == "pageLeftButton") return "page " + std::to_string(title.currentPage);
-        return title.calendarNode ? "calendar open" : "calendar closed";
+        if (control == "pageLeftButton") return "page " + std::to_string(title.probe().levels.currentPage);
+        return title.probe().training.calendarNode ? "calendar open" : "calendar closed";
     }
 };
 
