@@ -2,6 +2,7 @@
 // settings button and the in-game toggles.
 
 #include "board/GameScene.h"
+#include "board/SceneLayout.h"
 
 #include "app/GameApp.h"
 #include "engine/core/Action.h"
@@ -20,6 +21,8 @@
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::ratio;
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kRowLabelFont = "11FontNoShadow.fnt";
@@ -60,10 +63,6 @@ constexpr std::array<RowTheme, 4> kRowThemes{{
     {"orange", {255, 167, 62}},
     {"purple", {169, 130, 247}},
 }};
-
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
 
 // Moves node so that its bounding box is centred on point (skeletons need not be centred on
 // their origin).
@@ -112,6 +111,32 @@ void GameScene::fuseRanOut(bool detonator) {
     } else {
         selectorFinished();
     }
+}
+
+void GameScene::showRowLock(int direction) {
+    showUILock(isDirectionLocked(direction), view_.labelForDirection(direction));
+}
+
+void GameScene::panelPausesPlay(bool paused) {
+    if (paused && phase_ == PlayPhase::Playing) setPhase(PlayPhase::Paused);
+    if (!paused && phase_ == PlayPhase::Paused) setPhase(PlayPhase::Playing);
+}
+
+void GameScene::holdMovers(bool hold) {
+    engine::Node* paused[3] = {notifications.label, timers.node,
+                               isTimedMoveType() ? timers.modeTimer : nullptr};
+    for (engine::Node* node : paused) {
+        if (!node) continue;
+        if (hold) {
+            node->pause();
+        } else {
+            node->resume();
+        }
+    }
+    if (!hold) app->resumeSfx(timers.panicSfxId);
+
+    if (notifications.label) notifications.label->setVisible(!hold);
+    timers.node->setVisible(!hold);
 }
 
 GameSceneProbe GameScene::probe() const {

@@ -29,6 +29,7 @@
 #include "app/KeyboardFocus.h"
 #include "board/BoardView.h"
 #include "board/GameSceneProbe.h"
+#include "board/GoalModes.h"
 #include "board/Hud.h"
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
@@ -66,11 +67,11 @@ class GameTile;
 class GameScene : public engine::Scene,
                   public InspectableScene,
                   private NotificationQueue::Host,
-                  private TimerDisplay::Host {
+                  private TimerDisplay::Host,
+                  private ResultsPanel::Host,
+                  private InstructionPanel::Host {
     // The tutorial plays on the scene's board and panels as the scene does.
     friend class TutorialScript;
-    friend class InstructionPanel;
-    friend class ResultsPanel;
 
 public:
     /// The rules' four swipe directions, named here as GameScene::Up and so on.
@@ -238,15 +239,17 @@ public:
     void playFullPerfectSound();
 
     // ==== HUD squares, buttons and the start of play (GameSceneStart.cpp) ========================
-    static constexpr int kIconTag = 2;
+    static constexpr int kIconTag = goalmodes::kIconTag;
     /// The board reveal's repeating action on timers.node.
     static constexpr int kIntroActionTag = 1337;
     /// The single modes (0..8) a goal type combines, first and second; -1 for none.
-    static std::pair<int, int> modesForGoalType(int goalType);
-    static std::string getModeIconTextureForMode(int mode);
-    static std::string getHudIconTextureForMode(int mode);
+    static std::pair<int, int> modesForGoalType(int goalType) {
+        return goalmodes::modesForGoalType(goalType);
+    }
+    static std::string getModeIconTextureForMode(int mode) { return goalmodes::modeIconTexture(mode); }
+    static std::string getHudIconTextureForMode(int mode) { return goalmodes::hudIconTexture(mode); }
     /// The localisation key of a mode's instruction text; empty outside 0..8.
-    static const char* instructionKeyForMode(int mode);
+    static const char* instructionKeyForMode(int mode) { return goalmodes::instructionKey(mode); }
     void getIconsForGoal(int goalType);
     engine::Sprite* createIconSquare(const std::string& frame, engine::Color3B colour);
     engine::Sprite* createNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
@@ -335,8 +338,26 @@ private:
     void traceTimerInput(RulesInput::Kind kind) override { traceInput(kind); }
     void panicRanOut() override { gameover(false); }
     void fuseRanOut(bool detonator) override;
-    ResultsPanel results{*this};
-    InstructionPanel panel{*this};
+    GameApp* resultsApp() const override { return app; }
+    engine::Node& resultsLayer() override { return *this; }
+    GameApp* panelApp() const override { return app; }
+    engine::Node& panelLayer() override { return *this; }
+    InstructionPanel::Goal panelGoal() const override {
+        return {goalType, levelIndex, isEndlessMode, isDailyMode};
+    }
+    engine::Node* tutorialOverlay() const override { return tutorial.tutorialOverlay; }
+    void showRowLock(int direction) override;
+    void panelPausesPlay(bool paused) override;
+    void holdMovers(bool hold) override;
+    engine::Sprite* makeNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
+                                     const engine::Node* reference, engine::Node* parent) override {
+        return createNumberSquare(n, colour, position, reference, parent);
+    }
+    ResultsPanel::Game resultsGame() const override {
+        return {gameWon, levelIndex, isEndlessMode, isDailyMode};
+    }
+    ResultsPanel results{board, view_, hud_, *this};
+    InstructionPanel panel{view_, hud_, *this};
     TutorialScript tutorial{*this};
 
     /// The one place the phase changes.

@@ -5,6 +5,7 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/SceneLayout.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "model/GoalTypes.h"
@@ -12,6 +13,9 @@
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::scaleForHeight;
+using scenelayout::shrinkToWidth;
 
 constexpr const char* kProgressFont = "11FontNoShadow.fnt";
 constexpr const char* kCaptionFont = "11FontShadow.fnt";
@@ -26,20 +30,6 @@ constexpr float kTabToCaption = 1.15f;
 // The number's foot sits this many tile heights above the board centre, clear of the top row.
 constexpr float kProgressFootInTiles = 5.5f;
 constexpr float kProgressMaxWidth = 0.8f; // of the screen's width
-
-
-/// Scale that makes a node of `natural` height `wanted` tall; 1 when it cannot be measured.
-float scaleForHeight(float wanted, float natural) {
-    return natural > 0.0f && wanted > 0.0f ? wanted / natural : 1.0f;
-}
-
-/// Shrinks label (never grows it) so that it is at most maxWidth wide. One step, no search, so
-/// it always ends; a label that cannot be measured keeps its scale.
-void shrinkToWidth(engine::Label* label, float maxWidth) {
-    const float width = label->getContentSize().width * std::fabs(label->getScaleX());
-    if (!(width > maxWidth) || !(maxWidth > 0.0f) || !std::isfinite(width)) return;
-    label->setScale(label->getScaleX() * maxWidth / width);
-}
 
 } // namespace
 

@@ -7,6 +7,8 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/GoalModes.h"
+#include "board/SceneLayout.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -17,6 +19,9 @@
 
 namespace {
 
+using scenelayout::ratio;
+using scenelayout::setAllVisible;
+
 constexpr const char* kShadowFont = "11FontShadow.fnt";
 // The press effect and the pause after it, seconds.
 constexpr double kPressSeconds = 0.23333333;
@@ -24,88 +29,14 @@ constexpr double kAfterPressSeconds = 0.25;
 constexpr double kIntroStepSeconds = 0.005;
 constexpr double kIntroHopSeconds = 0.1;
 
-struct ModeArt {
-    const char* panelIcon;
-    const char* hudIcon;
-    const char* textKey;
-};
-constexpr ModeArt kModeArt[9] = {
-    {"MODEICONscoreAttack.png", "UIMODEICONscoreAttack.png", "TUTE_SCOREATTACK"},
-    {"MODEICONsurvival.png", "UIMODEICONsurvival.png", "TUTE_SURVIVAL"},
-    {"MODEICONperfection.png", "UIMODEICONperfection.png", "TUTE_PERFECTION"},
-    {"MODEICONrebound.png", "UIMODEICONrebound.png", "TUTE_REBOUND"},
-    {"MODEICONselector.png", "UIMODEICONselector.png", "TUTE_SELECTOR"},
-    {"MODEICONdetonator.png", "UIMODEICONdetonator.png", "TUTE_DETONATOR"},
-    {"MODEICONcompactor.png", "UIMODEICONcompactor.png", "TUTE_COMPACTOR"},
-    {"MODEICONclearance.png", "UIMODEICONclearance.png", "TUTE_CLEARANCE"},
-    {"MODEICONpanic.png", "UIMODEICONpanic.png", "TUTE_PANIC"},
-};
-
-bool isMode(int mode) {
-    return mode >= 0 && mode <= 8;
-}
-
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
-
-void setAllVisible(const std::vector<engine::Node*>& nodes, bool visible) {
-    for (engine::Node* node : nodes)
-        if (node) node->setVisible(visible);
-}
-
 } // namespace
 
 // --- Modes and the HUD squares -------------------------------------------------------------------
 
-std::pair<int, int> GameScene::modesForGoalType(int goalType) {
-    if (isMode(goalType)) return {goalType, -1};
-    switch (goalType) {
-    case GoalTypes::PanicSurvival:
-        return {8, 1};
-    case GoalTypes::PanicPerfection:
-        return {8, 2};
-    case GoalTypes::PanicClearance:
-        return {8, 7};
-    case GoalTypes::PanicRebound:
-        return {8, 3};
-    case GoalTypes::PanicDetonator:
-        return {8, 5};
-    case GoalTypes::ReboundSurvival:
-        return {3, 1};
-    case GoalTypes::ReboundPerfection:
-        return {3, 2};
-    case GoalTypes::ReboundClearance:
-        return {3, 7};
-    case GoalTypes::ReboundDetonator:
-        return {3, 5};
-    case GoalTypes::SurvivalDetonator:
-        return {1, 5};
-    case GoalTypes::SurvivalCompactor:
-        return {1, 6};
-    case GoalTypes::DetonatorClearance:
-        return {5, 7};
-    default:
-        return {-1, -1};
-    }
-}
-
-std::string GameScene::getModeIconTextureForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].panelIcon : "";
-}
-
-const char* GameScene::instructionKeyForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].textKey : "";
-}
-
-std::string GameScene::getHudIconTextureForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].hudIcon : "";
-}
-
 void GameScene::getIconsForGoal(int goalType) {
     const auto [first, second] = modesForGoalType(goalType);
     for (int mode : {first, second})
-        if (isMode(mode))
+        if (goalmodes::isMode(mode))
             createIconSquare(getHudIconTextureForMode(mode), GoalTypes::getColourForGoalType(mode));
 }
 

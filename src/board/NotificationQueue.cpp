@@ -1,4 +1,5 @@
 #include "board/NotificationQueue.h"
+#include "board/SceneLayout.h"
 
 #include <cmath>
 
@@ -8,6 +9,9 @@
 #include "engine/graphics/Label.h"
 
 namespace {
+
+using scenelayout::scaleForHeight;
+using scenelayout::shrinkToWidth;
 
 constexpr const char* kFont = "11FontNoShadow.fnt";
 constexpr engine::Color3B kStartColour{255, 0, 0};
@@ -24,17 +28,6 @@ constexpr float kSkew = 10.0f;
 constexpr float kMaxTileWidths = 6.0f;
 constexpr float kSelectorDrop = 0.35f; // of the label's height: room for the selector fuse
 constexpr float kMultiColourPeriod = 0.1f;
-
-float scaleForHeight(float wanted, float natural) {
-    return natural > 0.0f && wanted > 0.0f ? wanted / natural : 1.0f;
-}
-
-// Shrinks label (never grows it) to at most maxWidth, in one step.
-void shrinkToWidth(engine::Label* label, float maxWidth) {
-    const float width = label->getContentSize().width * std::fabs(label->getScaleX());
-    if (!(width > maxWidth) || !(maxWidth > 0.0f) || !std::isfinite(width)) return;
-    label->setScale(label->getScaleX() * maxWidth / width);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/SceneLayout.h"
 #include "board/TutorialScript.h"
 #include "engine/core/Action.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,8 @@
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::ratio;
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kLabelFont = "11FontShadow.fnt";
@@ -57,10 +60,6 @@ constexpr int kIconPulseTag = 7201;
 
 // Long enough for the "place" animation of the range tiles to reach its end pose.
 constexpr float kRangeTileSettleSeconds = 200.0f;
-
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
 
 engine::Color3B panelTintForLevel(int levelIndex) {
     switch (levelIndex) {
