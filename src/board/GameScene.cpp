@@ -113,6 +113,15 @@ void GameScene::fuseRanOut(bool detonator) {
     }
 }
 
+void GameScene::startFreePlay() {
+    setPhase(PlayPhase::Playing);
+    if (panel.startButton) panel.startButton->setVisible(false);
+    for (engine::Node* item : panel.instructionItems)
+        if (item) item->setVisible(false);
+    for (engine::Node* item : panel.settingsItems)
+        if (item) item->setVisible(true);
+}
+
 void GameScene::showRowLock(int direction) {
     showUILock(isDirectionLocked(direction), view_.labelForDirection(direction));
 }

@@ -69,9 +69,8 @@ class GameScene : public engine::Scene,
                   private NotificationQueue::Host,
                   private TimerDisplay::Host,
                   private ResultsPanel::Host,
-                  private InstructionPanel::Host {
-    // The tutorial plays on the scene's board and panels as the scene does.
-    friend class TutorialScript;
+                  private InstructionPanel::Host,
+                  private TutorialScript::Host {
 
 public:
     /// The rules' four swipe directions, named here as GameScene::Up and so on.
@@ -158,7 +157,7 @@ public:
     /// "sum/11" on the row's label; the side labels shrink while the sum is negative.
     void showRowSum(int direction, int sum);
     /// Any text on a row's label ("0/11", "13/11"), a side label fitted beside the centre tile.
-    void showRowText(engine::Label* label, const std::string& text);
+    void showRowText(engine::Label* label, const std::string& text) override;
     /// The lock look of one row: its label when open, its lock icon when locked.
     void showUILock(bool locked, engine::Label* rowLabel);
     /// Forever tints node through the colours of the left, top, right and bottom rows.
@@ -340,6 +339,17 @@ private:
     void fuseRanOut(bool detonator) override;
     GameApp* resultsApp() const override { return app; }
     engine::Node& resultsLayer() override { return *this; }
+    GameApp* tutorialApp() const override { return app; }
+    engine::Node& tutorialLayer() override { return *this; }
+    int tutorialLevel() const override { return levelIndex; }
+    bool inputTaken() const override { return inputEnabled; }
+    void takeInput(bool taken) override { inputEnabled = taken; }
+    void handBackTouch() override { reenableTouchOnly(); }
+    void tutorialWon() override { gameover(true); }
+    void startFreePlay() override;
+    void restartLevel() override { restartScene(); }
+    void reportLevelStart() override { reportLevelStartAnalytics(); }
+    void boardSetByScript() override { traceBoardSet(); }
     GameApp* panelApp() const override { return app; }
     engine::Node& panelLayer() override { return *this; }
     InstructionPanel::Goal panelGoal() const override {
@@ -358,7 +368,7 @@ private:
     }
     ResultsPanel results{board, view_, hud_, *this};
     InstructionPanel panel{view_, hud_, *this};
-    TutorialScript tutorial{*this};
+    TutorialScript tutorial{board, view_, hud_, *this};
 
     /// The one place the phase changes.
     void setPhase(PlayPhase next);
