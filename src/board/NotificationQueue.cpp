@@ -7,6 +7,7 @@
 #include "board/BoardView.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
+#include "rules/Notification.h"
 
 namespace {
 

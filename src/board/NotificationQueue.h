@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "engine/core/Types.h"
-#include "rules/Notification.h"
 
 namespace engine {
 class Label;
 }
 
 class GameApp;
+namespace rules {
+struct Notification;
+struct Notifications;
+} // namespace rules
 struct BoardView;
 namespace engine {
 class Node;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "rules/Tile.h"
-
 namespace engine {
 struct Size;
 class Label;
@@ -24,7 +22,8 @@ struct BoardView;
 struct Hud;
 namespace rules {
 struct BoardState;
-}
+struct Tile;
+} // namespace rules
 
 class TutorialScript {
 public:
