@@ -5,16 +5,19 @@
 // its actions, runs the step in the rules and shows what it did; it decides no rule itself.
 // Between moves everything it shows of the game is drawn from board (drawBoard).
 //
-// Collaborators it owns, each in its own files here: the notification queue
+// Its parts: what it draws of the board (BoardView) and the HUD (Hud), plain nodes and places;
+// and the collaborators it owns, each in its own files here: the notification queue
 // (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
-// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript). Its phase
-// (PlayPhase) changes in setPhase only, and taps route through one table (GameSceneInput.cpp).
+// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript, which
+// owns every tutorial step). A collaborator gets the parts it draws on and a small Host
+// interface for what it asks of the scene; none sees the scene itself. Its phase (PlayPhase)
+// changes in setPhase only, and taps route through one table (GameSceneInput.cpp).
 //
 // Files: GameScene.cpp (set-up and HUD), GameSceneBoard.cpp (board and tile supply),
 // GameSceneSwipe.cpp (swipes and placement), GameSceneClear.cpp (clears and unlocks),
 // GameSceneInput.cpp (tap routing and keys), GameSceneScoring.cpp (goal progress),
 // GameSceneEnd.cpp (game end and results), GameSceneStart.cpp (HUD squares, buttons, the start
-// of play). Members stay public where tests and the simulator's probe read them.
+// of play). Tests and tools read its state through probe() (GameSceneProbe.h).
 
 #include <array>
 #include <cstdint>
@@ -321,15 +324,22 @@ private:
     bool gameWon = false;
     int sweepIndex = 0;
 
+    // The collaborators, each given the parts it draws on and this scene as its small host.
     NotificationQueue notifications{view_, *this};
     TimerDisplay timers{board, view_, *this};
+    ResultsPanel results{board, view_, hud_, *this};
+    InstructionPanel panel{view_, hud_, *this};
+    TutorialScript tutorial{board, view_, hud_, *this};
 
-    // What the notifications and the timers ask of the scene.
+    // ==== What the collaborators ask of the scene (their Host interfaces) ========================
+    // Notifications.
     GameApp* notificationApp() const override { return app; }
     engine::Node& notificationLayer() override { return *this; }
     bool notificationsHeld() const override;
     bool selectorGame() const override { return isSelectorType(); }
+    /// Also the results' tint.
     void tintThroughRows(engine::Node* node, float period) override { multiColourNode(node, period); }
+    // Timers.
     GameApp* timerApp() const override { return app; }
     engine::Node& timerLayer() override { return *this; }
     int32_t timerGoalType() const override { return goalType; }
@@ -337,19 +347,13 @@ private:
     void traceTimerInput(RulesInput::Kind kind) override { traceInput(kind); }
     void panicRanOut() override { gameover(false); }
     void fuseRanOut(bool detonator) override;
+    // Results.
     GameApp* resultsApp() const override { return app; }
     engine::Node& resultsLayer() override { return *this; }
-    GameApp* tutorialApp() const override { return app; }
-    engine::Node& tutorialLayer() override { return *this; }
-    int tutorialLevel() const override { return levelIndex; }
-    bool inputTaken() const override { return inputEnabled; }
-    void takeInput(bool taken) override { inputEnabled = taken; }
-    void handBackTouch() override { reenableTouchOnly(); }
-    void tutorialWon() override { gameover(true); }
-    void startFreePlay() override;
-    void restartLevel() override { restartScene(); }
-    void reportLevelStart() override { reportLevelStartAnalytics(); }
-    void boardSetByScript() override { traceBoardSet(); }
+    ResultsPanel::Game resultsGame() const override {
+        return {gameWon, levelIndex, isEndlessMode, isDailyMode};
+    }
+    // The panel over the board.
     GameApp* panelApp() const override { return app; }
     engine::Node& panelLayer() override { return *this; }
     InstructionPanel::Goal panelGoal() const override {
@@ -363,12 +367,18 @@ private:
                                      const engine::Node* reference, engine::Node* parent) override {
         return createNumberSquare(n, colour, position, reference, parent);
     }
-    ResultsPanel::Game resultsGame() const override {
-        return {gameWon, levelIndex, isEndlessMode, isDailyMode};
-    }
-    ResultsPanel results{board, view_, hud_, *this};
-    InstructionPanel panel{view_, hud_, *this};
-    TutorialScript tutorial{board, view_, hud_, *this};
+    // The tutorial (showRowText is the scene's own, public).
+    GameApp* tutorialApp() const override { return app; }
+    engine::Node& tutorialLayer() override { return *this; }
+    int tutorialLevel() const override { return levelIndex; }
+    bool inputTaken() const override { return inputEnabled; }
+    void takeInput(bool taken) override { inputEnabled = taken; }
+    void handBackTouch() override { reenableTouchOnly(); }
+    void tutorialWon() override { gameover(true); }
+    void startFreePlay() override;
+    void restartLevel() override { restartScene(); }
+    void reportLevelStart() override { reportLevelStartAnalytics(); }
+    void boardSetByScript() override { traceBoardSet(); }
 
     /// The one place the phase changes.
     void setPhase(PlayPhase next);

@@ -10,6 +10,8 @@
 // games), TitleSceneLevelSelect.cpp, TitleScenePages.cpp (options, endless, credits),
 // TitleSceneTraining.cpp (the training page and the date check), TitleSceneRecords.cpp (the
 // achievements, leaderboards and records pages of games services without screens of their own).
+// Each page's nodes live in a part of their own (TitlePages.h); tests and tools read them
+// through probe().
 
 #include <array>
 #include <cstdint>
