@@ -35,20 +35,20 @@ void writeGeometry(sim::Json& json) {
         .endArray();
     if (auto* scene = dynamic_cast<GameScene*>(engine::Director::get().getRunningScene())) {
         json.key("boardCentre");
-        writePoint(json, scene->boardCentre);
+        writePoint(json, scene->probe().view.boardCentre);
         json.key("tileSize")
             .beginArray()
-            .value(static_cast<double>(scene->tileSize.width))
-            .value(static_cast<double>(scene->tileSize.height))
+            .value(static_cast<double>(scene->probe().view.tileSize.width))
+            .value(static_cast<double>(scene->probe().view.tileSize.height))
             .endArray();
         json.key("centreTile");
-        writePoint(json, scene->centrePos);
+        writePoint(json, scene->probe().view.centrePos);
         static const char* const kDirections[4] = {"up", "right", "down", "left"};
         json.key("slots").beginObject();
         for (int d = 0; d < 4; ++d) {
             json.key(kDirections[d]).beginArray();
             // A tile node sits at the origin; its pictures carry the slot's position.
-            for (const GameTile* tile : scene->rowForDirection(d))
+            for (const GameTile* tile : scene->probe().view.rowForDirection(d))
                 if (tile && tile->blankSkeleton) writePoint(json, worldPosition(tile->blankSkeleton));
             json.endArray();
         }

@@ -46,10 +46,10 @@ int runBot(int games, std::ostream& out, solver::PlayerKind player, const solver
         GameScene* s = playScene();
         if (!s) continue;
         solver::StrongPlayer strong(strength, static_cast<uint32_t>(1000 + g));
-        int type = s->goalType;
+        int type = s->probe().goalType;
         // Start play past the instruction panel, then swipe until the game ends.
         for (int step = 0; step < 600 && (s = playScene()) && !s->gameEnded(); ++step) {
-            if (s->panel.startButton && s->awaitingStart() && s->inputEnabled) {
+            if (s->probe().panel.startButton && s->awaitingStart() && s->inputEnabled) {
                 // The pre-game panel takes every touch until START is pressed.
                 s->startButtonPressed();
                 simulator.wait(1.0);
@@ -70,7 +70,7 @@ int runBot(int games, std::ostream& out, solver::PlayerKind player, const solver
         ++st.games;
         if (s) {
             st.score += s->board.score.goalProgress;
-            if (s->gameWon) {
+            if (s->probe().gameWon) {
                 ++st.wins;
                 ++wins;
             }

@@ -82,20 +82,20 @@ void writeGameState(Json& json) {
         return;
     }
     json.beginObject();
-    json.key("goalType").value(s->goalType);
+    json.key("goalType").value(s->probe().goalType);
     json.key("goalValue").value(s->board.setup.goalValue);
     json.key("goalProgress").value(s->board.score.goalProgress);
-    json.key("levelIndex").value(s->levelIndex);
-    json.key("endless").value(s->isEndlessMode);
-    json.key("daily").value(s->isDailyMode);
+    json.key("levelIndex").value(s->probe().levelIndex);
+    json.key("endless").value(s->probe().isEndlessMode);
+    json.key("daily").value(s->probe().isDailyMode);
     json.key("ended").value(s->gameEnded());
-    json.key("won").value(s->gameWon);
+    json.key("won").value(s->probe().gameWon);
     json.key("inputEnabled").value(s->inputEnabled);
-    json.key("tutorialStep").value(s->tutorial.tutorialStep);
+    json.key("tutorialStep").value(s->probe().tutorial.tutorialStep);
     json.key("rows").beginObject();
     for (int d = 0; d < 4; ++d) {
         json.key(kDirections[d]).beginArray();
-        for (const GameTile* tile : s->rowForDirection(d))
+        for (const GameTile* tile : s->probe().view.rowForDirection(d))
             writeTile(json, tile);
         json.endArray();
     }
@@ -106,27 +106,27 @@ void writeGameState(Json& json) {
     json.endObject();
     json.key("labels").beginObject();
     for (int d = 0; d < 4; ++d) {
-        engine::Label* label = s->labelForDirection(d);
+        engine::Label* label = s->probe().view.labelForDirection(d);
         json.key(kDirections[d]).value(label ? label->getString() : std::string());
     }
     json.endObject();
     if (GameApp* app = GameApp::get(); app && app->colourCueOn) {
         json.key("labelCues").beginObject();
         for (int d = 0; d < 4; ++d)
-            json.key(kDirections[d]).value(colourcue::rowLabelShape(s->labelForDirection(d)));
+            json.key(kDirections[d]).value(colourcue::rowLabelShape(s->probe().view.labelForDirection(d)));
         json.endObject();
     }
     json.key("queue").beginArray();
-    writeTile(json, s->centreTile);
-    writeTile(json, s->nextTile);
-    writeTile(json, s->thirdTile);
+    writeTile(json, s->probe().view.centreTile);
+    writeTile(json, s->probe().view.nextTile);
+    writeTile(json, s->probe().view.thirdTile);
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
     json.key("notifications").beginArray();
-    for (const std::string& text : s->notifications.shown)
+    for (const std::string& text : s->probe().notifications.shown)
         json.value(text);
     json.endArray();
-    json.key("results").value(s->results.resultsTitle);
+    json.key("results").value(s->probe().results.resultsTitle);
     json.endObject();
 }
 
@@ -301,8 +301,8 @@ void writeTexts(Json& json) {
 bool boardCentre(float& x, float& y) {
     GameScene* s = playScene();
     if (!s) return false;
-    x = s->boardCentre.x;
-    y = s->boardCentre.y;
+    x = s->probe().view.boardCentre.x;
+    y = s->probe().view.boardCentre.y;
     return true;
 }
 
@@ -322,7 +322,7 @@ rules::BoardState boardStateOf(GameScene& s) {
 
 float swipeDistance() {
     GameScene* s = playScene();
-    return s && s->swipeThreshold > 0 ? s->swipeThreshold : 80.0f;
+    return s && s->probe().swipeThreshold > 0 ? s->probe().swipeThreshold : 80.0f;
 }
 
 } // namespace sim

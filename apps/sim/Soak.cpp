@@ -102,15 +102,15 @@ std::string InvariantChecker::check(double now, bool foreground) {
 // Only reads the scene (its row accessors are not const).
 std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, bool foreground) {
     for (int d = 0; d < 4; ++d) {
-        const GameScene::Row& row = s.rowForDirection(d);
-        if (static_cast<int>(row.size()) != s.rowCapacity)
+        const GameScene::Row& row = s.probe().view.rowForDirection(d);
+        if (static_cast<int>(row.size()) != s.probe().view.rowCapacity)
             return std::string("row ") + kDirectionNames[d] + " has " + std::to_string(row.size()) + " slots";
         for (size_t i = 0; i < row.size(); ++i) {
             std::string broken = checkTile(kDirectionNames[d], static_cast<int>(i), row[i]);
             if (!broken.empty()) return broken;
         }
     }
-    const GameTile* queue[3] = {s.centreTile, s.nextTile, s.thirdTile};
+    const GameTile* queue[3] = {s.probe().view.centreTile, s.probe().view.nextTile, s.probe().view.thirdTile};
     for (int i = 0; i < 3; ++i) {
         std::string broken = checkTile("queue", i, queue[i]);
         if (!broken.empty()) return broken;
@@ -126,9 +126,9 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     const bool betweenMoves = s.inputEnabled && !s.gameEnded() && s.getNumberOfRunningActions() == 0;
     if (betweenMoves) {
         for (int d = 0; d < 4; ++d) {
-            const engine::Label* label = s.labelForDirection(d);
+            const engine::Label* label = s.probe().view.labelForDirection(d);
             int sum = 0;
-            for (const GameTile* tile : s.rowForDirection(d))
+            for (const GameTile* tile : s.probe().view.rowForDirection(d))
                 sum += tile->tileNumber;
             const std::string wanted = rowLabelText(sum);
             if (label && label->getString() != wanted)
@@ -140,7 +140,7 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     // Once a move has been played out, every tile shows its slot on the rules' board.
     if (betweenMoves) {
         for (int d = 0; d < 4; ++d) {
-            const GameScene::Row& row = s.rowForDirection(d);
+            const GameScene::Row& row = s.probe().view.rowForDirection(d);
             for (size_t i = 0; i < row.size(); ++i) {
                 const GameTile* tile = row[i];
                 const rules::Tile& slot = s.board.row(d)[i];
@@ -153,12 +153,13 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // While the board shows (no panel over it, the game not over) locks and labels agree.
-    const bool boardShown = !s.gameEnded() && !(s.panel.pausePanel && s.panel.pausePanel->isVisible());
+    const bool boardShown =
+        !s.gameEnded() && !(s.probe().panel.pausePanel && s.probe().panel.pausePanel->isVisible());
     if (boardShown) {
         for (int d = 0; d < 4; ++d) {
             const bool locked = s.isDirectionLocked(d);
-            const engine::Sprite* icon = s.lockIconForDirection(d);
-            const engine::Label* label = s.labelForDirection(d);
+            const engine::Sprite* icon = s.probe().view.lockIconForDirection(d);
+            const engine::Label* label = s.probe().view.labelForDirection(d);
             if (icon && icon->isVisible() != locked)
                 return std::string("row ") + kDirectionNames[d] +
                        (locked ? " is locked without its lock icon" : " shows a lock icon but is open");
@@ -169,14 +170,14 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     }
 
     // One notification label; a new text starts only after the last one has crossed the screen.
-    if (s.notifications.shown.size() > notificationsSeen_) {
-        if (s.notifications.shown.size() > notificationsSeen_ + 1)
-            return std::to_string(s.notifications.shown.size() - notificationsSeen_) +
+    if (s.probe().notifications.shown.size() > notificationsSeen_) {
+        if (s.probe().notifications.shown.size() > notificationsSeen_ + 1)
+            return std::to_string(s.probe().notifications.shown.size() - notificationsSeen_) +
                    " notifications started in one frame";
         if (lastNotificationAt_ >= 0.0 && now - lastNotificationAt_ < notificationSeconds - 0.05)
-            return "notification \"" + s.notifications.shown.back() + "\" started " +
+            return "notification \"" + s.probe().notifications.shown.back() + "\" started " +
                    std::to_string(now - lastNotificationAt_) + " s after the previous one, over it";
-        notificationsSeen_ = s.notifications.shown.size();
+        notificationsSeen_ = s.probe().notifications.shown.size();
         lastNotificationAt_ = now;
     }
 
@@ -195,11 +196,11 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
 std::string InvariantChecker::checkTitle(const TitleScene& s, double dt, bool foreground) {
     // Taps refused for good, with no date request waiting, is a menu that hangs.
     const bool waitingForDate = s.app && s.app->hourglassOverlay;
-    if (foreground && !s.touchEnabled && !waitingForDate) {
+    if (foreground && !s.probe().touchEnabled && !waitingForDate) {
         heldFor_ += dt;
         if (heldFor_ > hangSeconds)
             return "the menus refuse taps for " + std::to_string(static_cast<int>(heldFor_)) + " s";
-    } else if (s.touchEnabled || waitingForDate) {
+    } else if (s.probe().touchEnabled || waitingForDate) {
         heldFor_ = 0.0;
     }
     return {};
@@ -516,19 +517,20 @@ void SoakRun::noteScene() {
     currentGameCounted_ = false;
     ++stats_.games;
     --sessionGamesLeft_;
-    if (play->isEndlessMode) {
+    if (play->probe().isEndlessMode) {
         ++stats_.endless;
-        ++stats_.endlessModes[play->goalType];
+        ++stats_.endlessModes[play->probe().goalType];
     } else {
-        if (play->isDailyMode) {
+        if (play->probe().isDailyMode) {
             ++stats_.daily;
         } else {
             ++stats_.campaign;
         }
-        ++stats_.goalTypes[play->goalType];
+        ++stats_.goalTypes[play->probe().goalType];
     }
-    note("game " + std::to_string(stats_.games) + ": goal type " + std::to_string(play->goalType) +
-         ", level index " + std::to_string(play->levelIndex) + (play->isDailyMode ? ", daily" : ""));
+    note("game " + std::to_string(stats_.games) + ": goal type " + std::to_string(play->probe().goalType) +
+         ", level index " + std::to_string(play->probe().levelIndex) +
+         (play->probe().isDailyMode ? ", daily" : ""));
     gameStartedAt_ = sim_->backend()->now();
     // Most games are left early; some are played out.
     gameBudget_ = percent(30) ? 600.0 : static_cast<double>(chance(10, 90));
@@ -693,7 +695,7 @@ void SoakRun::playStep(GameScene& scene) {
     if (scene.gameEnded()) {
         if (!currentGameCounted_ && &scene == currentGame_) {
             currentGameCounted_ = true;
-            ++(scene.gameWon ? stats_.wins : stats_.losses);
+            ++(scene.probe().gameWon ? stats_.wins : stats_.losses);
         }
         resultsStep(scene);
         return;
@@ -704,9 +706,9 @@ void SoakRun::playStep(GameScene& scene) {
         return;
     }
     // Before play: usually START, sometimes the panel's other buttons.
-    const bool waitingToStart = scene.panel.startButton &&
-                                scene.awaitingStart() &&
-                                shownOnScreen(scene.panel.startButton) && scene.panel.startButton->getOpacity() == 255;
+    const bool waitingToStart = scene.probe().panel.startButton && scene.awaitingStart() &&
+                                shownOnScreen(scene.probe().panel.startButton) &&
+                                scene.probe().panel.startButton->getOpacity() == 255;
     if (waitingToStart && percent(60)) {
         tapControl("startButton");
         return;
@@ -783,7 +785,8 @@ void SoakRun::leaveGame() {
         pressBack();
         frames(chance(10, 40));
         const GameScene* scene = runningPlay();
-        if (scene && scene->panel.pausePanel && scene->panel.pausePanel->isVisible()) tapControl("panelQuitButton");
+        if (scene && scene->probe().panel.pausePanel && scene->probe().panel.pausePanel->isVisible())
+            tapControl("panelQuitButton");
     } else {
         ++stats_.replacedMidGame;
         startGameDirectly();
@@ -795,7 +798,7 @@ void SoakRun::leaveGame() {
 }
 
 void SoakRun::resultsStep(const GameScene& ended) {
-    const bool offersNext = ended.gameWon && !ended.isEndlessMode;
+    const bool offersNext = ended.probe().gameWon && !ended.probe().isEndlessMode;
     const void* which = &ended;
     // Let the results slide in, sometimes tapping around them first.
     frames(chance(10, 90));

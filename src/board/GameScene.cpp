@@ -2,6 +2,7 @@
 // settings button and the in-game toggles.
 
 #include "board/GameScene.h"
+#include "board/SceneLayout.h"
 
 #include "app/GameApp.h"
 #include "engine/core/Action.h"
@@ -21,6 +22,8 @@
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::ratio;
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kRowLabelFont = "11FontNoShadow.fnt";
@@ -62,10 +65,6 @@ constexpr std::array<RowTheme, 4> kRowThemes{{
     {"purple", {169, 130, 247}},
 }};
 
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
-
 // Moves node so that its bounding box is centred on point (skeletons need not be centred on
 // their origin).
 void centreNodeAt(engine::Node* node, engine::Vec2 point) {
@@ -101,6 +100,61 @@ GameScene::GameScene(const PlaySelection& selection, const rules::BoardState& se
     : board(*new rules::BoardState), givenSelection_(selection), board_(&board),
       givenBoard_(std::make_unique<rules::BoardState>(settled)) {}
 GameScene::~GameScene() = default;
+
+bool GameScene::notificationsHeld() const {
+    // The first and third tutorial levels keep their notifications queued for good.
+    return gameEnded() || levelIndex == 0 || levelIndex == 2;
+}
+
+void GameScene::fuseRanOut(bool detonator) {
+    if (detonator) {
+        detonatorFinished();
+    } else {
+        selectorFinished();
+    }
+}
+
+void GameScene::startFreePlay() {
+    setPhase(PlayPhase::Playing);
+    if (panel.startButton) panel.startButton->setVisible(false);
+    for (engine::Node* item : panel.instructionItems)
+        if (item) item->setVisible(false);
+    for (engine::Node* item : panel.settingsItems)
+        if (item) item->setVisible(true);
+}
+
+void GameScene::showRowLock(int direction) {
+    showUILock(isDirectionLocked(direction), view_.labelForDirection(direction));
+}
+
+void GameScene::panelPausesPlay(bool paused) {
+    if (paused && phase_ == PlayPhase::Playing) setPhase(PlayPhase::Paused);
+    if (!paused && phase_ == PlayPhase::Paused) setPhase(PlayPhase::Playing);
+}
+
+void GameScene::holdMovers(bool hold) {
+    engine::Node* paused[3] = {notifications.label, timers.node,
+                               isTimedMoveType() ? timers.modeTimer : nullptr};
+    for (engine::Node* node : paused) {
+        if (!node) continue;
+        if (hold) {
+            node->pause();
+        } else {
+            node->resume();
+        }
+    }
+    if (!hold) app->resumeSfx(timers.panicSfxId);
+
+    if (notifications.label) notifications.label->setVisible(!hold);
+    timers.node->setVisible(!hold);
+}
+
+GameSceneProbe GameScene::probe() const {
+    return GameSceneProbe{
+        board,       view_,         hud_,          tutorial,          panel,         results,
+        timers,      notifications, background,    goalType,          levelIndex,    isEndlessMode,
+        isDailyMode, gameWon,       touchConsumed, placementsStarted, swipeThreshold};
+}
 
 std::unique_ptr<GameScene> GameScene::create() {
     return engine::Node::create<GameScene>();
@@ -155,7 +209,7 @@ bool GameScene::init() {
     }
     // 1. Who we are, the screen, the back key.
     setSceneTag(SceneTags::game);
-    winSize = engine::Director::get().getWinSize();
+    view_.winSize = engine::Director::get().getWinSize();
     app->hourglassOverlay = nullptr;
     installKeyListener();
 
@@ -166,7 +220,7 @@ bool GameScene::init() {
     // 3. A fresh game (the rules' board is made from the selection below).
     timers.panicSfxId = -1;
     inputEnabled = true;
-    showGoalInProgress = true;
+    hud_.showGoalInProgress = true;
     gameWon = false;
     tutorial.reset();
 
@@ -174,7 +228,7 @@ bool GameScene::init() {
     readSelection();
 
     // 9-11. Background, board, and the background's motion.
-    background.createBG11s(this, winSize,
+    background.createBG11s(this, view_.winSize,
                            scenery::AnimatedBackground::backgroundImageFor(levelIndex, goalType));
     buildBoard();
     background.scheduleBgUpdate(this);
@@ -247,9 +301,9 @@ void GameScene::applySelection(const PlaySelection& selection) {
         levelIndex = -1;
         goalType = selection.endlessGoalType;
         goalValue = GoalTypes::endlessGoalValue;
-        showGoalInProgress = false;
+        hud_.showGoalInProgress = false;
     } else if (tutorial.startLevel(levelIndex)) {
-        showGoalInProgress = false;
+        hud_.showGoalInProgress = false;
     }
 
     rules::GameSetup setup;
@@ -275,12 +329,13 @@ void GameScene::buildBoard() {
     auto measuring = GameTile::create();
     if (!measuring) return;
     GameTile* measuringTile = addChild(std::move(measuring), kCentreTileZ);
-    blankScale = measuringTile->blankSkeleton->getScaleX();
-    tileSize = measuringTile->blankSkeleton->getBoundingBox().size;
-    boardCentre = engine::Vec2(winSize.width / 2.0f, winSize.height / 2.0f - 0.08f * winSize.width);
-    const float stepX = 1.25f * tileSize.width;
-    const float stepY = 1.2f * tileSize.height;
-    const engine::Vec2 c = boardCentre;
+    view_.blankScale = measuringTile->blankSkeleton->getScaleX();
+    view_.tileSize = measuringTile->blankSkeleton->getBoundingBox().size;
+    view_.boardCentre =
+        engine::Vec2(view_.winSize.width / 2.0f, view_.winSize.height / 2.0f - 0.08f * view_.winSize.width);
+    const float stepX = 1.25f * view_.tileSize.width;
+    const float stepY = 1.2f * view_.tileSize.height;
+    const engine::Vec2 c = view_.boardCentre;
 
     const int creationOrder[4] = {Down, Left, Up, Right};
     if (!givenBoard_) rules::drawRowThemes(board, engine::sharedRandom());
@@ -302,8 +357,8 @@ void GameScene::buildBoard() {
     for (int direction : creationOrder) {
         const RowTheme& theme =
             kRowThemes[static_cast<size_t>(board.rowThemes[static_cast<size_t>(direction)])];
-        Row& row = rowForDirection(direction);
-        for (int i = 0; i < rowCapacity; ++i) {
+        Row& row = view_.rowForDirection(direction);
+        for (int i = 0; i < view_.rowCapacity; ++i) {
             auto made = GameTile::create();
             if (!made) continue;
             GameTile* tile = addChild(std::move(made), kRowTileZ);
@@ -313,7 +368,7 @@ void GameScene::buildBoard() {
             tile->setAllTilesPos(slotPosition(direction, i));
             tile->setTileNumber(0, false);
             row.push_back(tile);
-            allRowTiles.push_back(tile);
+            view_.allRowTiles.push_back(tile);
         }
     }
 
@@ -323,35 +378,36 @@ void GameScene::buildBoard() {
 
 void GameScene::buildQueue(GameTile* measuringTile) {
     const bool compactBoard = app->isiPadAspect();
-    const float w = winSize.width;
-    const float tileW = tileSize.width > 0.0f ? tileSize.width : 1.0f;
-    const float tileH = tileSize.height;
+    const float w = view_.winSize.width;
+    const float tileW = view_.tileSize.width > 0.0f ? view_.tileSize.width : 1.0f;
+    const float tileH = view_.tileSize.height;
 
     const float centreWidth = w * (compactBoard ? 0.2f : 0.275f);
     const float thirdWidth = w * 0.065f * (compactBoard ? 0.72727f : 1.0f);
     const float nextWidth = 1.25f * thirdWidth;
-    centreScale = blankScale * centreWidth / tileW;
-    thirdScale = blankScale * thirdWidth / tileW;
-    nextScale = 1.25f * thirdScale;
+    view_.centreScale = view_.blankScale * centreWidth / tileW;
+    view_.thirdScale = view_.blankScale * thirdWidth / tileW;
+    view_.nextScale = 1.25f * view_.thirdScale;
 
     const float centreHeight = tileH * centreWidth / tileW;
     const float thirdHeight = tileH * thirdWidth / tileW;
     const float nextHeight = tileH * nextWidth / tileW;
-    centrePos = engine::Vec2(boardCentre.x + 0.15f * tileW, boardCentre.y);
+    view_.centrePos = engine::Vec2(view_.boardCentre.x + 0.15f * tileW, view_.boardCentre.y);
     const float k = isDetonatorType() ? 0.1f : 0.35f;
     const float m = isDetonatorType() ? 0.2f : 0.45f;
-    nextPos = engine::Vec2(centrePos.x - 0.7f * centreWidth - k * nextWidth,
-                           centrePos.y + 0.7f * centreHeight + k * nextHeight);
-    thirdPos = engine::Vec2(centrePos.x - 0.7f * centreWidth - 1.1f * thirdWidth - m * nextWidth,
-                            centrePos.y + 0.7f * centreHeight + 1.1f * thirdHeight + m * nextHeight);
+    view_.nextPos = engine::Vec2(view_.centrePos.x - 0.7f * centreWidth - k * nextWidth,
+                                 view_.centrePos.y + 0.7f * centreHeight + k * nextHeight);
+    view_.thirdPos =
+        engine::Vec2(view_.centrePos.x - 0.7f * centreWidth - 1.1f * thirdWidth - m * nextWidth,
+                     view_.centrePos.y + 0.7f * centreHeight + 1.1f * thirdHeight + m * nextHeight);
 
-    centreTile = measuringTile;
-    nextTile = addChild(GameTile::create(), kQueueTileZ);
-    thirdTile = addChild(GameTile::create(), kQueueTileZ);
+    view_.centreTile = measuringTile;
+    view_.nextTile = addChild(GameTile::create(), kQueueTileZ);
+    view_.thirdTile = addChild(GameTile::create(), kQueueTileZ);
     const std::pair<GameTile*, std::pair<engine::Vec2, float>> layout[3] = {
-        {centreTile, {centrePos, centreScale}},
-        {nextTile, {nextPos, nextScale}},
-        {thirdTile, {thirdPos, thirdScale}}};
+        {view_.centreTile, {view_.centrePos, view_.centreScale}},
+        {view_.nextTile, {view_.nextPos, view_.nextScale}},
+        {view_.thirdTile, {view_.thirdPos, view_.thirdScale}}};
     for (const auto& [tile, place] : layout) {
         if (!tile) continue;
         tile->placeEffects = false;
@@ -363,35 +419,35 @@ void GameScene::buildQueue(GameTile* measuringTile) {
 
     auto outline = engine::SkeletonAnimation::createWithBinaryFile("outline.skel", kAtlas, 1.0f);
     outline->setAnimation(0, "idle", true);
-    outline->setScale(1.01f * centreScale);
-    outline->setPosition(centrePos);
+    outline->setScale(1.01f * view_.centreScale);
+    outline->setPosition(view_.centrePos);
     if (isDetonatorType()) outline->setVisible(false);
-    centreOutline = addChild(std::move(outline), kOutlineZ);
+    view_.centreOutline = addChild(std::move(outline), kOutlineZ);
 
     swipeThreshold = 0.575f * centreWidth;
 }
 
 void GameScene::buildStartingQueue() {
-    if (!centreTile || !nextTile || !thirdTile) return;
+    if (!view_.centreTile || !view_.nextTile || !view_.thirdTile) return;
     if (!givenBoard_) rules::dealStartingQueue(board, engine::sharedRandom());
     traceBoardSet();
-    showQueueTile(centreTile, board.queue[0]);
-    showQueueTile(nextTile, board.queue[1]);
-    showQueueTile(thirdTile, board.queue[2]);
+    showQueueTile(view_.centreTile, board.queue[0]);
+    showQueueTile(view_.nextTile, board.queue[1]);
+    showQueueTile(view_.thirdTile, board.queue[2]);
     assignTileOutlineSkin();
 }
 
 void GameScene::buildRowLabels() {
     // Row labels are as tall as 0.95 of a standard blank fitted to one board unit, whatever
     // blank art the goal type uses.
-    const float unit = winSize.width / (app->isiPadAspect() ? 13.0f : 10.0f);
+    const float unit = view_.winSize.width / (app->isiPadAspect() ? 13.0f : 10.0f);
     auto probe = engine::SkeletonAnimation::createWithBinaryFile("blank.skel", kAtlas, 1.0f);
     const engine::Size probeSize = probe->getBoundingBox().size;
     const float unitBlankHeight = probeSize.width > 0.0f ? probeSize.height * unit / probeSize.width : unit;
 
-    const engine::Vec2 c = boardCentre;
-    const float stepX = 1.25f * tileSize.width;
-    const float stepY = 1.2f * tileSize.height;
+    const engine::Vec2 c = view_.boardCentre;
+    const float stepX = 1.25f * view_.tileSize.width;
+    const float stepY = 1.2f * view_.tileSize.height;
     struct Placement {
         int direction;
         engine::Vec2 anchor;
@@ -400,10 +456,10 @@ void GameScene::buildRowLabels() {
     };
     // Each label sits inside the frame next to its row.
     const Placement placements[4] = {
-        {Up, {0.5f, 1.0f}, {c.x, c.y + 4 * stepY - 0.6f * tileSize.height}, 3},
-        {Right, {1.0f, 0.5f}, {c.x + 3.4f * stepX - 0.6f * tileSize.width, c.y}, 0},
-        {Down, {0.5f, 0.0f}, {c.x, c.y - 4 * stepY + 0.6f * tileSize.height}, 3},
-        {Left, {0.0f, 0.5f}, {c.x - 3.4f * stepX + 0.6f * tileSize.width, c.y}, 0},
+        {Up, {0.5f, 1.0f}, {c.x, c.y + 4 * stepY - 0.6f * view_.tileSize.height}, 3},
+        {Right, {1.0f, 0.5f}, {c.x + 3.4f * stepX - 0.6f * view_.tileSize.width, c.y}, 0},
+        {Down, {0.5f, 0.0f}, {c.x, c.y - 4 * stepY + 0.6f * view_.tileSize.height}, 3},
+        {Left, {0.0f, 0.5f}, {c.x - 3.4f * stepX + 0.6f * view_.tileSize.width, c.y}, 0},
     };
 
     for (const Placement& placement : placements) {
@@ -412,8 +468,8 @@ void GameScene::buildRowLabels() {
         const engine::Color3B colour = theme.colour;
         auto label = engine::Label::createWithBMFont(kRowLabelFont, "0/11", engine::TextHAlignment::Center);
         const float labelHeight = label->getBoundingBox().size.height;
-        rowLabelScale = labelHeight > 0.0f ? 0.95f * unitBlankHeight / labelHeight : 1.0f;
-        label->setScale(rowLabelScale);
+        view_.rowLabelScale = labelHeight > 0.0f ? 0.95f * unitBlankHeight / labelHeight : 1.0f;
+        label->setScale(view_.rowLabelScale);
         label->setAnchorPoint(placement.anchor);
         label->setPosition(placement.position);
         label->setColor(colour);
@@ -431,20 +487,20 @@ void GameScene::buildRowLabels() {
 
         switch (placement.direction) {
         case Up:
-            labelUp = placed;
-            lockIconUp = lockIcon;
+            view_.labelUp = placed;
+            view_.lockIconUp = lockIcon;
             break;
         case Right:
-            labelRight = placed;
-            lockIconRight = lockIcon;
+            view_.labelRight = placed;
+            view_.lockIconRight = lockIcon;
             break;
         case Down:
-            labelDown = placed;
-            lockIconDown = lockIcon;
+            view_.labelDown = placed;
+            view_.lockIconDown = lockIcon;
             break;
         default:
-            labelLeft = placed;
-            lockIconLeft = lockIcon;
+            view_.labelLeft = placed;
+            view_.lockIconLeft = lockIcon;
             break;
         }
     }
@@ -468,35 +524,35 @@ void GameScene::chooseMusic() {
 void GameScene::presetTutorialBoard() {
     // The third tutorial level opens on a locked right column and a bottom row one 5 short of 11.
     if (levelIndex != 2 || isEndlessMode) return;
-    for (GameTile* tile : rowRight)
+    for (GameTile* tile : view_.rowRight)
         tile->showLock();
     setDirectionLocked(Right, true);
-    showUILock(true, labelRight);
+    showUILock(true, view_.labelRight);
     presetRow(Down, {3, -2, -1, 1, 3, 2});
 }
 
 // --- HUD --------------------------------------------------------------------------------------
 
 void GameScene::buildProgressTab() {
-    if (!goalCaption) return;
+    if (!hud_.goalCaption) return;
     // The caption sits on the tab; the progress number stands below it.
     auto tab = engine::Sprite::createWithSpriteFrameName(isPerfectionType() ? "tabRectangleLong.png"
                                                                             : "tabRectangle.png");
-    const engine::Rect caption = goalCaption->getBoundingBox();
+    const engine::Rect caption = hud_.goalCaption->getBoundingBox();
     tab->setScale(ratio(kTabOfCaption * caption.size.height, tab->getContentSize().height));
     tab->setPosition(caption.getMidX(), caption.getMidY());
-    tab->setColor(progressLabel ? progressLabel->getColor() : engine::Color3B::white());
-    progressTab = addChild(std::move(tab), kTabZ);
+    tab->setColor(hud_.progressLabel ? hud_.progressLabel->getColor() : engine::Color3B::white());
+    hud_.progressTab = addChild(std::move(tab), kTabZ);
     // A long caption ("PERFECT 11S") keeps to its tab, as the other tab captions do.
-    const float room = 0.925f * progressTab->getBoundingBox().size.width;
+    const float room = 0.925f * hud_.progressTab->getBoundingBox().size.width;
     if (caption.size.width > room) {
-        goalCaption->setScale(goalCaption->getScaleX() * room / caption.size.width);
+        hud_.goalCaption->setScale(hud_.goalCaption->getScaleX() * room / caption.size.width);
     }
 }
 
 void GameScene::buildLevelTab() {
-    const float w = winSize.width;
-    const float topY = (app->isXAspect() ? kTallHudTopOfWindow : kHudTopOfWindow) * winSize.height;
+    const float w = view_.winSize.width;
+    const float topY = (app->isXAspect() ? kTallHudTopOfWindow : kHudTopOfWindow) * view_.winSize.height;
 
     auto tab = engine::Sprite::createWithSpriteFrameName(isEndlessMode ? "tabRectangleLong.png"
                                                                        : "tabRectangle.png");
@@ -505,15 +561,15 @@ void GameScene::buildLevelTab() {
         int colourIndex = 0;
         for (const GoalTypes::EndlessMode& mode : GoalTypes::endlessModes)
             if (mode.goalType == goalType) colourIndex = mode.assetColourIndex;
-        levelTabColour = GoalTypes::getAssetColour(colourIndex);
+        hud_.levelTabColour = GoalTypes::getAssetColour(colourIndex);
     } else {
-        levelTabColour = isDailyMode ? kDailyTabColour : kCampaignTabColour;
+        hud_.levelTabColour = isDailyMode ? kDailyTabColour : kCampaignTabColour;
     }
-    tab->setColor(levelTabColour);
+    tab->setColor(hud_.levelTabColour);
     const float tabWidth = tab->getBoundingBox().size.width;
     const float tabHeight = tab->getBoundingBox().size.height;
     tab->setPosition(kHudMargin * w + 0.5f * tabWidth, topY);
-    levelTab = addChild(std::move(tab), kTabZ);
+    hud_.levelTab = addChild(std::move(tab), kTabZ);
 
     std::string captionText;
     if (isEndlessMode) {
@@ -526,53 +582,56 @@ void GameScene::buildLevelTab() {
     auto caption = app->createLabel(kCaptionFont, captionText);
     caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     caption->setScale(
-        ratio(kCaptionOfTab * levelTab->getContentSize().height, caption->getContentSize().height));
-    levelCaption = levelTab->addChild(std::move(caption), 1);
-    fitCaptionToTab(levelCaption, levelTab, isEndlessMode ? kEndlessCaptionFitOfTab : kCaptionFitOfTab);
+        ratio(kCaptionOfTab * hud_.levelTab->getContentSize().height, caption->getContentSize().height));
+    hud_.levelCaption = hud_.levelTab->addChild(std::move(caption), 1);
+    fitCaptionToTab(hud_.levelCaption, hud_.levelTab,
+                    isEndlessMode ? kEndlessCaptionFitOfTab : kCaptionFitOfTab);
 
     // The number square stands right of the tab; endless games have no number.
     const int number = isDailyMode ? app->dailyProgress.currentDailySlot : levelIndex + 1;
-    levelNumberSquare =
-        createNumberSquare(number, levelTabColour,
-                           engine::Vec2(levelTab->getPositionX() + 0.5f * tabWidth, topY), levelTab, this);
-    const float squareWidth = levelNumberSquare->getBoundingBox().size.width;
-    levelNumberSquare->setPositionX(levelNumberSquare->getPositionX() + 0.65f * squareWidth);
-    float rowEnd = levelNumberSquare->getBoundingBox().getMaxX();
+    hud_.levelNumberSquare = createNumberSquare(
+        number, hud_.levelTabColour, engine::Vec2(hud_.levelTab->getPositionX() + 0.5f * tabWidth, topY),
+        hud_.levelTab, this);
+    const float squareWidth = hud_.levelNumberSquare->getBoundingBox().size.width;
+    hud_.levelNumberSquare->setPositionX(hud_.levelNumberSquare->getPositionX() + 0.65f * squareWidth);
+    float rowEnd = hud_.levelNumberSquare->getBoundingBox().getMaxX();
     if (isEndlessMode) {
-        levelNumberSquare->setVisible(false);
-        rowEnd = levelTab->getBoundingBox().getMaxX();
+        hud_.levelNumberSquare->setVisible(false);
+        rowEnd = hud_.levelTab->getBoundingBox().getMaxX();
     }
     // The mode icons follow, one square-width apart.
-    iconRowOrigin = engine::Vec2(rowEnd + 0.65f * tabHeight, topY);
+    hud_.iconRowOrigin = engine::Vec2(rowEnd + 0.65f * tabHeight, topY);
 }
 
 void GameScene::buildSettingsButton() {
     auto button = makeButton("settings.skel", "settings");
     button->setAnimation(2, "settings", true);
-    const float tabHeight = levelTab ? levelTab->getBoundingBox().size.height : tileSize.height;
+    const float tabHeight =
+        hud_.levelTab ? hud_.levelTab->getBoundingBox().size.height : view_.tileSize.height;
     button->setScale(ratio(kSettingsButtonOfTab * tabHeight, button->getBoundingBox().size.height));
     const float width = button->getBoundingBox().size.width;
-    const float y = levelTab ? levelTab->getPositionY() : kHudTopOfWindow * winSize.height;
-    centreNodeAt(button.get(), engine::Vec2(winSize.width * (1.0f - kHudMargin) - 0.5f * width, y));
-    settingsButton = addChild(std::move(button), kButtonZ);
+    const float y = hud_.levelTab ? hud_.levelTab->getPositionY() : kHudTopOfWindow * view_.winSize.height;
+    centreNodeAt(button.get(), engine::Vec2(view_.winSize.width * (1.0f - kHudMargin) - 0.5f * width, y));
+    hud_.settingsButton = addChild(std::move(button), kButtonZ);
 }
 
 void GameScene::buildInGameToggles() {
     const bool tall = app->isXAspect();
-    const float width = tileSize.width * (tall ? 1.25f : 1.0f);
+    const float width = view_.tileSize.width * (tall ? 1.25f : 1.0f);
     // Below the bottom row, and on tall screens above the decorative squares.
-    const float stepY = 1.2f * tileSize.height;
-    const float rowBottom = boardCentre.y - 4.0f * stepY - 0.5f * tileSize.height;
-    const float floor = tall ? 0.15f * winSize.height + 0.5f * 0.9f * winSize.width / 18.0f : 0.0f;
+    const float stepY = 1.2f * view_.tileSize.height;
+    const float rowBottom = view_.boardCentre.y - 4.0f * stepY - 0.5f * view_.tileSize.height;
+    const float floor =
+        tall ? 0.15f * view_.winSize.height + 0.5f * 0.9f * view_.winSize.width / 18.0f : 0.0f;
     const float y = 0.5f * (rowBottom + floor);
-    const float rightEdge =
-        settingsButton ? settingsButton->getBoundingBox().getMaxX() : winSize.width * (1.0f - kHudMargin);
+    const float rightEdge = hud_.settingsButton ? hud_.settingsButton->getBoundingBox().getMaxX()
+                                                : view_.winSize.width * (1.0f - kHudMargin);
 
     const float musicX = rightEdge - 0.5f * width;
     float sfxX = musicX - 1.5f * width;
     float vibrateX = sfxX - 1.5f * width;
     if (tall) {
-        vibrateX = 0.5f * winSize.width;
+        vibrateX = 0.5f * view_.winSize.width;
         sfxX = 0.5f * (vibrateX + musicX);
     }
     auto make = [&](const std::string& skin, float x) {
@@ -580,20 +639,20 @@ void GameScene::buildInGameToggles() {
         toggle->setScale(ratio(width, toggle->getBoundingBox().size.width));
         centreNodeAt(toggle.get(), engine::Vec2(x, y));
         engine::SkeletonAnimation* placed = addChild(std::move(toggle), kButtonZ);
-        inGameToggles.push_back(placed);
+        hud_.inGameToggles.push_back(placed);
         return placed;
     };
-    musicToggle = make(app->musicOn ? "musicOn" : "musicOff", musicX);
-    sfxToggle = make(app->sfxOn ? "sfxOn" : "sfxOff", sfxX);
-    vibrateToggle = make(app->hapticsOn ? "vibrateOn" : "vibrateOff", vibrateX);
+    hud_.musicToggle = make(app->musicOn ? "musicOn" : "musicOff", musicX);
+    hud_.sfxToggle = make(app->sfxOn ? "sfxOn" : "sfxOff", sfxX);
+    hud_.vibrateToggle = make(app->hapticsOn ? "vibrateOn" : "vibrateOff", vibrateX);
 }
 
 void GameScene::startTutorialLevelAtOnce() {
     pressedStart();
     if (!givenBoard_) presetTutorialBoard();
     // The tutorial points at the tile range with the first icon square (shown by its step).
-    if (modeIconSquares.empty()) return;
-    engine::Sprite* square = modeIconSquares.front();
+    if (hud_.modeIconSquares.empty()) return;
+    engine::Sprite* square = hud_.modeIconSquares.front();
     // The range icon is white art: the square takes the slate of the range's tiles behind it.
     constexpr engine::Color3B kRangeSquareColour{64, 70, 86};
     square->setColor(kRangeSquareColour);
@@ -606,7 +665,7 @@ void GameScene::startTutorialLevelAtOnce() {
 
 void GameScene::greyOutBoardUntilStart() {
     // The reveal at the start of play gives each tile its row colour back.
-    for (GameTile* tile : allRowTiles) {
+    for (GameTile* tile : view_.allRowTiles) {
         tile->blankSkeleton->setSkin("grey");
         tile->blankOverlay->setSkin("grey");
     }
@@ -614,15 +673,15 @@ void GameScene::greyOutBoardUntilStart() {
 
 void GameScene::fitCaptionsForLanguage() {
     // Translations run longer than the English captions the tabs were sized for.
-    if (goalCaption && progressTab) {
-        goalCaption->setScale(kForeignCaptionScale * goalCaption->getScaleX());
-        const float width = goalCaption->getBoundingBox().size.width;
-        const float limit = kCaptionFitOfTab * progressTab->getBoundingBox().size.width;
-        if (width > limit) goalCaption->setScale(ratio(limit, goalCaption->getContentSize().width));
+    if (hud_.goalCaption && hud_.progressTab) {
+        hud_.goalCaption->setScale(kForeignCaptionScale * hud_.goalCaption->getScaleX());
+        const float width = hud_.goalCaption->getBoundingBox().size.width;
+        const float limit = kCaptionFitOfTab * hud_.progressTab->getBoundingBox().size.width;
+        if (width > limit) hud_.goalCaption->setScale(ratio(limit, hud_.goalCaption->getContentSize().width));
     }
-    if (levelCaption && levelTab) {
-        levelCaption->setScale(kForeignCaptionScale * levelCaption->getScaleX());
-        fitCaptionToTab(levelCaption, levelTab, kCaptionFitOfTab);
+    if (hud_.levelCaption && hud_.levelTab) {
+        hud_.levelCaption->setScale(kForeignCaptionScale * hud_.levelCaption->getScaleX());
+        fitCaptionToTab(hud_.levelCaption, hud_.levelTab, kCaptionFitOfTab);
     }
 }
 
@@ -631,10 +690,10 @@ std::vector<std::pair<std::string, const engine::Node*>> GameScene::tappableCont
     auto add = [&](const char* name, const engine::Node* node) {
         if (node) controls.emplace_back(name, node);
     };
-    add("settingsButton", settingsButton);
-    add("musicToggle", musicToggle);
-    add("sfxToggle", sfxToggle);
-    add("vibrateToggle", vibrateToggle);
+    add("settingsButton", hud_.settingsButton);
+    add("musicToggle", hud_.musicToggle);
+    add("sfxToggle", hud_.sfxToggle);
+    add("vibrateToggle", hud_.vibrateToggle);
     add("startButton", panel.startButton);
     add("panelRestartButton", panel.panelRestartButton);
     add("panelQuitButton", panel.panelQuitButton);
@@ -673,7 +732,7 @@ void GameScene::installTouchListener() {
 // --- Test set-up --------------------------------------------------------------------------------
 
 void GameScene::presetCentreTile(PresetTile kind, int number) {
-    if (!centreTile) return;
+    if (!view_.centreTile) return;
     rules::Tile content;
     switch (kind) {
     case PresetTile::Star:
@@ -691,16 +750,16 @@ void GameScene::presetCentreTile(PresetTile kind, int number) {
     }
     board.queue[0] = content;
     traceBoardSet();
-    centreTile->setStar(false);
-    centreTile->setMimic(false);
-    centreTile->setStuck(false);
-    showTileContent(centreTile, content, false);
+    view_.centreTile->setStar(false);
+    view_.centreTile->setMimic(false);
+    view_.centreTile->setStuck(false);
+    showTileContent(view_.centreTile, content, false);
     assignTileOutlineSkin();
 }
 
 void GameScene::presetRow(int direction, const std::vector<int>& numbers) {
     if (direction < Up || direction > Left) return;
-    Row& row = rowForDirection(direction);
+    Row& row = view_.rowForDirection(direction);
     for (size_t i = 0; i < numbers.size() && i < row.size(); ++i) {
         board.row(direction)[i].setNumber(numbers[i]);
         row[i]->setTileNumber(numbers[i], false);
@@ -713,7 +772,7 @@ void GameScene::presetSlot(int direction, int slot, const rules::Tile& content) 
     if (direction < Up || direction > Left || slot < 0 || slot >= rules::kRowCapacity) return;
     board.row(direction)[static_cast<size_t>(slot)] = content;
     traceBoardSet();
-    GameTile* tile = rowForDirection(direction)[static_cast<size_t>(slot)];
+    GameTile* tile = view_.rowForDirection(direction)[static_cast<size_t>(slot)];
     tile->setStar(false);
     tile->setMimic(false);
     tile->setStuck(false);
@@ -722,7 +781,7 @@ void GameScene::presetSlot(int direction, int slot, const rules::Tile& content) 
 }
 
 void GameScene::presetQueueTile(int index, const rules::Tile& content) {
-    GameTile* tiles[3] = {centreTile, nextTile, thirdTile};
+    GameTile* tiles[3] = {view_.centreTile, view_.nextTile, view_.thirdTile};
     if (index < 0 || index > 2 || !tiles[index]) return;
     board.queue[static_cast<size_t>(index)] = content;
     traceBoardSet();
@@ -743,12 +802,12 @@ void GameScene::startPlayAtOnce() {
         node->setVisible(true);
     setPhase(PlayPhase::Playing);
     if (panel.startButton) panel.startButton->setVisible(false);
-    for (GameTile* tile : allRowTiles)
+    for (GameTile* tile : view_.allRowTiles)
         tile->setSkinPrefix(tile->skinPrefix);
     const std::pair<GameTile*, std::pair<engine::Vec2, float>> rest[3] = {
-        {centreTile, {centrePos, centreScale}},
-        {nextTile, {nextPos, nextScale}},
-        {thirdTile, {thirdPos, thirdScale}}};
+        {view_.centreTile, {view_.centrePos, view_.centreScale}},
+        {view_.nextTile, {view_.nextPos, view_.nextScale}},
+        {view_.thirdTile, {view_.thirdPos, view_.thirdScale}}};
     for (const auto& [tile, place] : rest) {
         if (!tile) continue;
         tile->setAllTilesPos(place.first);

@@ -5,16 +5,19 @@
 // its actions, runs the step in the rules and shows what it did; it decides no rule itself.
 // Between moves everything it shows of the game is drawn from board (drawBoard).
 //
-// Collaborators it owns, each in its own files here: the notification queue
+// Its parts: what it draws of the board (BoardView) and the HUD (Hud), plain nodes and places;
+// and the collaborators it owns, each in its own files here: the notification queue
 // (NotificationQueue), the move timers' display (TimerDisplay), the panel over the board
-// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript). Its phase
-// (PlayPhase) changes in setPhase only, and taps route through one table (GameSceneInput.cpp).
+// (InstructionPanel), the results (ResultsPanel) and the tutorial script (TutorialScript, which
+// owns every tutorial step). A collaborator gets the parts it draws on and a small Host
+// interface for what it asks of the scene; none sees the scene itself. Its phase (PlayPhase)
+// changes in setPhase only, and taps route through one table (GameSceneInput.cpp).
 //
 // Files: GameScene.cpp (set-up and HUD), GameSceneBoard.cpp (board and tile supply),
 // GameSceneSwipe.cpp (swipes and placement), GameSceneClear.cpp (clears and unlocks),
 // GameSceneInput.cpp (tap routing and keys), GameSceneScoring.cpp (goal progress),
 // GameSceneEnd.cpp (game end and results), GameSceneStart.cpp (HUD squares, buttons, the start
-// of play). Members stay public where tests and the simulator's probe read them.
+// of play). Tests and tools read its state through probe() (GameSceneProbe.h).
 
 #include <array>
 #include <cstdint>
@@ -27,6 +30,10 @@
 
 #include "app/InspectableScene.h"
 #include "app/KeyboardFocus.h"
+#include "board/BoardView.h"
+#include "board/GameSceneProbe.h"
+#include "board/GoalModes.h"
+#include "board/Hud.h"
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
@@ -60,17 +67,19 @@ enum class MoveStep : uint8_t;
 class GameApp;
 class GameTile;
 
-class GameScene : public engine::Scene, public InspectableScene {
-    // The tutorial plays on the scene's board and panels as the scene does.
-    friend class TutorialScript;
-    friend class InstructionPanel;
-    friend class ResultsPanel;
+class GameScene : public engine::Scene,
+                  public InspectableScene,
+                  private NotificationQueue::Host,
+                  private TimerDisplay::Host,
+                  private ResultsPanel::Host,
+                  private InstructionPanel::Host,
+                  private TutorialScript::Host {
 
 public:
     /// The rules' four swipe directions, named here as GameScene::Up and so on.
     using enum rules::Direction;
     /// A row's slots, slot 0 first. The tiles belong to the scene.
-    using Row = std::vector<GameTile*>;
+    using Row = BoardView::Row;
 
     GameScene();
     explicit GameScene(const PlaySelection& selection);
@@ -105,10 +114,6 @@ public:
     rules::BoardState& board;
 
     // ==== Goal ===================================================================================
-    int32_t goalType = 0;
-    int32_t levelIndex = 0; ///< 0-based campaign index, -1 in endless play
-    bool isEndlessMode = false;
-    bool isDailyMode = false;
     bool isPanicType() const;
     bool isReboundType() const;
     bool isSelectorType() const;
@@ -121,26 +126,6 @@ public:
     bool isTimedMoveType() const;
 
     // ==== Scene assembly and HUD (GameScene.cpp) =================================================
-    /// The drifting tiles behind everything. Its per-frame update captures its address, so it
-    /// stays a member of the scene.
-    scenery::AnimatedBackground background;
-    /// Top right: opens and closes the pause panel ("settings.skel").
-    engine::SkeletonAnimation* settingsButton = nullptr;
-    /// In-game toggles along the bottom ("pauseButtons.skel"); null on iPad-like screens.
-    engine::SkeletonAnimation* musicToggle = nullptr;
-    engine::SkeletonAnimation* sfxToggle = nullptr;
-    engine::SkeletonAnimation* vibrateToggle = nullptr;
-    /// The toggles that exist, so the panels can hide and show them together.
-    std::vector<engine::SkeletonAnimation*> inGameToggles;
-    /// The tab goalCaption sits on, above the progress label.
-    engine::Sprite* progressTab = nullptr;
-    /// The tab naming the level ("LEVEL", "DAILY" or the endless mode) with its number square.
-    engine::Sprite* levelTab = nullptr;
-    /// levelTab's caption, a child of the tab.
-    engine::Label* levelCaption = nullptr;
-    /// The level number (or daily slot) beside levelTab; hidden in endless play.
-    engine::Sprite* levelNumberSquare = nullptr;
-    engine::Color3B levelTabColour;
     /// Visible controls by member name (settingsButton, the toggles, startButton, the panel's
     /// buttons, the results' buttons).
     std::vector<std::pair<std::string, const engine::Node*>> tappableControls() const override;
@@ -149,34 +134,6 @@ public:
     std::string mainControl() const override;
 
     // ==== Board and tile supply (GameSceneBoard.cpp) ==============================================
-    Row rowUp, rowRight, rowDown, rowLeft;
-    /// All 28 row tiles in creation order: bottom row, left column, top row, right column.
-    std::vector<GameTile*> allRowTiles;
-    int rowCapacity = 7;
-    engine::Label* labelUp = nullptr;
-    engine::Label* labelRight = nullptr;
-    engine::Label* labelDown = nullptr;
-    engine::Label* labelLeft = nullptr;
-    engine::Sprite* lockIconUp = nullptr;
-    engine::Sprite* lockIconRight = nullptr;
-    engine::Sprite* lockIconDown = nullptr;
-    engine::Sprite* lockIconLeft = nullptr;
-    GameTile* centreTile = nullptr;
-    GameTile* nextTile = nullptr;
-    GameTile* thirdTile = nullptr;
-    engine::Vec2 centrePos, nextPos, thirdPos;
-    float centreScale = 1.0f, nextScale = 1.0f, thirdScale = 1.0f;
-    /// The outline behind the centre tile that tells what it is (hidden in detonator games).
-    engine::SkeletonAnimation* centreOutline = nullptr;
-
-    // Geometry, fixed at set-up.
-    engine::Size winSize;
-    engine::Vec2 boardCentre;
-    /// One standard tile blank at its standard scale (tileW x tileH).
-    engine::Size tileSize;
-    float blankScale = 1.0f;
-    float rowLabelScale = 1.0f;
-
     /// Draw order of the queue: the centre tile above the two that follow it.
     static constexpr int kQueueTileZ = 2;
     static constexpr int kCentreTileZ = 3;
@@ -200,29 +157,16 @@ public:
     /// Places the centre tile in a random unlocked row, as a swipe would (lastDirection kept).
     void assignRandomTile();
 
-    Row& rowForDirection(int direction);
-    engine::Label* labelForDirection(int direction) const;
-    engine::Sprite* lockIconForDirection(int direction) const;
-    /// Direction of one of the four rows, -1 for any other list.
-    int directionOfRow(const Row& row) const;
-    /// Slots the tiles show taken by a number, a stuck tile or a mimic.
-    static int occupiedCount(const Row& row);
     /// "sum/11" on the row's label; the side labels shrink while the sum is negative.
     void showRowSum(int direction, int sum);
     /// Any text on a row's label ("0/11", "13/11"), a side label fitted beside the centre tile.
-    void showRowText(engine::Label* label, const std::string& text);
+    void showRowText(engine::Label* label, const std::string& text) override;
     /// The lock look of one row: its label when open, its lock icon when locked.
     void showUILock(bool locked, engine::Label* rowLabel);
     /// Forever tints node through the colours of the left, top, right and bottom rows.
     void multiColourNode(engine::Node* node, float period);
 
     // ==== Swipes and placement (GameSceneSwipe.cpp) ===============================================
-    bool inputEnabled = true;
-    bool touchConsumed = false;
-    /// Placements begun so far. A hand-back planned before one began (the end of a bounce or of
-    /// a button's press) must not reopen input in the middle of it.
-    int placementsStarted = 0;
-    float swipeThreshold = 0.0f; ///< points
     void touchMoved(engine::Vec2 start, engine::Vec2 current);
     /// True when a placement started.
     bool assignTile(Row& row, engine::Label* label, int direction);
@@ -254,7 +198,6 @@ public:
     void screenTapped(engine::Vec2 location);
     /// The arrow keys are swipes while the board is live; on a panel they move the focus.
     bool boardTakesArrowKeys() const;
-    std::unique_ptr<KeyboardFocus> keyFocus;
     /// The back key: a tap on the results' quit button once the game has ended, on the settings
     /// button before that. Ignored while the hourglass is up or a move resolves.
     void backKeyReleased();
@@ -268,27 +211,17 @@ public:
     void vibratePressed();
 
     // ==== Scoring and notifications (GameSceneScoring.cpp) =======================================
-    bool showGoalInProgress = true;
-    NotificationQueue notifications{*this};
-    engine::Label* progressLabel = nullptr;
-    /// The progress label's standard scale; long texts shrink below it to fit the screen.
-    float progressScale = 1.0f;
-    engine::Label* goalCaption = nullptr;
     /// The caption's localisation key: "TILES", "PERFECT_11s", "ANY_11" or "SCORE".
     const char* goalCaptionKey() const;
     void updateProgressLabel();
     void createScoreDisplays();
 
     // ==== Mode timers (TimerDisplay) ============================================================
-    TimerDisplay timers{*this};
     /// What a move timer running out does: a detonator loses, a selector places the tile itself.
     void detonatorFinished();
     void selectorFinished();
 
     // ==== Game end (GameSceneEnd.cpp) ============================================================
-    bool gameWon = false;
-    int sweepIndex = 0;
-    ResultsPanel results{*this};
     /// Highest note file there is ("1.mp3" .. "15.mp3").
     static constexpr int kHighestNote = 15;
     void gameover(bool success);
@@ -307,25 +240,18 @@ public:
     void playUnlockSound(float dt);
     void playFullPerfectSound();
 
-    // ==== The panel over the board (InstructionPanel) ===========================================
-    InstructionPanel panel{*this};
-
     // ==== HUD squares, buttons and the start of play (GameSceneStart.cpp) ========================
-    /// The HUD's mode-icon squares in creation order; each holds its icon as child kIconTag.
-    std::vector<engine::Sprite*> modeIconSquares;
-    /// Every number square createNumberSquare made (HUD and panel).
-    std::vector<engine::Sprite*> numberSquares;
-    /// Where the first HUD mode-icon square goes.
-    engine::Vec2 iconRowOrigin;
-    static constexpr int kIconTag = 2;
+    static constexpr int kIconTag = goalmodes::kIconTag;
     /// The board reveal's repeating action on timers.node.
     static constexpr int kIntroActionTag = 1337;
     /// The single modes (0..8) a goal type combines, first and second; -1 for none.
-    static std::pair<int, int> modesForGoalType(int goalType);
-    static std::string getModeIconTextureForMode(int mode);
-    static std::string getHudIconTextureForMode(int mode);
+    static std::pair<int, int> modesForGoalType(int goalType) {
+        return goalmodes::modesForGoalType(goalType);
+    }
+    static std::string getModeIconTextureForMode(int mode) { return goalmodes::modeIconTexture(mode); }
+    static std::string getHudIconTextureForMode(int mode) { return goalmodes::hudIconTexture(mode); }
     /// The localisation key of a mode's instruction text; empty outside 0..8.
-    static const char* instructionKeyForMode(int mode);
+    static const char* instructionKeyForMode(int mode) { return goalmodes::instructionKey(mode); }
     void getIconsForGoal(int goalType);
     engine::Sprite* createIconSquare(const std::string& frame, engine::Color3B colour);
     engine::Sprite* createNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
@@ -340,9 +266,6 @@ public:
     /// One step of the board reveal at the start of play.
     void introBlanks();
 
-    // ==== Tutorial (TutorialScript) ==============================================================
-    TutorialScript tutorial{*this};
-
     // ==== Test set-up ===========================================================================
     /// What presetCentreTile puts in the centre.
     enum class PresetTile { Number, Star, Mimic, Stuck };
@@ -354,13 +277,109 @@ public:
     void presetSlot(int direction, int slot, const rules::Tile& content);
     /// Replaces the content of a queue tile (0 centre, 1 next, 2 third) without effects.
     void presetQueueTile(int index, const rules::Tile& content);
+    /// Marks the game won or not, as the results' buttons read it.
+    void presetWon(bool won) { gameWon = won; }
     /// A live board at once, for the rules' own tests and tools: the pre-game panel closed (or
     /// a tutorial level's intro finished) without timers, music or the tutorial panel.
     void startPlayAtOnce();
 
+    // ==== What tests and tools read and do ======================================================
+    /// A read-only view of the scene's state, for tests and tools.
+    GameSceneProbe probe() const;
+    /// The swipe length that counts as a swipe, in points.
+    void setSwipeThreshold(float points) { swipeThreshold = points; }
+    /// Queues a notification text of the scene's own.
+    void notify(const std::string& text, bool quick) { notifications.add(text, quick); }
+    /// Opens or closes the panel over the board, as the settings button does.
+    void showPanel(bool show) { panel.showInstructionsOrSettings(show); }
+    /// Before START: the panel's settings view instead of the instructions, or back.
+    void showPregameSettings(bool settings) { panel.settingsTogglePregame(settings); }
+    /// Restarts the per-move fuse of a timed-move game.
+    void startMoveTimer() { timers.startMoveTimer(); }
+
+    // The scene's only public state: the rules' board, the application, whether input is taken,
+    // and the keyboard focus. Everything else is read through probe().
     GameApp* app = nullptr;
+    bool inputEnabled = true;
+    std::unique_ptr<KeyboardFocus> keyFocus;
 
 private:
+    // ==== The scene's parts ======================================================================
+    BoardView view_;
+    Hud hud_;
+    /// The drifting tiles behind everything. Its per-frame update captures its address, so it
+    /// stays a member of the scene.
+    scenery::AnimatedBackground background;
+
+    int32_t goalType = 0;
+    int32_t levelIndex = 0; ///< 0-based campaign index, -1 in endless play
+    bool isEndlessMode = false;
+    bool isDailyMode = false;
+
+    bool touchConsumed = false;
+    /// Placements begun so far. A hand-back planned before one began (the end of a bounce or of
+    /// a button's press) must not reopen input in the middle of it.
+    int placementsStarted = 0;
+    float swipeThreshold = 0.0f; ///< points
+    bool gameWon = false;
+    int sweepIndex = 0;
+
+    // The collaborators, each given the parts it draws on and this scene as its small host.
+    NotificationQueue notifications{view_, *this};
+    TimerDisplay timers{board, view_, *this};
+    ResultsPanel results{board, view_, hud_, *this};
+    InstructionPanel panel{view_, hud_, *this};
+    TutorialScript tutorial{board, view_, hud_, *this};
+
+    // ==== What the collaborators ask of the scene (their Host interfaces) ========================
+    // Notifications.
+    GameApp* notificationApp() const override { return app; }
+    engine::Node& notificationLayer() override { return *this; }
+    bool notificationsHeld() const override;
+    bool selectorGame() const override { return isSelectorType(); }
+    /// Also the results' tint.
+    void tintThroughRows(engine::Node* node, float period) override { multiColourNode(node, period); }
+    // Timers.
+    GameApp* timerApp() const override { return app; }
+    engine::Node& timerLayer() override { return *this; }
+    int32_t timerGoalType() const override { return goalType; }
+    bool timersHeld() const override { return gameEnded(); }
+    void traceTimerInput(RulesInput::Kind kind) override { traceInput(kind); }
+    void panicRanOut() override { gameover(false); }
+    void fuseRanOut(bool detonator) override;
+    // Results.
+    GameApp* resultsApp() const override { return app; }
+    engine::Node& resultsLayer() override { return *this; }
+    ResultsPanel::Game resultsGame() const override {
+        return {gameWon, levelIndex, isEndlessMode, isDailyMode};
+    }
+    // The panel over the board.
+    GameApp* panelApp() const override { return app; }
+    engine::Node& panelLayer() override { return *this; }
+    InstructionPanel::Goal panelGoal() const override {
+        return {goalType, levelIndex, isEndlessMode, isDailyMode};
+    }
+    engine::Node* tutorialOverlay() const override { return tutorial.tutorialOverlay; }
+    void showRowLock(int direction) override;
+    void panelPausesPlay(bool paused) override;
+    void holdMovers(bool hold) override;
+    engine::Sprite* makeNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
+                                     const engine::Node* reference, engine::Node* parent) override {
+        return createNumberSquare(n, colour, position, reference, parent);
+    }
+    // The tutorial (showRowText is the scene's own, public).
+    GameApp* tutorialApp() const override { return app; }
+    engine::Node& tutorialLayer() override { return *this; }
+    int tutorialLevel() const override { return levelIndex; }
+    bool inputTaken() const override { return inputEnabled; }
+    void takeInput(bool taken) override { inputEnabled = taken; }
+    void handBackTouch() override { reenableTouchOnly(); }
+    void tutorialWon() override { gameover(true); }
+    void startFreePlay() override;
+    void restartLevel() override { restartScene(); }
+    void reportLevelStart() override { reportLevelStartAnalytics(); }
+    void boardSetByScript() override { traceBoardSet(); }
+
     /// The one place the phase changes.
     void setPhase(PlayPhase next);
     PlayPhase phase_ = PlayPhase::PreGame;

@@ -13,57 +13,6 @@
 #include "rules/TileSupply.h"
 #include "tile/GameTile.h"
 
-GameScene::Row& GameScene::rowForDirection(int direction) {
-    switch (direction) {
-    case Up:
-        return rowUp;
-    case Right:
-        return rowRight;
-    case Down:
-        return rowDown;
-    default:
-        return rowLeft;
-    }
-}
-
-engine::Label* GameScene::labelForDirection(int direction) const {
-    switch (direction) {
-    case Up:
-        return labelUp;
-    case Right:
-        return labelRight;
-    case Down:
-        return labelDown;
-    case Left:
-        return labelLeft;
-    default:
-        return nullptr;
-    }
-}
-
-engine::Sprite* GameScene::lockIconForDirection(int direction) const {
-    switch (direction) {
-    case Up:
-        return lockIconUp;
-    case Right:
-        return lockIconRight;
-    case Down:
-        return lockIconDown;
-    case Left:
-        return lockIconLeft;
-    default:
-        return nullptr;
-    }
-}
-
-int GameScene::directionOfRow(const Row& row) const {
-    if (&row == &rowUp) return Up;
-    if (&row == &rowRight) return Right;
-    if (&row == &rowDown) return Down;
-    if (&row == &rowLeft) return Left;
-    return -1;
-}
-
 bool GameScene::isDirectionLocked(int direction) const {
     return board.isLocked(direction);
 }
@@ -82,31 +31,26 @@ void GameScene::setDirectionLocked(int direction, bool locked) {
     traceBoardSet();
 }
 
-int GameScene::occupiedCount(const Row& row) {
-    int count = 0;
-    for (const GameTile* tile : row)
-        count += (tile->tileNumber != 0 || tile->isStuck || tile->isMimic) ? 1 : 0;
-    return count;
-}
-
 void GameScene::showRowSum(int direction, int sum) {
-    showRowText(labelForDirection(direction), std::to_string(sum) + "/11");
+    showRowText(view_.labelForDirection(direction), std::to_string(sum) + "/11");
 }
 
 void GameScene::showRowText(engine::Label* label, const std::string& text) {
     if (!label) return;
     label->setString(text);
-    if (label != labelLeft && label != labelRight) return;
+    if (label != view_.labelLeft && label != view_.labelRight) return;
     // The side labels have little room: a minus sign makes them smaller, and a sum of two digits
     // is fitted between the label's outer edge (its anchor) and the centre tile. Every text they
     // show is fitted, so a short one after a long one grows back.
-    float scale = !text.empty() && text[0] == '-' ? 0.8f * rowLabelScale : rowLabelScale;
-    float centreHalf = blankScale > 0.0f ? 0.5f * centreScale / blankScale * tileSize.width : 0.0f;
-    if (centreOutline && centreOutline->isVisible())
-        centreHalf = std::max(centreHalf, 0.5f * centreOutline->getBoundingBox().size.width);
-    const float gap = 0.15f * tileSize.width;
-    const float room = label == labelRight ? label->getPositionX() - (centrePos.x + centreHalf) - gap
-                                           : (centrePos.x - centreHalf) - label->getPositionX() - gap;
+    float scale = !text.empty() && text[0] == '-' ? 0.8f * view_.rowLabelScale : view_.rowLabelScale;
+    float centreHalf =
+        view_.blankScale > 0.0f ? 0.5f * view_.centreScale / view_.blankScale * view_.tileSize.width : 0.0f;
+    if (view_.centreOutline && view_.centreOutline->isVisible())
+        centreHalf = std::max(centreHalf, 0.5f * view_.centreOutline->getBoundingBox().size.width);
+    const float gap = 0.15f * view_.tileSize.width;
+    const float room = label == view_.labelRight
+                           ? label->getPositionX() - (view_.centrePos.x + centreHalf) - gap
+                           : (view_.centrePos.x - centreHalf) - label->getPositionX() - gap;
     const float width = label->getContentSize().width;
     if (room > 0.0f && width * scale > room) scale = room / width;
     label->setScale(scale);
@@ -116,8 +60,8 @@ void GameScene::showUILock(bool locked, engine::Label* rowLabel) {
     if (!rowLabel) return;
     rowLabel->setVisible(!locked);
     for (int direction = Up; direction <= Left; ++direction) {
-        if (labelForDirection(direction) != rowLabel) continue;
-        if (engine::Sprite* icon = lockIconForDirection(direction)) icon->setVisible(locked);
+        if (view_.labelForDirection(direction) != rowLabel) continue;
+        if (engine::Sprite* icon = view_.lockIconForDirection(direction)) icon->setVisible(locked);
     }
 }
 
@@ -125,7 +69,7 @@ void GameScene::multiColourNode(engine::Node* node, float period) {
     if (!node) return;
     // The colours are read now, from the first tile of each row.
     auto tint = [&](int direction) {
-        const Row& row = rowForDirection(direction);
+        const Row& row = view_.rowForDirection(direction);
         engine::Color3B colour = row.empty() ? engine::Color3B::white() : row.front()->tileColor;
         return engine::tintTo(period, colour);
     };
@@ -154,13 +98,13 @@ void GameScene::showQueueTile(GameTile* tile, const rules::Tile& content) {
 }
 
 void GameScene::changeCenterTileValues() {
-    GameTile* reused = centreTile;
-    centreTile = nextTile;
-    nextTile = thirdTile;
-    thirdTile = reused;
-    centreTile->setLocalZOrder(kCentreTileZ);
-    nextTile->setLocalZOrder(kQueueTileZ);
-    thirdTile->setLocalZOrder(kQueueTileZ);
+    GameTile* reused = view_.centreTile;
+    view_.centreTile = view_.nextTile;
+    view_.nextTile = view_.thirdTile;
+    view_.thirdTile = reused;
+    view_.centreTile->setLocalZOrder(kCentreTileZ);
+    view_.nextTile->setLocalZOrder(kQueueTileZ);
+    view_.thirdTile->setLocalZOrder(kQueueTileZ);
 
     if (board.move.next == rules::MoveStep::Advance) {
         runMoveStep(rules::MoveStep::Advance);
@@ -179,7 +123,7 @@ void GameScene::changeCenterTileValues() {
 }
 
 void GameScene::assignTileOutlineSkin() {
-    if (!centreOutline || !centreTile || isDetonatorType()) return;
+    if (!view_.centreOutline || !view_.centreTile || isDetonatorType()) return;
     // What the next swipe places, as the board holds it.
     const rules::Tile& centre = board.centre();
     const char* skin = "green";
@@ -192,13 +136,13 @@ void GameScene::assignTileOutlineSkin() {
     } else if (centre.number < 0) {
         skin = "red";
     }
-    centreOutline->setSkin(skin);
+    view_.centreOutline->setSkin(skin);
 }
 
 void GameScene::drawBoard() {
     for (int direction = Up; direction <= Left; ++direction) {
         const bool locked = board.isLocked(direction);
-        Row& row = rowForDirection(direction);
+        Row& row = view_.rowForDirection(direction);
         for (size_t slot = 0; slot < row.size() && slot < rules::kRowCapacity; ++slot) {
             GameTile* tile = row[slot];
             // Under a panel's cover the tile is drawn as it will show when uncovered.
@@ -217,10 +161,10 @@ void GameScene::drawBoard() {
             if (covered) tile->hideWithBlank(true);
         }
         showRowSum(direction, rules::rowSum(board.row(direction)));
-        showUILock(locked, labelForDirection(direction));
+        showUILock(locked, view_.labelForDirection(direction));
     }
     reboundMoveMade();
-    GameTile* queue[3] = {centreTile, nextTile, thirdTile};
+    GameTile* queue[3] = {view_.centreTile, view_.nextTile, view_.thirdTile};
     for (size_t i = 0; i < 3; ++i) {
         if (!queue[i]) continue;
         queue[i]->setStar(false);
@@ -236,5 +180,5 @@ void GameScene::drawBoard() {
 void GameScene::assignRandomTile() {
     const int direction = rules::randomOpenDirection(board, engine::sharedRandom());
     if (direction < 0) return;
-    assignTile(rowForDirection(direction), labelForDirection(direction), direction);
+    assignTile(view_.rowForDirection(direction), view_.labelForDirection(direction), direction);
 }

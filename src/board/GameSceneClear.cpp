@@ -92,8 +92,9 @@ void GameScene::clearTiles(Row& row, engine::Label* label) {
     }
     // A whole row's worth cleared while a row is locked: reopen the locked row the rules drew.
     const int direction = out.unlockDirection;
-    after(ran.nextAfter,
-          [this, direction] { clearRow(rowForDirection(direction), labelForDirection(direction)); });
+    after(ran.nextAfter, [this, direction] {
+        clearRow(view_.rowForDirection(direction), view_.labelForDirection(direction));
+    });
 }
 
 void GameScene::clearRow(Row& row, engine::Label* label) {

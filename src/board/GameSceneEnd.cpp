@@ -35,7 +35,7 @@ constexpr int kRatingPromptHigh = 50000;
 
 GameTile* GameScene::sweepTile(int index) const {
     if (index < 0 || index >= kBoardTiles) return nullptr;
-    const Row* rows[4] = {&rowUp, &rowRight, &rowDown, &rowLeft};
+    const Row* rows[4] = {&view_.rowUp, &view_.rowRight, &view_.rowDown, &view_.rowLeft};
     const Row& row = *rows[index / 7];
     const size_t slot = static_cast<size_t>(index % 7);
     return slot < row.size() ? row[slot] : nullptr;
@@ -70,24 +70,24 @@ void GameScene::gameover(bool success) {
 
 void GameScene::fadePlayingHud() {
     std::vector<engine::Node*> nodes;
-    for (engine::Sprite* square : modeIconSquares)
+    for (engine::Sprite* square : hud_.modeIconSquares)
         nodes.push_back(square);
-    for (engine::Sprite* square : numberSquares)
+    for (engine::Sprite* square : hud_.numberSquares)
         nodes.push_back(square);
-    for (engine::SkeletonAnimation* toggle : inGameToggles)
+    for (engine::SkeletonAnimation* toggle : hud_.inGameToggles)
         nodes.push_back(toggle);
-    nodes.push_back(centreOutline);
-    for (GameTile* tile : {centreTile, nextTile, thirdTile})
+    nodes.push_back(view_.centreOutline);
+    for (GameTile* tile : {view_.centreTile, view_.nextTile, view_.thirdTile})
         if (tile) nodes.push_back(tile->numberSkeleton);
     for (int direction = Up; direction <= Left; ++direction) {
-        nodes.push_back(labelForDirection(direction));
-        nodes.push_back(lockIconForDirection(direction));
+        nodes.push_back(view_.labelForDirection(direction));
+        nodes.push_back(view_.lockIconForDirection(direction));
     }
-    nodes.push_back(levelTab);
-    nodes.push_back(settingsButton);
+    nodes.push_back(hud_.levelTab);
+    nodes.push_back(hud_.settingsButton);
     for (engine::Node* node : nodes)
         if (node) node->runAction(engine::sequence(engine::fadeOut(kHudFadeSeconds), engine::hide()));
-    if (goalCaption) goalCaption->runAction(engine::fadeOut(kHudFadeSeconds));
+    if (hud_.goalCaption) hud_.goalCaption->runAction(engine::fadeOut(kHudFadeSeconds));
 }
 
 void GameScene::startClosingEffects() {
@@ -102,13 +102,14 @@ void GameScene::startClosingEffects() {
         if (isDailyMode && app->dailyProgress.allCompleted()) {
             // Nothing left today: only quit, centred.
             if (results.resultsNextButton) results.resultsNextButton->setVisible(false);
-            if (results.resultsQuitButton) results.resultsQuitButton->setPositionX(-0.5f * winSize.width);
+            if (results.resultsQuitButton)
+                results.resultsQuitButton->setPositionX(-0.5f * view_.winSize.width);
         }
         return;
     }
     if (isDetonatorType()) {
         sweepIndex = 0;
-        if (centreTile) centreTile->numberSkeleton->setAnimation(0, "detonate", false);
+        if (view_.centreTile) view_.centreTile->numberSkeleton->setAnimation(0, "detonate", false);
         app->playSfx("detonate.mp3", false, 1.0f);
         schedule([this](float dt) { completeAnimDetonate(dt); }, 0.0f, kDetonateSweepKey);
     }

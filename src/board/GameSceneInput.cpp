@@ -63,10 +63,10 @@ constexpr PhaseSet kEnded = phasesOf(PlayPhase::Ended);
 #define NUMBREL_CONTROL(member) [](const GameScene& s) -> const engine::Node* { return s.member; }
 const GameScene::TapRoute GameScene::kTapRoutes[] = {
     // control, phases, before or after START, what must be up, action
-    {NUMBREL_CONTROL(settingsButton), kAll, TapStart::Either, kAlways, &GameScene::settingsTapped},
-    {NUMBREL_CONTROL(musicToggle), kAll, TapStart::Either, kAlways, &GameScene::musicTapped},
-    {NUMBREL_CONTROL(sfxToggle), kAll, TapStart::Either, kAlways, &GameScene::sfxTapped},
-    {NUMBREL_CONTROL(vibrateToggle), kAll, TapStart::Either, kAlways, &GameScene::vibrateTapped},
+    {NUMBREL_CONTROL(hud_.settingsButton), kAll, TapStart::Either, kAlways, &GameScene::settingsTapped},
+    {NUMBREL_CONTROL(hud_.musicToggle), kAll, TapStart::Either, kAlways, &GameScene::musicTapped},
+    {NUMBREL_CONTROL(hud_.sfxToggle), kAll, TapStart::Either, kAlways, &GameScene::sfxTapped},
+    {NUMBREL_CONTROL(hud_.vibrateToggle), kAll, TapStart::Either, kAlways, &GameScene::vibrateTapped},
     // The tutorial panel takes every tap while it accepts them (also after START: the second
     // level explains its first lock-out, a level may introduce a tile kind).
     {nullptr, kAll, TapStart::Either, kTutorialTakesTaps, &GameScene::passTapToTutorial},
@@ -121,11 +121,11 @@ void GameScene::settingsTapped() {
         if (fromTutorial) {
             const bool open = !panel.overlayWasVisible;
             buttonPressSpine(
-                settingsButton, [this, open] { panel.settingsToggleTutorial(open); }, true);
+                hud_.settingsButton, [this, open] { panel.settingsToggleTutorial(open); }, true);
         } else {
             const bool toSettings = !panel.settingsShown;
             buttonPressSpine(
-                settingsButton, [this, toSettings] { panel.settingsTogglePregame(toSettings); }, true);
+                hud_.settingsButton, [this, toSettings] { panel.settingsTogglePregame(toSettings); }, true);
         }
         return;
     }
@@ -138,7 +138,7 @@ void GameScene::settingsTapped() {
         app->pauseSfx(timers.panicSfxId);
     }
     buttonPressSpine(
-        settingsButton,
+        hud_.settingsButton,
         [this, showing] {
             // A game that ended meanwhile keeps its results on screen.
             if (gameEnded()) return;
@@ -149,18 +149,18 @@ void GameScene::settingsTapped() {
 
 void GameScene::musicTapped() {
     buttonPressSpine(
-        musicToggle, [this] { musicPressed(); }, true);
+        hud_.musicToggle, [this] { musicPressed(); }, true);
 }
 
 void GameScene::sfxTapped() {
     // sfxPressed plays the press sound itself, once the new setting applies.
     buttonPressSpine(
-        sfxToggle, [this] { sfxPressed(); }, false);
+        hud_.sfxToggle, [this] { sfxPressed(); }, false);
 }
 
 void GameScene::vibrateTapped() {
     buttonPressSpine(
-        vibrateToggle, [this] { vibratePressed(); }, true);
+        hud_.vibrateToggle, [this] { vibratePressed(); }, true);
 }
 
 void GameScene::panelQuitTapped() {
@@ -233,7 +233,7 @@ void GameScene::backKeyReleased() {
         if (results.resultsQuitButton) screenTapped(centreOf(results.resultsQuitButton));
         return;
     }
-    if (settingsButton) screenTapped(centreOf(settingsButton));
+    if (hud_.settingsButton) screenTapped(centreOf(hud_.settingsButton));
 }
 
 void GameScene::restartScene() {
@@ -252,19 +252,19 @@ void GameScene::quitScene() {
 void GameScene::musicPressed() {
     const bool on = app->toggleMusic();
     setSkinIfThere(panel.panelMusicToggle, skinFor("music", on));
-    setSkinIfThere(musicToggle, skinFor("music", on));
+    setSkinIfThere(hud_.musicToggle, skinFor("music", on));
 }
 
 void GameScene::sfxPressed() {
     const bool on = app->toggleSfx();
     setSkinIfThere(panel.panelSfxToggle, skinFor("sfx", on));
-    setSkinIfThere(sfxToggle, skinFor("sfx", on));
+    setSkinIfThere(hud_.sfxToggle, skinFor("sfx", on));
     app->playButtonPressSfx();
 }
 
 void GameScene::vibratePressed() {
     const bool on = app->toggleHaptics();
-    setSkinIfThere(vibrateToggle, skinFor("vibrate", on));
+    setSkinIfThere(hud_.vibrateToggle, skinFor("vibrate", on));
 }
 
 bool GameScene::boardTakesArrowKeys() const {

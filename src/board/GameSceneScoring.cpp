@@ -5,6 +5,7 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/SceneLayout.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "model/GoalTypes.h"
@@ -12,6 +13,9 @@
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::scaleForHeight;
+using scenelayout::shrinkToWidth;
 
 constexpr const char* kProgressFont = "11FontNoShadow.fnt";
 constexpr const char* kCaptionFont = "11FontShadow.fnt";
@@ -27,33 +31,19 @@ constexpr float kTabToCaption = 1.15f;
 constexpr float kProgressFootInTiles = 5.5f;
 constexpr float kProgressMaxWidth = 0.8f; // of the screen's width
 
-
-/// Scale that makes a node of `natural` height `wanted` tall; 1 when it cannot be measured.
-float scaleForHeight(float wanted, float natural) {
-    return natural > 0.0f && wanted > 0.0f ? wanted / natural : 1.0f;
-}
-
-/// Shrinks label (never grows it) so that it is at most maxWidth wide. One step, no search, so
-/// it always ends; a label that cannot be measured keeps its scale.
-void shrinkToWidth(engine::Label* label, float maxWidth) {
-    const float width = label->getContentSize().width * std::fabs(label->getScaleX());
-    if (!(width > maxWidth) || !(maxWidth > 0.0f) || !std::isfinite(width)) return;
-    label->setScale(label->getScaleX() * maxWidth / width);
-}
-
 } // namespace
 
 void GameScene::updateProgressLabel() {
-    if (!progressLabel) return;
+    if (!hud_.progressLabel) return;
     std::string text = std::to_string(board.score.goalProgress);
-    if (showGoalInProgress) {
+    if (hud_.showGoalInProgress) {
         text += '/';
         text += std::to_string(board.setup.goalValue);
     }
-    progressLabel->setString(text);
+    hud_.progressLabel->setString(text);
     // Long goals ("200000/200000") shrink to stay on screen.
-    progressLabel->setScale(progressScale);
-    shrinkToWidth(progressLabel, kProgressMaxWidth * winSize.width);
+    hud_.progressLabel->setScale(hud_.progressScale);
+    shrinkToWidth(hud_.progressLabel, kProgressMaxWidth * view_.winSize.width);
 }
 
 const char* GameScene::goalCaptionKey() const {
@@ -64,24 +54,24 @@ const char* GameScene::goalCaptionKey() const {
 }
 
 void GameScene::createScoreDisplays() {
-    const float tileH = tileSize.height;
+    const float tileH = view_.tileSize.height;
     const float progressHeight = kProgressHeightInTiles * tileH;
     const float captionHeight = kCaptionToProgress * progressHeight;
     const engine::Color3B colour =
         GoalTypes::isCountedGoalType(goalType) ? GoalTypes::getColourForGoalType(goalType) : kPointsColour;
-    const float x = winSize.width / 2.0f;
+    const float x = view_.winSize.width / 2.0f;
 
     // The number, standing on its foot just above the top row.
     auto progress = engine::Label::createWithBMFont(kProgressFont, "0", engine::TextHAlignment::Center);
-    progressScale = scaleForHeight(progressHeight, progress->getContentSize().height);
-    progress->setScale(progressScale);
+    hud_.progressScale = scaleForHeight(progressHeight, progress->getContentSize().height);
+    progress->setScale(hud_.progressScale);
     progress->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     progress->setColor(colour);
-    progress->setPosition(x, boardCentre.y + kProgressFootInTiles * tileH);
-    progressLabel = addChild(std::move(progress), kHudZ);
+    progress->setPosition(x, view_.boardCentre.y + kProgressFootInTiles * tileH);
+    hud_.progressLabel = addChild(std::move(progress), kHudZ);
     updateProgressLabel();
     // The caption keeps its place above a shrunk number.
-    const float progressTop = progressLabel->getPositionY() + progressHeight;
+    const float progressTop = hud_.progressLabel->getPositionY() + progressHeight;
 
     // The caption above it, centred where its tab (built by the HUD, 1.15 times as tall) will
     // rest on the number.
@@ -89,7 +79,7 @@ void GameScene::createScoreDisplays() {
     caption->setScale(scaleForHeight(captionHeight, caption->getContentSize().height));
     caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     caption->setPosition(x, progressTop + 0.5f * kTabToCaption * captionHeight);
-    goalCaption = addChild(std::move(caption), kHudZ + 1);
+    hud_.goalCaption = addChild(std::move(caption), kHudZ + 1);
 
     notifications.build();
 }

@@ -7,6 +7,8 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/GoalModes.h"
+#include "board/SceneLayout.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -17,6 +19,9 @@
 
 namespace {
 
+using scenelayout::ratio;
+using scenelayout::setAllVisible;
+
 constexpr const char* kShadowFont = "11FontShadow.fnt";
 // The press effect and the pause after it, seconds.
 constexpr double kPressSeconds = 0.23333333;
@@ -24,101 +29,27 @@ constexpr double kAfterPressSeconds = 0.25;
 constexpr double kIntroStepSeconds = 0.005;
 constexpr double kIntroHopSeconds = 0.1;
 
-struct ModeArt {
-    const char* panelIcon;
-    const char* hudIcon;
-    const char* textKey;
-};
-constexpr ModeArt kModeArt[9] = {
-    {"MODEICONscoreAttack.png", "UIMODEICONscoreAttack.png", "TUTE_SCOREATTACK"},
-    {"MODEICONsurvival.png", "UIMODEICONsurvival.png", "TUTE_SURVIVAL"},
-    {"MODEICONperfection.png", "UIMODEICONperfection.png", "TUTE_PERFECTION"},
-    {"MODEICONrebound.png", "UIMODEICONrebound.png", "TUTE_REBOUND"},
-    {"MODEICONselector.png", "UIMODEICONselector.png", "TUTE_SELECTOR"},
-    {"MODEICONdetonator.png", "UIMODEICONdetonator.png", "TUTE_DETONATOR"},
-    {"MODEICONcompactor.png", "UIMODEICONcompactor.png", "TUTE_COMPACTOR"},
-    {"MODEICONclearance.png", "UIMODEICONclearance.png", "TUTE_CLEARANCE"},
-    {"MODEICONpanic.png", "UIMODEICONpanic.png", "TUTE_PANIC"},
-};
-
-bool isMode(int mode) {
-    return mode >= 0 && mode <= 8;
-}
-
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
-
-void setAllVisible(const std::vector<engine::Node*>& nodes, bool visible) {
-    for (engine::Node* node : nodes)
-        if (node) node->setVisible(visible);
-}
-
 } // namespace
 
 // --- Modes and the HUD squares -------------------------------------------------------------------
 
-std::pair<int, int> GameScene::modesForGoalType(int goalType) {
-    if (isMode(goalType)) return {goalType, -1};
-    switch (goalType) {
-    case GoalTypes::PanicSurvival:
-        return {8, 1};
-    case GoalTypes::PanicPerfection:
-        return {8, 2};
-    case GoalTypes::PanicClearance:
-        return {8, 7};
-    case GoalTypes::PanicRebound:
-        return {8, 3};
-    case GoalTypes::PanicDetonator:
-        return {8, 5};
-    case GoalTypes::ReboundSurvival:
-        return {3, 1};
-    case GoalTypes::ReboundPerfection:
-        return {3, 2};
-    case GoalTypes::ReboundClearance:
-        return {3, 7};
-    case GoalTypes::ReboundDetonator:
-        return {3, 5};
-    case GoalTypes::SurvivalDetonator:
-        return {1, 5};
-    case GoalTypes::SurvivalCompactor:
-        return {1, 6};
-    case GoalTypes::DetonatorClearance:
-        return {5, 7};
-    default:
-        return {-1, -1};
-    }
-}
-
-std::string GameScene::getModeIconTextureForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].panelIcon : "";
-}
-
-const char* GameScene::instructionKeyForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].textKey : "";
-}
-
-std::string GameScene::getHudIconTextureForMode(int mode) {
-    return isMode(mode) ? kModeArt[mode].hudIcon : "";
-}
-
 void GameScene::getIconsForGoal(int goalType) {
     const auto [first, second] = modesForGoalType(goalType);
     for (int mode : {first, second})
-        if (isMode(mode))
+        if (goalmodes::isMode(mode))
             createIconSquare(getHudIconTextureForMode(mode), GoalTypes::getColourForGoalType(mode));
 }
 
 engine::Sprite* GameScene::createIconSquare(const std::string& frame, engine::Color3B colour) {
     auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
     square->setColor(colour);
-    square->setScale(levelTab ? levelTab->getScaleY() : app->tabScale);
+    square->setScale(hud_.levelTab ? hud_.levelTab->getScaleY() : app->tabScale);
     const float width = square->getBoundingBox().size.width;
-    const float n = static_cast<float>(modeIconSquares.size());
-    square->setPosition(iconRowOrigin.x + width * n * 1.15f, iconRowOrigin.y);
-    const int z = levelTab ? levelTab->getLocalZOrder() : 0;
+    const float n = static_cast<float>(hud_.modeIconSquares.size());
+    square->setPosition(hud_.iconRowOrigin.x + width * n * 1.15f, hud_.iconRowOrigin.y);
+    const int z = hud_.levelTab ? hud_.levelTab->getLocalZOrder() : 0;
     engine::Sprite* placed = addChild(std::move(square), z);
-    modeIconSquares.push_back(placed);
+    hud_.modeIconSquares.push_back(placed);
 
     auto icon = engine::Sprite::createWithSpriteFrameName(frame);
     const engine::Size content = placed->getContentSize();
@@ -137,7 +68,7 @@ engine::Sprite* GameScene::createNumberSquare(int n, engine::Color3B colour, eng
     square->setPosition(position);
     const int z = reference ? reference->getLocalZOrder() : 0;
     engine::Sprite* placed = (parent ? parent : this)->addChild(std::move(square), z);
-    numberSquares.push_back(placed);
+    hud_.numberSquares.push_back(placed);
 
     auto label =
         engine::Label::createWithBMFont(kShadowFont, std::to_string(n), engine::TextHAlignment::Center);
@@ -193,29 +124,30 @@ void GameScene::pressedStart() {
                                                                 engine::delayTime(kIntroStepSeconds)))));
 
     // The queue grows out of the third tile's place.
-    if (centreTile && nextTile && thirdTile) {
-        centreTile->setAllTilesPos(thirdPos);
-        centreTile->setAllTilesScale(thirdScale);
-        nextTile->setAllTilesPos(thirdPos);
-        nextTile->setAllTilesScale(0.0f);
-        thirdTile->setAllTilesScale(0.0f);
+    if (view_.centreTile && view_.nextTile && view_.thirdTile) {
+        view_.centreTile->setAllTilesPos(view_.thirdPos);
+        view_.centreTile->setAllTilesScale(view_.thirdScale);
+        view_.nextTile->setAllTilesPos(view_.thirdPos);
+        view_.nextTile->setAllTilesScale(0.0f);
+        view_.thirdTile->setAllTilesScale(0.0f);
     }
     inputEnabled = false;
 
     const float move = 0.15f;
-    timers.node->runAction(
-        engine::sequence(engine::delayTime(0.1), engine::callFunc([this, move] {
-                             if (!centreTile || !nextTile) return;
-                             centreTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
-                             nextTile->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
-                         }),
-                         engine::delayTime(0.155), engine::callFunc([this, move] {
-                             if (!centreTile || !nextTile || !thirdTile) return;
-                             centreTile->moveAndScaleAllTiles(centrePos.x, centrePos.y, centreScale, move);
-                             nextTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
-                             thirdTile->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
-                         }),
-                         engine::delayTime(0.35), engine::callFunc([this] { pressedStartPhase2(); })));
+    timers.node->runAction(engine::sequence(
+        engine::delayTime(0.1), engine::callFunc([this, move] {
+            if (!view_.centreTile || !view_.nextTile) return;
+            view_.centreTile->moveAndScaleAllTiles(view_.nextPos.x, view_.nextPos.y, view_.nextScale, move);
+            view_.nextTile->moveAndScaleAllTiles(view_.thirdPos.x, view_.thirdPos.y, view_.thirdScale, move);
+        }),
+        engine::delayTime(0.155), engine::callFunc([this, move] {
+            if (!view_.centreTile || !view_.nextTile || !view_.thirdTile) return;
+            view_.centreTile->moveAndScaleAllTiles(view_.centrePos.x, view_.centrePos.y, view_.centreScale,
+                                                   move);
+            view_.nextTile->moveAndScaleAllTiles(view_.nextPos.x, view_.nextPos.y, view_.nextScale, move);
+            view_.thirdTile->moveAndScaleAllTiles(view_.thirdPos.x, view_.thirdPos.y, view_.thirdScale, move);
+        }),
+        engine::delayTime(0.35), engine::callFunc([this] { pressedStartPhase2(); })));
 
     // Level 1 reports its start from its tutorial; endless games never report.
     if (levelIndex > 0) reportLevelStartAnalytics();
@@ -246,7 +178,7 @@ void GameScene::introBlanks() {
     engine::SkeletonAnimation* blank = tile->blankSkeleton;
     const engine::Vec2 rest = blank->getPosition();
     blank->runAction(
-        engine::sequence(engine::moveBy(kIntroHopSeconds, engine::Vec2(0.0f, 0.2f * tileSize.height)),
+        engine::sequence(engine::moveBy(kIntroHopSeconds, engine::Vec2(0.0f, 0.2f * view_.tileSize.height)),
                          engine::moveTo(kIntroHopSeconds, rest)));
     ++sweepIndex;
 }

@@ -41,25 +41,25 @@ void GameScene::touchMoved(engine::Vec2 start, engine::Vec2 current) {
 }
 
 engine::Vec2 GameScene::slideTarget(int direction) {
-    const Row& row = rowForDirection(direction);
-    if (row.empty()) return centrePos;
+    const Row& row = view_.rowForDirection(direction);
+    if (row.empty()) return view_.centrePos;
     const engine::Vec2 edge = row.front()->blankSkeleton->getPosition();
-    if (direction == Up || direction == Down) return engine::Vec2(centrePos.x, edge.y);
-    return engine::Vec2(edge.x, centrePos.y);
+    if (direction == Up || direction == Down) return engine::Vec2(view_.centrePos.x, edge.y);
+    return engine::Vec2(edge.x, view_.centrePos.y);
 }
 
 void GameScene::makeReboundTileMove(int direction) {
     const engine::Vec2 target = slideTarget(direction);
     // Out and back on each layer, so a placement that follows (moveAndScaleAllTiles stops the
     // layers' actions) cancels the bounce cleanly.
-    for (engine::Node* layer : {static_cast<engine::Node*>(centreTile->blankSkeleton),
-                                static_cast<engine::Node*>(centreTile->numberSkeleton),
-                                static_cast<engine::Node*>(centreTile->blankOverlay)}) {
+    for (engine::Node* layer : {static_cast<engine::Node*>(view_.centreTile->blankSkeleton),
+                                static_cast<engine::Node*>(view_.centreTile->numberSkeleton),
+                                static_cast<engine::Node*>(view_.centreTile->blankOverlay)}) {
         layer->stopAllActions();
-        layer->runAction(engine::sequence(
-            engine::spawn(engine::moveTo(kBounce, target), engine::scaleTo(kBounce, 0.0f)),
-            engine::spawn(engine::moveTo(kBounce, centrePos),
-                          engine::scaleTo(kBounce, centreScale))));
+        layer->runAction(
+            engine::sequence(engine::spawn(engine::moveTo(kBounce, target), engine::scaleTo(kBounce, 0.0f)),
+                             engine::spawn(engine::moveTo(kBounce, view_.centrePos),
+                                           engine::scaleTo(kBounce, view_.centreScale))));
     }
     app->playSfx("tileRebound.mp3", false, 1.0f);
     // Input stays open during the bounce, so a placement may begin before it ends; that move
@@ -109,8 +109,8 @@ bool GameScene::playMoveStart(const rules::MoveStart& start) {
         break;
     }
     tutorial.swipeAccepted();
-    Row& row = rowForDirection(direction);
-    engine::Label* label = labelForDirection(direction);
+    Row& row = view_.rowForDirection(direction);
+    engine::Label* label = view_.labelForDirection(direction);
     if (start.kind != Kind::Slides) {
         // A locked row shows its lock again and the player keeps control. An open row that is
         // full (an unlock that found only stuck tiles) has locked out.
@@ -121,7 +121,7 @@ bool GameScene::playMoveStart(const rules::MoveStart& start) {
 
     inputEnabled = false;
     ++placementsStarted;
-    GameTile* moving = centreTile;
+    GameTile* moving = view_.centreTile;
     const engine::Vec2 target = slideTarget(direction);
     moving->moveAndScaleAllTiles(target.x, target.y, 0.0f, static_cast<float>(kSlide));
     app->playSfx("tileSlide.mp3", false, 0.25f);
@@ -131,16 +131,17 @@ bool GameScene::playMoveStart(const rules::MoveStart& start) {
     // landing after kQueueMove.
     runAction(engine::sequence(
         engine::delayTime(start.nextAfter), engine::callFunc([this, moving] {
-            moving->setAllTilesPos(thirdPos);
+            moving->setAllTilesPos(view_.thirdPos);
             moving->setAllTilesScale(0.0f);
             changeCenterTileValues();
             const float move = static_cast<float>(kQueueMove);
-            moving->moveAndScaleAllTiles(thirdPos.x, thirdPos.y, thirdScale, move);
-            centreTile->moveAndScaleAllTiles(centrePos.x, centrePos.y, centreScale, move);
-            nextTile->moveAndScaleAllTiles(nextPos.x, nextPos.y, nextScale, move);
+            moving->moveAndScaleAllTiles(view_.thirdPos.x, view_.thirdPos.y, view_.thirdScale, move);
+            view_.centreTile->moveAndScaleAllTiles(view_.centrePos.x, view_.centrePos.y, view_.centreScale,
+                                                   move);
+            view_.nextTile->moveAndScaleAllTiles(view_.nextPos.x, view_.nextPos.y, view_.nextScale, move);
         }),
         engine::delayTime(kQueueMove), engine::callFunc([this, slot = start.slot, direction] {
-            processTileChange(slot, rowForDirection(direction), labelForDirection(direction));
+            processTileChange(slot, view_.rowForDirection(direction), view_.labelForDirection(direction));
         })));
     return true;
 }
@@ -199,7 +200,7 @@ void GameScene::processTileChange(int slot, Row& row, engine::Label* label) {
 }
 
 void GameScene::continueTileChange(int /*slot*/, Row& row, engine::Label* label) {
-    const int direction = directionOfRow(row);
+    const int direction = view_.directionOfRow(row);
     const rules::StepOutcome step = runMoveStep(rules::MoveStep::Evaluate);
     const rules::Evaluation& e = step.evaluation;
     showRowSum(direction, e.sum);
@@ -281,7 +282,7 @@ void GameScene::reboundMoveMade() {
     if (!isReboundType()) return;
     const int marked = rules::reboundMarkedRow(board);
     for (int direction = Up; direction <= Left; ++direction)
-        setRebound(rowForDirection(direction), direction == marked);
+        setRebound(view_.rowForDirection(direction), direction == marked);
 }
 
 void GameScene::setRebound(Row& row, bool on) {

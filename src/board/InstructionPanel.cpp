@@ -6,16 +6,24 @@
 #include <utility>
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
 #include "board/InstructionPanel.h"
+#include "board/SceneLayout.h"
+
+#include "board/BoardView.h"
+#include "board/GoalModes.h"
+#include "board/Hud.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "model/GoalTypes.h"
+#include "rules/Direction.h"
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::ratio;
+using scenelayout::setAllVisible;
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kShadowFont = "11FontShadow.fnt";
@@ -51,19 +59,6 @@ constexpr engine::Color3B kStartColour{18, 240, 96};
 constexpr engine::Color3B kMinColour{235, 122, 51};
 constexpr engine::Color3B kMaxColour{114, 233, 97};
 
-bool isMode(int mode) {
-    return mode >= 0 && mode <= 8;
-}
-
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
-
-void setAllVisible(const std::vector<engine::Node*>& nodes, bool visible) {
-    for (engine::Node* node : nodes)
-        if (node) node->setVisible(visible);
-}
-
 std::unique_ptr<engine::SkeletonAnimation> makeSkeleton(const char* file, const std::string& skin) {
     auto skeleton = engine::SkeletonAnimation::createWithBinaryFile(file, kAtlas, 1.0f);
     skeleton->setSkin(skin);
@@ -84,24 +79,25 @@ void setWrap(engine::Label& label, bool fixedBox, float width) {
 } // namespace
 
 std::string InstructionPanel::getInstructionsTextForMode(int mode) {
-    if (!isMode(mode)) return "";
-    if (mode == GoalTypes::ScoreAttack && scene_.isEndlessMode) return scene_.app->getLS("TUTE_CLASSICENDLESS");
-    return scene_.app->getLS(GameScene::instructionKeyForMode(mode));
+    if (!goalmodes::isMode(mode)) return "";
+    if (mode == GoalTypes::ScoreAttack && goal().endless)
+        return host_.panelApp()->getLS("TUTE_CLASSICENDLESS");
+    return host_.panelApp()->getLS(goalmodes::instructionKey(mode));
 }
 
 // --- Building the panel --------------------------------------------------------------------------
 
 void InstructionPanel::createInstructionalPanels() {
-    pausePanel = scene_.addChild(engine::Node::create<engine::Node>(), kPanelZ);
-    if (scene_.rowUp.size() < 7 || scene_.rowLeft.size() < 7) return;
+    pausePanel = host_.panelLayer().addChild(engine::Node::create<engine::Node>(), kPanelZ);
+    if (view_.rowUp.size() < 7 || view_.rowLeft.size() < 7) return;
 
     // 1. One card per mode.
-    const auto [firstMode, secondMode] = scene_.modesForGoalType(scene_.goalType);
-    const float cardWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
-                            scene_.rowUp[0]->blankSkeleton->getPositionX() -
-                            0.5f * scene_.rowUp[0]->blankSkeleton->getBoundingBox().size.width;
+    const auto [firstMode, secondMode] = goalmodes::modesForGoalType(goal().goalType);
+    const float cardWidth = view_.rowUp[6]->blankSkeleton->getPositionX() -
+                            view_.rowUp[0]->blankSkeleton->getPositionX() -
+                            0.5f * view_.rowUp[0]->blankSkeleton->getBoundingBox().size.width;
     for (int mode : {firstMode, secondMode})
-        if (isMode(mode)) buildModeCard(mode, cardWidth);
+        if (goalmodes::isMode(mode)) buildModeCard(mode, cardWidth);
     if (modeCards.size() == 2) {
         const float cardHeight = modeCards[0]->getBoundingBox().size.height;
         modeCards[0]->setPositionY(modeCards[0]->getPositionY() + 0.55f * cardHeight);
@@ -129,8 +125,8 @@ void InstructionPanel::createInstructionalPanels() {
 }
 
 void InstructionPanel::buildModeCard(int mode, float cardWidth) {
-    const engine::Vec2 c = scene_.boardCentre;
-    const int language = scene_.app->languageIndex;
+    const engine::Vec2 c = view_.boardCentre;
+    const int language = host_.panelApp()->languageIndex;
     auto card = engine::Sprite::createWithSpriteFrameName("tabModeInfoWhiteTall.png");
     card->setColor(GoalTypes::getColourForGoalType(mode));
     const engine::Size content = card->getContentSize();
@@ -149,8 +145,8 @@ void InstructionPanel::buildModeCard(int mode, float cardWidth) {
 
     // Title: the mode's name with its icon, centred together at the card's top.
     const std::string name = GoalTypes::getStringForGoalType(
-        mode, scene_.isEndlessMode, [this](const std::string& key) { return scene_.app->getLS(key); });
-    auto title = scene_.app->createLabel(kShadowFont, name);
+        mode, goal().endless, [this](const std::string& key) { return host_.panelApp()->getLS(key); });
+    auto title = host_.panelApp()->createLabel(kShadowFont, name);
     title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const float titleScale =
         ratio(ratio(ratio(cardHeight * 0.45f, 1.362f), title->getContentSize().height), cardScale);
@@ -159,18 +155,18 @@ void InstructionPanel::buildModeCard(int mode, float cardWidth) {
     title->setPosition(0.5f * content.width, content.height - 0.5f * titleHeight);
     engine::Label* titleLabel = placed->addChild(std::move(title), kCardTitleZ, kCardTitleTag);
 
-    auto icon = engine::Sprite::createWithSpriteFrameName(scene_.getModeIconTextureForMode(mode));
+    auto icon = engine::Sprite::createWithSpriteFrameName(goalmodes::modeIconTexture(mode));
     const float iconScale = ratio(ratio(titleHeight * 0.65f, icon->getContentSize().height), titleScale);
     icon->setScale(iconScale);
     const float iconWidth = icon->getContentSize().width * iconScale;
     const float iconHeight = icon->getContentSize().height * iconScale;
     icon->setPosition(-0.6f * iconWidth, 0.825f * iconHeight);
-    titleLabel->addChild(std::move(icon), kCardIconZ, scene_.kIconTag);
+    titleLabel->addChild(std::move(icon), kCardIconZ, goalmodes::kIconTag);
     titleLabel->setPositionX(titleLabel->getPositionX() + 0.5f * iconWidth * titleScale);
 
     // Text: centred between the line and the title, at most three lines.
     const bool fixedBox = language != 0;
-    auto text = scene_.app->createLabel(kShadowFont, kTextPlaceholder);
+    auto text = host_.panelApp()->createLabel(kShadowFont, kTextPlaceholder);
     text->setLineHeight(text->getLineHeight() * 0.85f);
     float textScale = titleScale * 0.425f * 1.362f;
     if (language == 2) textScale *= 0.9f;
@@ -211,9 +207,9 @@ void InstructionPanel::buildModeCard(int mode, float cardWidth) {
 
 // START under the cards, at the left column's foot; returns its scale and sets startY.
 float InstructionPanel::buildStartButton(float firstCardWidth, float& startY) {
-    const float w = scene_.winSize.width;
-    const float tileH = scene_.tileSize.height;
-    const engine::SkeletonAnimation* l0 = scene_.rowLeft[0]->blankSkeleton;
+    const float w = view_.winSize.width;
+    const float tileH = view_.tileSize.height;
+    const engine::SkeletonAnimation* l0 = view_.rowLeft[0]->blankSkeleton;
     auto start = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
     start->setColor(kStartColour);
     const float startScale = ratio(0.5f * firstCardWidth, start->getContentSize().width);
@@ -224,7 +220,7 @@ float InstructionPanel::buildStartButton(float firstCardWidth, float& startY) {
     startButtonShadow = addShadowToButton(startButton, pausePanel, "tabRectangleShadow.png");
     instructionItems.push_back(startButtonShadow);
     {
-        auto caption = scene_.app->createLabel(kShadowFont, scene_.app->getLS("START"));
+        auto caption = host_.panelApp()->createLabel(kShadowFont, host_.panelApp()->getLS("START"));
         caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         const engine::Size content = startButton->getContentSize();
         const float buttonHeight = startButton->getBoundingBox().size.height;
@@ -240,25 +236,25 @@ float InstructionPanel::buildStartButton(float firstCardWidth, float& startY) {
 // The level tab at the left column's head, with the level number (or the endless mode's
 // name); returns the height it stands at.
 float InstructionPanel::buildLevelTab(float startScale) {
-    const float w = scene_.winSize.width;
-    const float tileH = scene_.tileSize.height;
-    const engine::SkeletonAnimation* l6 = scene_.rowLeft[6]->blankSkeleton;
-    auto tab = engine::Sprite::createWithSpriteFrameName(scene_.isEndlessMode ? "tabRectangleLong.png"
-                                                                       : "tabRectangle.png");
+    const float w = view_.winSize.width;
+    const float tileH = view_.tileSize.height;
+    const engine::SkeletonAnimation* l6 = view_.rowLeft[6]->blankSkeleton;
+    auto tab = engine::Sprite::createWithSpriteFrameName(goal().endless ? "tabRectangleLong.png"
+                                                                        : "tabRectangle.png");
     tab->setScale(startScale);
     const float tabY = l6->getPositionY() - 0.15f * l6->getBoundingBox().size.height + 0.1f * tileH;
     tab->setPosition(0.5f * w, tabY);
-    std::string tabText = scene_.app->getLS(scene_.isDailyMode ? "DAILY" : "LEVEL");
-    engine::Color3B tabColour = scene_.levelTabColour;
-    if (scene_.isEndlessMode) {
-        if (scene_.goalType == GoalTypes::Detonator) {
-            tabText = scene_.app->getLS("DETONATOR");
+    std::string tabText = host_.panelApp()->getLS(goal().daily ? "DAILY" : "LEVEL");
+    engine::Color3B tabColour = hud_.levelTabColour;
+    if (goal().endless) {
+        if (goal().goalType == GoalTypes::Detonator) {
+            tabText = host_.panelApp()->getLS("DETONATOR");
             tabColour = GoalTypes::getAssetColour(1);
-        } else if (scene_.goalType == GoalTypes::Rebound) {
-            tabText = scene_.app->getLS("REBOUND");
+        } else if (goal().goalType == GoalTypes::Rebound) {
+            tabText = host_.panelApp()->getLS("REBOUND");
             tabColour = GoalTypes::getAssetColour(5);
         } else {
-            tabText = scene_.app->getLS("CLASSIC");
+            tabText = host_.panelApp()->getLS("CLASSIC");
             tabColour = GoalTypes::getAssetColour(0);
         }
     }
@@ -266,21 +262,22 @@ float InstructionPanel::buildLevelTab(float startScale) {
     engine::Sprite* panelTab = pausePanel->addChild(std::move(tab));
     instructionItems.push_back(panelTab);
     {
-        auto caption = scene_.app->createLabel(kShadowFont, tabText);
+        auto caption = host_.panelApp()->createLabel(kShadowFont, tabText);
         caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         const engine::Size content = panelTab->getContentSize();
         const float tabHeight = panelTab->getBoundingBox().size.height;
         caption->setScale(ratio(ratio(tabHeight * 0.95f, caption->getContentSize().height), startScale));
         caption->setPosition(0.5f * content.width, 0.5f * content.height);
-        const float fit = scene_.isEndlessMode ? 0.9f : 0.925f;
+        const float fit = goal().endless ? 0.9f : 0.925f;
         if (caption->getContentSize().width * caption->getScaleX() > fit * content.width)
             caption->setScale(ratio(fit * content.width, caption->getContentSize().width));
         panelTab->addChild(std::move(caption), 1, 1);
     }
-    if (!scene_.isEndlessMode) {
-        const int number = scene_.isDailyMode ? scene_.app->dailyProgress.currentDailySlot : scene_.levelIndex + 1;
+    if (!goal().endless) {
+        const int number =
+            goal().daily ? host_.panelApp()->dailyProgress.currentDailySlot : goal().levelIndex + 1;
         const float tabWidth = panelTab->getBoundingBox().size.width;
-        engine::Sprite* square = scene_.createNumberSquare(
+        engine::Sprite* square = host_.makeNumberSquare(
             number, tabColour, engine::Vec2(panelTab->getPositionX() + 0.5f * tabWidth, tabY), panelTab,
             pausePanel);
         instructionItems.push_back(square);
@@ -293,9 +290,9 @@ float InstructionPanel::buildLevelTab(float startScale) {
 }
 
 void InstructionPanel::buildSettingsView(float startY, float tabY) {
-    const float tileW = scene_.tileSize.width;
-    const engine::Vec2 c = scene_.boardCentre;
-    const int language = scene_.app->languageIndex;
+    const float tileW = view_.tileSize.width;
+    const engine::Vec2 c = view_.boardCentre;
+    const int language = host_.panelApp()->languageIndex;
     auto makePanelButton = [&](const std::string& skin, float x) {
         auto button = makeSkeleton("pauseButtons.skel", skin);
         button->setScale(ratio(1.25f * tileW, button->getBoundingBox().size.width));
@@ -308,8 +305,10 @@ void InstructionPanel::buildSettingsView(float startY, float tabY) {
     const float restartX = c.x + 2.75f * tileW;
     panelRestartButton = makePanelButton("restart", restartX);
     panelQuitButton = makePanelButton("quit", restartX - buttonStep);
-    panelSfxToggle = makePanelButton(scene_.app->sfxOn ? "sfxOn" : "sfxOff", restartX - 2.0f * buttonStep);
-    panelMusicToggle = makePanelButton(scene_.app->musicOn ? "musicOn" : "musicOff", restartX - 3.0f * buttonStep);
+    panelSfxToggle =
+        makePanelButton(host_.panelApp()->sfxOn ? "sfxOn" : "sfxOff", restartX - 2.0f * buttonStep);
+    panelMusicToggle =
+        makePanelButton(host_.panelApp()->musicOn ? "musicOn" : "musicOff", restartX - 3.0f * buttonStep);
 
     auto makeRangeTile = [&](const char* skin, float x) {
         auto tile = makeSkeleton("tile.skel", skin);
@@ -328,7 +327,7 @@ void InstructionPanel::buildSettingsView(float startY, float tabY) {
     const float labelGap = 0.15f * lowBox.size.width;
     const float labelRoom = highBox.getMinX() - lowBox.getMaxX() - 2.0f * labelGap;
     auto makeRangeLabel = [&](const char* key, engine::Color3B colour) {
-        auto label = scene_.app->createLabel(kPlainFont, scene_.app->getLS(key));
+        auto label = host_.panelApp()->createLabel(kPlainFont, host_.panelApp()->getLS(key));
         label->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
         label->setColor(colour);
         return label;
@@ -363,61 +362,49 @@ engine::Sprite* InstructionPanel::addShadowToButton(engine::Node* button, engine
 // --- Opening, closing and switching the panel ----------------------------------------------------
 
 void InstructionPanel::showInstructionsOrSettings(bool show) {
-    if (scene_.tutorial.tutorialOverlay) {
+    if (engine::Node* overlay = host_.tutorialOverlay()) {
         if (show) {
-            overlayWasVisible = scene_.tutorial.tutorialOverlay->isVisible();
-            scene_.tutorial.tutorialOverlay->setVisible(false);
+            overlayWasVisible = overlay->isVisible();
+            overlay->setVisible(false);
         } else if (overlayWasVisible) {
-            scene_.tutorial.tutorialOverlay->setVisible(true);
+            overlay->setVisible(true);
         }
     }
     if (!show) overlayWasVisible = false;
 
-    for (GameTile* tile : {scene_.centreTile, scene_.nextTile, scene_.thirdTile})
+    for (GameTile* tile : {view_.centreTile, view_.nextTile, view_.thirdTile})
         if (tile) tile->setVisible(!show);
 
-    for (int direction = scene_.Up; direction <= scene_.Left; ++direction) {
-        engine::Label* label = scene_.labelForDirection(direction);
+    for (int direction = rules::Direction::Up; direction <= rules::Direction::Left; ++direction) {
+        engine::Label* label = view_.labelForDirection(direction);
         if (show) {
             if (label) label->setVisible(false);
-            if (engine::Sprite* icon = scene_.lockIconForDirection(direction)) icon->setVisible(false);
+            if (engine::Sprite* icon = view_.lockIconForDirection(direction)) icon->setVisible(false);
         } else {
-            scene_.showUILock(scene_.isDirectionLocked(direction), label);
+            host_.showRowLock(direction);
         }
     }
 
     if (pausePanel) pausePanel->setVisible(show);
     shown = show;
-    if (show && scene_.phase_ == PlayPhase::Playing) scene_.setPhase(PlayPhase::Paused);
-    if (!show && scene_.phase_ == PlayPhase::Paused) scene_.setPhase(PlayPhase::Playing);
-    if (scene_.centreOutline && !scene_.isDetonatorType()) scene_.centreOutline->setVisible(!show);
+    host_.panelPausesPlay(show);
+    if (view_.centreOutline && !GoalTypes::isDetonatorType(goal().goalType))
+        view_.centreOutline->setVisible(!show);
 
-    for (GameTile* tile : scene_.allRowTiles) {
+    for (GameTile* tile : view_.allRowTiles) {
         // Uncover only what is covered: an uncover restores the look saved by its cover.
         if (!show && !tile->blankOverlay->isVisible()) continue;
         tile->hideWithBlank(show);
     }
 
-    engine::Node* paused[3] = {scene_.notifications.label, scene_.timers.node, scene_.isTimedMoveType() ? scene_.timers.modeTimer : nullptr};
-    for (engine::Node* node : paused) {
-        if (!node) continue;
-        if (show) {
-            node->pause();
-        } else {
-            node->resume();
-        }
-    }
-    if (!show) scene_.app->resumeSfx(scene_.timers.panicSfxId);
-
-    if (scene_.notifications.label) scene_.notifications.label->setVisible(!show);
-    scene_.timers.node->setVisible(!show);
+    host_.holdMovers(show);
 }
 
 void InstructionPanel::settingsTogglePregame(bool settings) {
     settingsShown = settings;
     setAllVisible(instructionItems, !settings);
     setAllVisible(settingsItems, settings);
-    for (engine::SkeletonAnimation* toggle : scene_.inGameToggles)
+    for (engine::SkeletonAnimation* toggle : hud_.inGameToggles)
         toggle->setVisible(!settings);
     if (startButton) startButton->setVisible(!settings);
 }

@@ -13,11 +13,46 @@ class Sprite;
 class SkeletonAnimation;
 } // namespace engine
 
-class GameScene;
+#include "engine/core/Types.h"
+
+class GameApp;
+struct BoardView;
+struct Hud;
 
 class InstructionPanel {
 public:
-    explicit InstructionPanel(GameScene& scene) : scene_(scene) {}
+    /// The game the panel explains.
+    struct Goal {
+        int goalType = 0;
+        int levelIndex = 0;
+        bool endless = false;
+        bool daily = false;
+    };
+    /// What the panel needs of the scene it covers.
+    class Host {
+    public:
+        virtual GameApp* panelApp() const = 0;
+        /// The node the panel is a child of.
+        virtual engine::Node& panelLayer() = 0;
+        virtual Goal panelGoal() const = 0;
+        /// The tutorial's overlay, hidden while the panel is up; null when none was shown.
+        virtual engine::Node* tutorialOverlay() const = 0;
+        /// A row's label or lock icon as its lock state says.
+        virtual void showRowLock(int direction) = 0;
+        /// Play pauses while the panel is up and goes on when it closes.
+        virtual void panelPausesPlay(bool paused) = 0;
+        /// The notifications and the timers stop (and hide) while the panel is up.
+        virtual void holdMovers(bool hold) = 0;
+        /// A number square as the HUD makes them, a child of parent.
+        virtual engine::Sprite* makeNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
+                                                 const engine::Node* reference, engine::Node* parent) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    InstructionPanel(const BoardView& view, const Hud& hud, Host& host)
+        : view_(view), hud_(hud), host_(host) {}
     InstructionPanel(const InstructionPanel&) = delete;
     InstructionPanel& operator=(const InstructionPanel&) = delete;
 
@@ -60,5 +95,9 @@ private:
     float buildLevelTab(float startScale);
     void buildSettingsView(float startY, float tabY);
 
-    GameScene& scene_;
+    Goal goal() const { return host_.panelGoal(); }
+
+    const BoardView& view_;
+    const Hud& hud_;
+    Host& host_;
 };

@@ -1,13 +1,18 @@
 #include "board/NotificationQueue.h"
+#include "board/SceneLayout.h"
 
 #include <cmath>
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/BoardView.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
+#include "rules/Notification.h"
 
 namespace {
+
+using scenelayout::scaleForHeight;
+using scenelayout::shrinkToWidth;
 
 constexpr const char* kFont = "11FontNoShadow.fnt";
 constexpr engine::Color3B kStartColour{255, 0, 0};
@@ -25,23 +30,12 @@ constexpr float kMaxTileWidths = 6.0f;
 constexpr float kSelectorDrop = 0.35f; // of the label's height: room for the selector fuse
 constexpr float kMultiColourPeriod = 0.1f;
 
-float scaleForHeight(float wanted, float natural) {
-    return natural > 0.0f && wanted > 0.0f ? wanted / natural : 1.0f;
-}
-
-// Shrinks label (never grows it) to at most maxWidth, in one step.
-void shrinkToWidth(engine::Label* label, float maxWidth) {
-    const float width = label->getContentSize().width * std::fabs(label->getScaleX());
-    if (!(width > maxWidth) || !(maxWidth > 0.0f) || !std::isfinite(width)) return;
-    label->setScale(label->getScaleX() * maxWidth / width);
-}
-
 } // namespace
 
 void NotificationQueue::build() {
-    GameScene& s = scene_;
+    const BoardView& s = view_;
     const float tileH = s.tileSize.height;
-    auto made = s.app->createLabel(kFont, "GREAT!");
+    auto made = host_.notificationApp()->createLabel(kFont, "GREAT!");
     const float naturalHeight = made->getContentSize().height;
     scale = scaleForHeight(tileH, naturalHeight);
     made->setScale(scale);
@@ -54,15 +48,15 @@ void NotificationQueue::build() {
         s.labelDown ? s.labelDown->getBoundingBox().getMaxY() : s.boardCentre.y - 4.0f * 1.2f * tileH;
     // Centred halfway between the centre tile and the bottom row's label.
     float y = 0.5f * (centreBottom + bottomLabelTop) - 0.5f * shownHeight;
-    if (s.isSelectorType()) y -= kSelectorDrop * shownHeight;
+    if (host_.selectorGame()) y -= kSelectorDrop * shownHeight;
     made->setPosition(-0.5f * s.winSize.width, y);
-    label = s.addChild(std::move(made), kLabelZ);
+    label = host_.notificationLayer().addChild(std::move(made), kLabelZ);
     queue.reserve(8);
     shown.reserve(256); // a long game's worth, so showing one takes no new room
 }
 
 std::string NotificationQueue::textOf(const rules::Notification& n) const {
-    GameApp* app = scene_.app;
+    GameApp* app = host_.notificationApp();
     using rules::Note;
     switch (n.note) {
     case Note::Nice:
@@ -120,9 +114,8 @@ bool NotificationQueue::isMoving() const {
 }
 
 void NotificationQueue::check() {
-    GameScene& s = scene_;
-    // The first and third tutorial levels keep their notifications queued for good.
-    if (s.gameEnded() || s.levelIndex == 0 || s.levelIndex == 2) return;
+    const BoardView& s = view_;
+    if (host_.notificationsHeld()) return;
     if (queue.empty() || !label || isMoving()) return;
 
     const auto [text, quick] = queue.front();
@@ -132,11 +125,11 @@ void NotificationQueue::check() {
     label->setPositionX(-0.5f * screenWidth);
     shown.push_back(text);
 
-    const std::string& lockout = s.app->getLS("LOCKOUT");
+    const std::string& lockout = host_.notificationApp()->getLS("LOCKOUT");
     if (!lockout.empty() && text == lockout) {
         label->setColor(lockoutColour);
     } else {
-        s.multiColourNode(label, kMultiColourPeriod);
+        host_.tintThroughRows(label, kMultiColourPeriod);
     }
     shrinkToWidth(label, kMaxTileWidths * s.tileSize.width);
 

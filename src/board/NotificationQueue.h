@@ -7,17 +7,40 @@
 #include <vector>
 
 #include "engine/core/Types.h"
-#include "rules/Notification.h"
 
 namespace engine {
 class Label;
 }
 
-class GameScene;
+class GameApp;
+namespace rules {
+struct Notification;
+struct Notifications;
+} // namespace rules
+struct BoardView;
+namespace engine {
+class Node;
+}
 
 class NotificationQueue {
 public:
-    explicit NotificationQueue(GameScene& scene) : scene_(scene) {}
+    /// What the queue needs of the scene it plays in.
+    class Host {
+    public:
+        virtual GameApp* notificationApp() const = 0;
+        /// The node the label is a child of.
+        virtual engine::Node& notificationLayer() = 0;
+        /// Nothing new shows: the game ended, or the level keeps its notifications queued.
+        virtual bool notificationsHeld() const = 0;
+        virtual bool selectorGame() const = 0;
+        /// Forever tints node through the rows' colours.
+        virtual void tintThroughRows(engine::Node* node, float period) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    NotificationQueue(const BoardView& view, Host& host) : view_(view), host_(host) {}
     NotificationQueue(const NotificationQueue&) = delete;
     NotificationQueue& operator=(const NotificationQueue&) = delete;
 
@@ -48,5 +71,6 @@ public:
 private:
     void finishMove();
 
-    GameScene& scene_;
+    const BoardView& view_;
+    Host& host_;
 };

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
 #include "board/ResultsPanel.h"
+#include "board/SceneLayout.h"
+
+#include "board/BoardView.h"
+#include "board/Hud.h"
 #include "daily/DailyChallenges.h"
 #include "engine/core/Action.h"
 #include "engine/core/Random.h"
@@ -21,6 +24,8 @@
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::ratio;
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kShadowFont = "11FontShadow.fnt";
@@ -39,10 +44,6 @@ constexpr engine::Color3B kRed{255, 0, 0};
 constexpr int kGoodScore = 50000;
 constexpr int kGreatScore = 100000;
 constexpr int kAmazingScore = 200000;
-
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
 
 struct EndlessBoard {
     int bestType; // goal type whose best score is stored
@@ -76,39 +77,37 @@ void ResultsPanel::gameoverUIMovement(engine::Node* node) {
     node->runAction(engine::sequence(engine::delayTime(0.2), engine::skewTo(0.15, kSlideSkew, 0.0f),
                                      engine::skewTo(0.1, 0.0f, 0.0f)));
     node->runAction(
-        engine::moveTo(kSlideSeconds, node->getPosition() + engine::Vec2(scene_.winSize.width, 0.0f)));
+        engine::moveTo(kSlideSeconds, node->getPosition() + engine::Vec2(view_.winSize.width, 0.0f)));
 }
 
 void ResultsPanel::buildResultsPanel() {
-    const float w = scene_.winSize.width;
+    const float w = view_.winSize.width;
     const float x0 = -0.5f * w;
-    const engine::Vec2 c = scene_.boardCentre;
-    const float tileW = scene_.tileSize.width;
-    const float tileH = scene_.tileSize.height;
+    const engine::Vec2 c = view_.boardCentre;
+    const float tileW = view_.tileSize.width;
+    const float tileH = view_.tileSize.height;
     auto slideLater = [this](engine::Node* node) {
         if (!node) return;
         node->runAction(engine::sequence(engine::delayTime(kSlideDelay),
                                          engine::callFunc([this, node] { gameoverUIMovement(node); })));
     };
 
-    if (scene_.isEndlessMode) {
+    if (game().endless) {
         // The best score: a caption on a tab, the number below.
-        auto caption = scene_.app->createLabel(kShadowFont, scene_.app->getLS("BEST"));
+        auto caption = host_.resultsApp()->createLabel(kShadowFont, host_.resultsApp()->getLS("BEST"));
         caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        if (scene_.goalCaption)
-            caption->setScale(scene_.goalCaption->getScaleX(), scene_.goalCaption->getScaleY());
+        if (hud_.goalCaption) caption->setScale(hud_.goalCaption->getScaleX(), hud_.goalCaption->getScaleY());
         const float firstY = c.y - 0.25f * tileH;
         caption->setPosition(x0, firstY);
-        bestCaption = scene_.addChild(std::move(caption), 1);
+        bestCaption = host_.resultsLayer().addChild(std::move(caption), 1);
         const float captionHeight = bestCaption->getBoundingBox().size.height;
 
         auto tab = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
-        if (scene_.progressTab)
-            tab->setScale(scene_.progressTab->getScaleX(), scene_.progressTab->getScaleY());
-        tab->setColor(scene_.levelTabColour);
+        if (hud_.progressTab) tab->setScale(hud_.progressTab->getScaleX(), hud_.progressTab->getScaleY());
+        tab->setColor(hud_.levelTabColour);
         tab->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         tab->setPosition(x0, firstY - 0.1f * captionHeight);
-        bestTab = scene_.addChild(std::move(tab));
+        bestTab = host_.resultsLayer().addChild(std::move(tab));
         // A longer translation is narrowed to its tab, clear of the tab's rounded ends.
         const float room = kBestCaptionFitOfTab * bestTab->getBoundingBox().size.width;
         if (bestCaption->getBoundingBox().size.width > room && bestCaption->getContentSize().width > 0.0f)
@@ -118,15 +117,15 @@ void ResultsPanel::buildResultsPanel() {
         auto value = engine::Label::createWithBMFont(kPlainFont, "000000", engine::TextHAlignment::Center);
         value->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         float progressHeight = 0.0f;
-        if (scene_.progressLabel) {
-            value->setScale(scene_.progressLabel->getScaleX(), scene_.progressLabel->getScaleY());
-            value->setColor(scene_.progressLabel->getColor());
-            progressHeight = scene_.progressLabel->getBoundingBox().size.height;
+        if (hud_.progressLabel) {
+            value->setScale(hud_.progressLabel->getScaleX(), hud_.progressLabel->getScaleY());
+            value->setColor(hud_.progressLabel->getColor());
+            progressHeight = hud_.progressLabel->getBoundingBox().size.height;
         }
         value->setPosition(x0, firstY - progressHeight);
         // Below its tab, the top of its box at the tab's foot.
         value->setPositionY(bestTab->getBoundingBox().getMinY() - topAbovePosition(value.get()));
-        bestValueLabel = scene_.addChild(std::move(value));
+        bestValueLabel = host_.resultsLayer().addChild(std::move(value));
     }
 
     auto makeButton = [&](const char* skin, float x, float y) {
@@ -136,24 +135,23 @@ void ResultsPanel::buildResultsPanel() {
         button->update(0.0f);
         button->setScale(ratio(1.5f * tileW, button->getBoundingBox().size.width));
         button->setPosition(x, y);
-        return scene_.addChild(std::move(button));
+        return host_.resultsLayer().addChild(std::move(button));
     };
     const float buttonY = c.y - 2.95f * tileH;
     resultsQuitButton = makeButton("quit", c.x - 1.95f * tileW - w, buttonY);
-    const bool offerNext =
-        scene_.gameWon && !scene_.isEndlessMode && (scene_.levelIndex < 98 || scene_.isDailyMode);
+    const bool offerNext = game().won && !game().endless && (game().levelIndex < 98 || game().daily);
     resultsNextButton = makeButton(offerNext ? "next" : "restart", c.x + 1.95f * tileW - w, buttonY);
     slideLater(resultsQuitButton);
     slideLater(resultsNextButton);
 
-    auto title = scene_.app->createLabel(kPlainFont, scene_.app->getLS("GAME_OVER"));
+    auto title = host_.resultsApp()->createLabel(kPlainFont, host_.resultsApp()->getLS("GAME_OVER"));
     title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     title->setColor(kRed);
     title->setScale(ratio(1.5f * tileH, title->getContentSize().height));
     title->setPosition(x0, c.y + 6.5f * tileH);
-    resultsTitleLabel = scene_.addChild(std::move(title));
+    resultsTitleLabel = host_.resultsLayer().addChild(std::move(title));
 
-    if (scene_.isEndlessMode) {
+    if (game().endless) {
         showEndlessResults(resultsTitleLabel);
         slideLater(bestCaption);
         slideLater(bestTab);
@@ -167,9 +165,9 @@ void ResultsPanel::buildResultsPanel() {
 }
 
 void ResultsPanel::showEndlessResults(engine::Label* title) {
-    const float x0 = -0.5f * scene_.winSize.width;
-    const float y = scene_.boardCentre.y + 2.5f * scene_.tileSize.height;
-    const float captionHeight = scene_.goalCaption ? scene_.goalCaption->getBoundingBox().size.height : 0.0f;
+    const float x0 = -0.5f * view_.winSize.width;
+    const float y = view_.boardCentre.y + 2.5f * view_.tileSize.height;
+    const float captionHeight = hud_.goalCaption ? hud_.goalCaption->getBoundingBox().size.height : 0.0f;
     // The game's own score moves to the middle, above the best.
     auto moveToMiddle = [this](engine::Node* node, engine::Vec2 place) {
         if (!node) return;
@@ -180,30 +178,30 @@ void ResultsPanel::showEndlessResults(engine::Label* title) {
     // The number keeps its place; its tab stands on the number's box and the caption sits in the
     // tab's middle, as in the HUD.
     float numberTop = y + 0.4f * captionHeight;
-    if (scene_.progressLabel) {
-        const float numberY = y - scene_.progressLabel->getBoundingBox().size.height;
-        numberTop = numberY + topAbovePosition(scene_.progressLabel);
-        moveToMiddle(scene_.progressLabel, engine::Vec2(x0, numberY));
+    if (hud_.progressLabel) {
+        const float numberY = y - hud_.progressLabel->getBoundingBox().size.height;
+        numberTop = numberY + topAbovePosition(hud_.progressLabel);
+        moveToMiddle(hud_.progressLabel, engine::Vec2(x0, numberY));
     }
     float tabMiddle = numberTop + 0.5f * captionHeight;
-    if (scene_.progressTab) {
-        const engine::Rect tab = scene_.progressTab->getBoundingBox();
+    if (hud_.progressTab) {
+        const engine::Rect tab = hud_.progressTab->getBoundingBox();
         tabMiddle = numberTop + 0.5f * tab.size.height;
-        moveToMiddle(scene_.progressTab,
-                     engine::Vec2(x0, tabMiddle + scene_.progressTab->getPositionY() - tab.getMidY()));
+        moveToMiddle(hud_.progressTab,
+                     engine::Vec2(x0, tabMiddle + hud_.progressTab->getPositionY() - tab.getMidY()));
     }
-    if (scene_.goalCaption) {
-        scene_.goalCaption->stopAllActions();
-        const engine::Rect caption = scene_.goalCaption->getBoundingBox();
-        moveToMiddle(scene_.goalCaption,
-                     engine::Vec2(x0, tabMiddle + scene_.goalCaption->getPositionY() - caption.getMidY()));
+    if (hud_.goalCaption) {
+        hud_.goalCaption->stopAllActions();
+        const engine::Rect caption = hud_.goalCaption->getBoundingBox();
+        moveToMiddle(hud_.goalCaption,
+                     engine::Vec2(x0, tabMiddle + hud_.goalCaption->getPositionY() - caption.getMidY()));
     }
 
-    const int score = scene_.board.score.goalProgress;
-    const EndlessBoard endless = endlessBoardFor(scene_.app->endlessGoalType);
+    const int score = board_.score.goalProgress;
+    const EndlessBoard endless = endlessBoardFor(host_.resultsApp()->endlessGoalType);
     int best = SavedState::bestScore(endless.bestType);
     if (best < score) {
-        // Flushed at once: a best that waits for the next flush is lost if the scene_.app is killed.
+        // Flushed at once: a best that waits for the next flush is lost if the app is killed.
         SavedState::setBestScore(endless.bestType, score);
         best = score;
     }
@@ -220,15 +218,15 @@ void ResultsPanel::showEndlessResults(engine::Label* title) {
     }
 
     const float width = title->getBoundingBox().size.width;
-    const float limit = kTitleFitOfWindow * scene_.winSize.width;
+    const float limit = kTitleFitOfWindow * view_.winSize.width;
     if (width > limit) title->setScale(ratio(limit, title->getContentSize().width));
 }
 
 void ResultsPanel::showCampaignResults(engine::Label* title) {
-    const float x0 = -0.5f * scene_.winSize.width;
+    const float x0 = -0.5f * view_.winSize.width;
     for (engine::Node* node :
-         {static_cast<engine::Node*>(scene_.goalCaption), static_cast<engine::Node*>(scene_.progressTab),
-          static_cast<engine::Node*>(scene_.progressLabel)}) {
+         {static_cast<engine::Node*>(hud_.goalCaption), static_cast<engine::Node*>(hud_.progressTab),
+          static_cast<engine::Node*>(hud_.progressLabel)}) {
         if (!node) continue;
         node->stopAllActions();
         node->runAction(engine::fadeOut(kHudFadeSeconds));
@@ -239,31 +237,32 @@ void ResultsPanel::showCampaignResults(engine::Label* title) {
     title->setScale(title->getScaleX() * 0.925f);
     underline->setScaleY(ratio(title->getBoundingBox().size.height * 0.112f, underlineContent.height));
     title->setAlignment(engine::TextHAlignment::Center);
-    title->setString(scene_.app->getLS(scene_.gameWon ? "COMPLETE" : "FAILED"));
-    title->setPositionY(scene_.boardCentre.y + scene_.tileSize.height);
+    title->setString(host_.resultsApp()->getLS(game().won ? "COMPLETE" : "FAILED"));
+    title->setPositionY(view_.boardCentre.y + view_.tileSize.height);
     underline->setScaleX(ratio(title->getBoundingBox().size.width * 0.915f, underlineContent.width));
 
-    const std::string name = CrossPlat::levelName(scene_.levelIndex);
-    const int score = scene_.board.score.goalProgress;
-    if (scene_.gameWon) {
+    const std::string name = CrossPlat::levelName(game().levelIndex);
+    const int score = board_.score.goalProgress;
+    if (game().won) {
         std::string text;
-        if (scene_.isDailyMode) {
-            const int completed = scene_.app->dailyProgress.completeLevel(scene_.app->currentLevelIndex);
-            text = scene_.app->getLSFormatted("DAILY_COMPLETE", completed);
+        if (game().daily) {
+            const int completed =
+                host_.resultsApp()->dailyProgress.completeLevel(host_.resultsApp()->currentLevelIndex);
+            text = host_.resultsApp()->getLSFormatted("DAILY_COMPLETE", completed);
         } else {
-            text = scene_.app->getLSFormatted("LEVEL_COMPLETE", scene_.levelIndex + 1);
+            text = host_.resultsApp()->getLSFormatted("LEVEL_COMPLETE", game().levelIndex + 1);
         }
         title->setString(text);
-        if (scene_.app->crossPlat) scene_.app->crossPlat->levelComplete(name, score);
+        if (host_.resultsApp()->crossPlat) host_.resultsApp()->crossPlat->levelComplete(name, score);
     } else {
-        title->setString(scene_.app->getLS(scene_.isDailyMode ? "DAILY_FAILED" : "LEVEL_FAILED"));
-        if (scene_.app->crossPlat) scene_.app->crossPlat->levelFailed(name, score);
+        title->setString(host_.resultsApp()->getLS(game().daily ? "DAILY_FAILED" : "LEVEL_FAILED"));
+        if (host_.resultsApp()->crossPlat) host_.resultsApp()->crossPlat->levelFailed(name, score);
     }
 
-    resultsUnderline = scene_.addChild(std::move(underline));
-    if (scene_.gameWon) {
-        scene_.multiColourNode(title, kResultsMultiColourPeriod);
-        scene_.multiColourNode(resultsUnderline, kResultsMultiColourPeriod);
+    resultsUnderline = host_.resultsLayer().addChild(std::move(underline));
+    if (game().won) {
+        host_.tintThroughRows(title, kResultsMultiColourPeriod);
+        host_.tintThroughRows(resultsUnderline, kResultsMultiColourPeriod);
     } else {
         resultsUnderline->setColor(kRed);
     }
@@ -274,9 +273,9 @@ void ResultsPanel::showCampaignResults(engine::Label* title) {
     placeUnderline();
 
     // No wider than the bottom row.
-    if (scene_.rowDown.size() >= 7) {
-        const engine::SkeletonAnimation* first = scene_.rowDown[0]->numberSkeleton;
-        const engine::SkeletonAnimation* last = scene_.rowDown[6]->numberSkeleton;
+    if (view_.rowDown.size() >= 7) {
+        const engine::SkeletonAnimation* first = view_.rowDown[0]->numberSkeleton;
+        const engine::SkeletonAnimation* last = view_.rowDown[6]->numberSkeleton;
         const float limit =
             first->getPositionX() - 0.5f * first->getBoundingBox().size.width - last->getPositionX();
         const float width = title->getBoundingBox().size.width;

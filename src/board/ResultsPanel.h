@@ -13,11 +13,38 @@ class Sprite;
 class SkeletonAnimation;
 } // namespace engine
 
-class GameScene;
+class GameApp;
+struct BoardView;
+struct Hud;
+namespace rules {
+struct BoardState;
+}
 
 class ResultsPanel {
 public:
-    explicit ResultsPanel(GameScene& scene) : scene_(scene) {}
+    /// The game the results report on.
+    struct Game {
+        bool won = false;
+        int levelIndex = 0;
+        bool endless = false;
+        bool daily = false;
+    };
+    /// What the results need of the scene they show in.
+    class Host {
+    public:
+        virtual GameApp* resultsApp() const = 0;
+        /// The node the results' elements are children of.
+        virtual engine::Node& resultsLayer() = 0;
+        virtual Game resultsGame() const = 0;
+        /// Forever tints node through the rows' colours.
+        virtual void tintThroughRows(engine::Node* node, float period) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    ResultsPanel(const rules::BoardState& board, const BoardView& view, Hud& hud, Host& host)
+        : board_(board), view_(view), hud_(hud), host_(host) {}
     ResultsPanel(const ResultsPanel&) = delete;
     ResultsPanel& operator=(const ResultsPanel&) = delete;
 
@@ -40,5 +67,11 @@ public:
     engine::Label* bestValueLabel = nullptr;
 
 private:
-    GameScene& scene_;
+    Game game() const { return host_.resultsGame(); }
+
+    const rules::BoardState& board_;
+    const BoardView& view_;
+    /// The HUD's progress elements slide over to the results.
+    Hud& hud_;
+    Host& host_;
 };

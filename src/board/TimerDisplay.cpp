@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
 #include "board/TimerDisplay.h"
+
+#include "board/BoardView.h"
 #include "engine/core/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "rules/MoveTimers.h"
 #include "rules/Timings.h"
 #include "tile/GameTile.h"
@@ -63,12 +66,16 @@ private:
 
 } // namespace
 
+bool TimerDisplay::timedMoveGame() const {
+    return GoalTypes::isTimedMoveType(host_.timerGoalType());
+}
+
 void TimerDisplay::makeNode() {
-    node = scene_.addChild(engine::Node::create<engine::Node>());
+    node = host_.timerLayer().addChild(engine::Node::create<engine::Node>());
 }
 
 void TimerDisplay::build() {
-    const GameScene& s = scene_;
+    const BoardView& s = view_;
     if (!node) return;
     node->setLocalZOrder(kTimerNodeZ);
     const float centreHeight = s.tileSize.height * (s.blankScale > 0.0f ? s.centreScale / s.blankScale : 1.0f);
@@ -95,42 +102,43 @@ void TimerDisplay::build() {
     stopwatch->setAnimation(0, "idle", true);
     panicStopwatch = label->addChild(std::move(stopwatch), 0);
 
-    if (!s.isTimedMoveType()) return;
+    if (!timedMoveGame()) return;
     auto fuse = engine::SkeletonAnimation::createWithBinaryFile(
-        s.isDetonatorType() ? "detonatorTimer.skel" : "selectorTimer.skel", kAtlas, 1.0f);
+        GoalTypes::isDetonatorType(host_.timerGoalType()) ? "detonatorTimer.skel" : "selectorTimer.skel",
+        kAtlas, 1.0f);
     fuse->setScale(s.centreScale);
     float drop = kFuseDrop * centreHeight;
-    if (s.isSelectorType()) drop += kSelectorExtraDrop * centreHeight;
+    if (GoalTypes::isSelectorType(host_.timerGoalType())) drop += kSelectorExtraDrop * centreHeight;
     fuse->setPosition(s.centrePos.x, s.centrePos.y - drop);
-    fuse->setTimeScale(kFuseAnimationSeconds / rules::moveTimerSeconds(s.goalType));
+    fuse->setTimeScale(kFuseAnimationSeconds / rules::moveTimerSeconds(host_.timerGoalType()));
     fuse->setVisible(false);
     modeTimer = node->addChild(std::move(fuse), 1);
 }
 
 void TimerDisplay::startPanic() {
-    if (scene_.gameEnded() || !node) return;
+    if (host_.timersHeld() || !node) return;
     // Started once per game; a second call replaces the countdown rather than doubling it.
     node->stopActionByTag(kPanicTickTag);
     tickPanic();
-    if (scene_.gameEnded()) return;
-    if (scene_.isPanicType()) {
+    if (host_.timersHeld()) return;
+    if (GoalTypes::isPanicType(host_.timerGoalType())) {
         if (label) label->setVisible(true);
         node->stopActionByTag(kCountdownSoundTag);
-        const double lead = rules::countdownSoundAfter(scene_.board);
+        const double lead = rules::countdownSoundAfter(board_);
         node->runAction(engine::tagged(
             kCountdownSoundTag,
             engine::sequence(engine::delayTime(lead), engine::callFunc([this] { playCountdownSound(); }))));
     }
-    node->runAction(engine::tagged(
-        kPanicTickTag, engine::repeatForever(engine::sequence(
-                           std::make_unique<ClockDelay>(rules::timing::kPanicTick, scene_.board.timers,
-                                                        ClockDelay::Clock::SinceTick),
-                           engine::callFunc([this] { tickPanic(); })))));
+    node->runAction(engine::tagged(kPanicTickTag,
+                                   engine::repeatForever(engine::sequence(
+                                       std::make_unique<ClockDelay>(rules::timing::kPanicTick, board_.timers,
+                                                                    ClockDelay::Clock::SinceTick),
+                                       engine::callFunc([this] { tickPanic(); })))));
 }
 
 void TimerDisplay::tickPanic() {
-    scene_.traceInput(RulesInput::Kind::StrikePanic);
-    const rules::PanicTick tick = rules::strikePanic(scene_.board);
+    host_.traceTimerInput(RulesInput::Kind::StrikePanic);
+    const rules::PanicTick tick = rules::strikePanic(board_);
     if (tick == rules::PanicTick::Stopped) {
         stopPanic();
         return;
@@ -138,67 +146,61 @@ void TimerDisplay::tickPanic() {
     showTimeLeft();
     if (tick == rules::PanicTick::Expired) {
         stopPanic();
-        scene_.gameover(false);
+        host_.panicRanOut();
     }
 }
 
 void TimerDisplay::showTimeLeft() {
     if (!label) return;
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(scene_.board.timeLeft));
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(board_.timeLeft));
     label->setString(text);
 }
 
 void TimerDisplay::stopPanic() {
-    scene_.traceInput(RulesInput::Kind::StopPanic);
-    rules::stopPanic(scene_.board);
+    host_.traceTimerInput(RulesInput::Kind::StopPanic);
+    rules::stopPanic(board_);
     if (node) node->stopActionByTag(kPanicTickTag);
     if (label) label->setVisible(false);
-    if (scene_.isTimedMoveType() && modeTimer) modeTimer->setVisible(false);
+    if (timedMoveGame() && modeTimer) modeTimer->setVisible(false);
     // Only a reached goal cuts the countdown sound short; the scheduled one stays scheduled.
-    if (scene_.board.hasWon()) {
-        scene_.app->stopSfx(panicSfxId);
+    if (board_.hasWon()) {
+        host_.timerApp()->stopSfx(panicSfxId);
         panicSfxId = -1;
     }
 }
 
 void TimerDisplay::playCountdownSound() {
-    panicSfxId = scene_.app->playSfx(kCountdownSound, false, 1.0f);
+    panicSfxId = host_.timerApp()->playSfx(kCountdownSound, false, 1.0f);
 }
 
 void TimerDisplay::startMoveTimer() {
-    if (scene_.gameEnded() || !node) return;
+    if (host_.timersHeld() || !node) return;
     // A running fuse is replaced, never stacked.
     node->stopActionByTag(kMoveTimerTag);
-    if (!scene_.isTimedMoveType()) return;
-    scene_.traceInput(RulesInput::Kind::StartMoveTimer);
-    rules::startMoveTimer(scene_.board);
+    if (!timedMoveGame()) return;
+    host_.traceTimerInput(RulesInput::Kind::StartMoveTimer);
+    rules::startMoveTimer(board_);
     if (modeTimer) {
         modeTimer->setAnimation(0, "timer", false);
         modeTimer->setVisible(true);
     }
-    const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
-    const float seconds = rules::moveTimerSeconds(scene_.goalType);
-    node->runAction(engine::tagged(kMoveTimerTag,
-                                   engine::sequence(std::make_unique<ClockDelay>(seconds, scene_.board.timers,
-                                                                                 ClockDelay::Clock::FuseLeft),
-                                                    engine::callFunc([this, detonator] {
-                                                        if (detonator) {
-                                                            scene_.detonatorFinished();
-                                                        } else {
-                                                            scene_.selectorFinished();
-                                                        }
-                                                    }))));
+    const bool detonator = rules::moveTimerExpiry(host_.timerGoalType()) == rules::MoveTimerExpiry::Loss;
+    const float seconds = rules::moveTimerSeconds(host_.timerGoalType());
+    node->runAction(engine::tagged(
+        kMoveTimerTag,
+        engine::sequence(std::make_unique<ClockDelay>(seconds, board_.timers, ClockDelay::Clock::FuseLeft),
+                         engine::callFunc([this, detonator] { host_.fuseRanOut(detonator); }))));
 }
 
 void TimerDisplay::stopMoveTimer() {
     if (modeTimer) modeTimer->setVisible(false);
-    if (!scene_.isTimedMoveType()) return;
-    scene_.traceInput(RulesInput::Kind::StopMoveTimer);
-    rules::stopMoveTimer(scene_.board);
+    if (!timedMoveGame()) return;
+    host_.traceTimerInput(RulesInput::Kind::StopMoveTimer);
+    rules::stopMoveTimer(board_);
     if (node) node->stopActionByTag(kMoveTimerTag);
 }
 
 void TimerDisplay::restartMoveTimer() {
-    if (scene_.isTimedMoveType()) startMoveTimer();
+    if (timedMoveGame()) startMoveTimer();
 }

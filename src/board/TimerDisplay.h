@@ -4,17 +4,47 @@
 // plays it. Every timer action runs on one node under its tag, so pausing that node pauses them
 // all (the scene also runs its start-of-play sequences there). Owned by the play scene.
 
+namespace rules {
+struct BoardState;
+}
+
 namespace engine {
 class Label;
 class Node;
 class SkeletonAnimation;
 } // namespace engine
 
-class GameScene;
+#include <cstdint>
+
+#include "board/RulesTrace.h"
+
+class GameApp;
+struct BoardView;
 
 class TimerDisplay {
 public:
-    explicit TimerDisplay(GameScene& scene) : scene_(scene) {}
+    /// What the timers need of the scene they play in.
+    class Host {
+    public:
+        virtual GameApp* timerApp() const = 0;
+        /// The node the timer node is a child of.
+        virtual engine::Node& timerLayer() = 0;
+        virtual int32_t timerGoalType() const = 0;
+        /// The game has ended: no timer starts.
+        virtual bool timersHeld() const = 0;
+        /// Just before a timer hands the rules an input.
+        virtual void traceTimerInput(RulesInput::Kind kind) = 0;
+        /// The panic countdown reached zero: the game is lost.
+        virtual void panicRanOut() = 0;
+        /// The per-move fuse ran out (a detonator's loses, a selector's places the tile).
+        virtual void fuseRanOut(bool detonator) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    TimerDisplay(rules::BoardState& board, const BoardView& view, Host& host)
+        : board_(board), view_(view), host_(host) {}
     TimerDisplay(const TimerDisplay&) = delete;
     TimerDisplay& operator=(const TimerDisplay&) = delete;
 
@@ -49,5 +79,9 @@ public:
     static constexpr int kCountdownSoundTag = 3;
 
 private:
-    GameScene& scene_;
+    bool timedMoveGame() const;
+
+    rules::BoardState& board_;
+    const BoardView& view_;
+    Host& host_;
 };

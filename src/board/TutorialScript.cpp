@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/BoardView.h"
+#include "board/Hud.h"
+#include "board/SceneLayout.h"
 #include "board/TutorialScript.h"
 #include "engine/core/Action.h"
 #include "engine/core/Log.h"
@@ -14,9 +16,12 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "rules/BoardState.h"
+#include "rules/Direction.h"
 #include "tile/GameTile.h"
 
 namespace {
+
+using scenelayout::ratio;
 
 constexpr const char* kAtlas = "spine.atlas";
 constexpr const char* kLabelFont = "11FontShadow.fnt";
@@ -58,10 +63,6 @@ constexpr int kIconPulseTag = 7201;
 // Long enough for the "place" animation of the range tiles to reach its end pose.
 constexpr float kRangeTileSettleSeconds = 200.0f;
 
-float ratio(float numerator, float denominator) {
-    return denominator > 0.0f ? numerator / denominator : 1.0f;
-}
-
 engine::Color3B panelTintForLevel(int levelIndex) {
     switch (levelIndex) {
     case 5:
@@ -92,18 +93,18 @@ void applyWrapWidth(engine::Label& label, int languageIndex, float width) {
 }
 
 // The centre tile as drawn: its outline when it shows one, its blank otherwise.
-engine::Rect centreBox(const GameScene& scene) {
-    if (scene.centreOutline && scene.centreOutline->isVisible()) {
-        const engine::Rect box = scene.centreOutline->getBoundingBox();
+engine::Rect centreBox(const BoardView& view) {
+    if (view.centreOutline && view.centreOutline->isVisible()) {
+        const engine::Rect box = view.centreOutline->getBoundingBox();
         if (box.size.height > 0.0f) return box;
     }
-    return scene.centreTile->blankSkeleton->getBoundingBox();
+    return view.centreTile->blankSkeleton->getBoundingBox();
 }
 
 // A row total's height at its standard size (a pulse only grows it for a moment, away from
 // the panel).
-float totalHeight(const GameScene& scene, const engine::Label& label) {
-    return label.getContentSize().height * scene.rowLabelScale;
+float totalHeight(const BoardView& view, const engine::Label& label) {
+    return label.getContentSize().height * view.rowLabelScale;
 }
 
 // Letter index of the first "5" and of the last "3" before it, or -1 each.
@@ -157,13 +158,13 @@ namespace {
 int swipeStepDirection(int step) {
     switch (step) {
     case 4:
-        return GameScene::Up;
+        return rules::Direction::Up;
     case 8:
-        return GameScene::Right;
+        return rules::Direction::Right;
     case 13:
-        return GameScene::Left;
+        return rules::Direction::Left;
     case 24:
-        return GameScene::Down;
+        return rules::Direction::Down;
     default:
         return -1;
     }
@@ -237,17 +238,17 @@ void TutorialScript::showTutorialPanel() {
         initialTutePanelShow();
         return;
     }
-    if (scene_.rowUp.size() < 7 || scene_.rowLeft.size() < 2 || !scene_.centreTile) {
+    if (view_.rowUp.size() < 7 || view_.rowLeft.size() < 2 || !view_.centreTile) {
         engine::log("tutorial: no board to lay the panel out on, panel not shown");
         return;
     }
 
-    tutorialOverlay = scene_.addChild(engine::Node::create<engine::Node>(), kOverlayZ);
+    tutorialOverlay = host_.tutorialLayer().addChild(engine::Node::create<engine::Node>(), kOverlayZ);
 
     auto panel = engine::Sprite::createWithSpriteFrameName("tabTuteInfoWhite.png");
     const engine::Size panelContent = panel->getContentSize();
-    const float panelWidth = scene_.rowUp[6]->blankSkeleton->getPositionX() -
-                             scene_.rowUp[0]->blankSkeleton->getPositionX() - 0.25f * scene_.tileSize.width;
+    const float panelWidth = view_.rowUp[6]->blankSkeleton->getPositionX() -
+                             view_.rowUp[0]->blankSkeleton->getPositionX() - 0.25f * view_.tileSize.width;
     const float panelScale = ratio(panelWidth, panelContent.width);
     const float panelHeight = panelContent.height * panelScale;
 
@@ -255,8 +256,8 @@ void TutorialScript::showTutorialPanel() {
     panel->setScale(panelScale, ratio(restingHeight, panelContent.height));
     panelSquash_ = ratio(panel->getScaleX(), panel->getScaleY());
     tutorialPanelY = panelLowY;
-    panel->setPosition(scene_.boardCentre.x, tutorialPanelY);
-    panel->setColor(panelTintForLevel(scene_.levelIndex));
+    panel->setPosition(view_.boardCentre.x, tutorialPanelY);
+    panel->setColor(panelTintForLevel(host_.tutorialLevel()));
     tutorialPanel = tutorialOverlay->addChild(std::move(panel), kPanelZ, 0);
 
     auto line = engine::Sprite::createWithSpriteFrameName("tabTuteInfoLine.png");
@@ -277,14 +278,14 @@ float TutorialScript::layOutPanelBands(float panelHeight) {
     // The bands are lower than the art in every shape, so the art is squashed to fit them; its
     // text is sized as before and then fitted to the face.
     float restingHeight = panelHeight;
-    if (scene_.labelDown && scene_.labelUp) {
-        const engine::Rect centre = centreBox(scene_);
-        const float margin = kBandMargin * scene_.tileSize.height;
+    if (view_.labelDown && view_.labelUp) {
+        const engine::Rect centre = centreBox(view_);
+        const float margin = kBandMargin * view_.tileSize.height;
         const float lowBottom =
-            scene_.labelDown->getPositionY() + totalHeight(scene_, *scene_.labelDown) + margin;
+            view_.labelDown->getPositionY() + totalHeight(view_, *view_.labelDown) + margin;
         const float lowTop = centre.getMinY() - margin;
         const float highBottom = centre.getMaxY() + margin;
-        const float highTop = scene_.labelUp->getPositionY() - totalHeight(scene_, *scene_.labelUp) - margin;
+        const float highTop = view_.labelUp->getPositionY() - totalHeight(view_, *view_.labelUp) - margin;
         const float room = std::min(lowTop - lowBottom, highTop - highBottom);
         restingHeight = std::clamp(room, kMinPanelHeightShare * panelHeight, panelHeight);
         if (room < restingHeight)
@@ -294,15 +295,15 @@ float TutorialScript::layOutPanelBands(float panelHeight) {
         panelLowY = 0.5f * (lowBottom + lowTop);
         panelHighY = 0.5f * (highBottom + highTop);
     } else {
-        panelLowY = scene_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * scene_.tileSize.height;
-        panelHighY = scene_.boardCentre.y + (scene_.boardCentre.y - panelLowY);
+        panelLowY = view_.rowLeft[1]->numberSkeleton->getPositionY() - 0.5f * view_.tileSize.height;
+        panelHighY = view_.boardCentre.y + (view_.boardCentre.y - panelLowY);
     }
     return restingHeight;
 }
 
 void TutorialScript::buildPanelText(const engine::Size& panelContent, float panelHeight, float panelScale) {
-    const int language = scene_.app->languageIndex;
-    auto label = scene_.app->createLabel(kLabelFont, kPlaceholder);
+    const int language = host_.tutorialApp()->languageIndex;
+    auto label = host_.tutorialApp()->createLabel(kLabelFont, kPlaceholder);
     label->setAlignment(engine::TextHAlignment::Center);
     standardWrap_ = wrapWidthFor(*label, language);
     applyWrapWidth(*label, language, standardWrap_);
@@ -324,8 +325,8 @@ void TutorialScript::buildPanelText(const engine::Size& panelContent, float pane
 // shows them.
 void TutorialScript::buildHints(const engine::Size& panelContent) {
     auto hint = engine::SkeletonAnimation::createWithBinaryFile("swipe.skel", kAtlas, 1.0f);
-    hint->setScale(scene_.centreScale);
-    hint->setPosition(scene_.centreTile->numberSkeleton->getPosition());
+    hint->setScale(view_.centreScale);
+    hint->setPosition(view_.centreTile->numberSkeleton->getPosition());
     hint->setVisible(false);
     swipeHint = tutorialOverlay->addChild(std::move(hint), kSwipeHintZ);
 
@@ -351,7 +352,7 @@ bool TutorialScript::labelTallerThanFace() const {
 
 void TutorialScript::setTutorialText(const std::string& text) {
     if (!tutorialLabel) return;
-    const int language = scene_.app->languageIndex;
+    const int language = host_.tutorialApp()->languageIndex;
     // Every text starts from the standard size and wrap, whatever an earlier one needed.
     setLabelScale(tutorialLabelScale);
     float wrap = standardWrap_;
@@ -407,8 +408,8 @@ void TutorialScript::placeTuteNumbers() {
 }
 
 void TutorialScript::startTutorialIconPulse() {
-    if (scene_.modeIconSquares.empty() || !scene_.modeIconSquares.front()) return;
-    engine::Sprite* square = scene_.modeIconSquares.front();
+    if (hud_.modeIconSquares.empty() || !hud_.modeIconSquares.front()) return;
+    engine::Sprite* square = hud_.modeIconSquares.front();
     savedIconScale = square->getScale();
     square->setVisible(true);
     square->stopActionByTag(kIconPulseTag);
@@ -419,8 +420,8 @@ void TutorialScript::startTutorialIconPulse() {
 }
 
 void TutorialScript::stopTutorialIconPulse() {
-    if (scene_.modeIconSquares.empty() || !scene_.modeIconSquares.front()) return;
-    engine::Sprite* square = scene_.modeIconSquares.front();
+    if (hud_.modeIconSquares.empty() || !hud_.modeIconSquares.front()) return;
+    engine::Sprite* square = hud_.modeIconSquares.front();
     square->stopActionByTag(kIconPulseTag);
     square->setScale(savedIconScale);
 }
@@ -428,7 +429,7 @@ void TutorialScript::stopTutorialIconPulse() {
 void TutorialScript::addTuteSwipe(int direction) {
     if (!swipeHint) return;
     static constexpr const char* kSwipeAnimations[4] = {"swipeUp", "swipeRight", "swipeDown", "swipeLeft"};
-    if (direction < scene_.Up || direction > scene_.Left) return;
+    if (direction < rules::Direction::Up || direction > rules::Direction::Left) return;
     swipeHint->setAnimation(0, kSwipeAnimations[direction], true);
     swipeHint->update(0.0f);
     swipeHint->setVisible(true);
@@ -467,23 +468,23 @@ bool isSpecialTileStep(int step) {
 void TutorialScript::initialTutePanelShow() {
     if (!tutorialPanel) {
         // Nothing to slide in: hand control straight back.
-        scene_.reenableTouchOnly();
+        host_.handBackTouch();
         return;
     }
     // A special tile's explanation arrives while its placement is still running; that move
     // gives control back when it ends, not the panel.
-    const bool moveRunning = !scene_.inputEnabled && isSpecialTileStep(tutorialStep);
-    scene_.inputEnabled = false;
+    const bool moveRunning = !host_.inputTaken() && isSpecialTileStep(tutorialStep);
+    host_.takeInput(false);
     tutorialPanel->setTag(kPanelMovingTag);
     const float panelWidth = tutorialPanel->getBoundingBox().size.width;
     tutorialPanel->stopActionByTag(kSlideActionTag);
-    tutorialPanel->setPosition(scene_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
+    tutorialPanel->setPosition(view_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
     engine::Sprite* panel = tutorialPanel;
     tutorialPanel->runAction(engine::tagged(
         kSlideActionTag,
-        engine::sequence(engine::moveTo(kSlideSeconds, engine::Vec2(scene_.boardCentre.x, tutorialPanelY)),
+        engine::sequence(engine::moveTo(kSlideSeconds, engine::Vec2(view_.boardCentre.x, tutorialPanelY)),
                          engine::callFunc([this, moveRunning] {
-                             if (!moveRunning) scene_.reenableTouchOnly();
+                             if (!moveRunning) host_.handBackTouch();
                          }),
                          engine::delayTime(kSettleSeconds),
                          engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
@@ -493,17 +494,17 @@ void TutorialScript::initialTutePanelShow() {
 void TutorialScript::tutePanelChange() {
     if (!tutorialPanel) {
         checkTuteStatus(true);
-        scene_.reenableTouchOnly();
+        host_.handBackTouch();
         return;
     }
-    scene_.inputEnabled = false;
+    host_.takeInput(false);
     tutorialPanel->setTag(kPanelMovingTag);
     // Everything is measured now: a step that moves the panel's resting place (22, 24) moves it
     // from the next change on.
     const float panelWidth = tutorialPanel->getBoundingBox().size.width;
     const engine::Vec2 start = tutorialPanel->getPosition();
     const engine::Vec2 out(-kOffscreenFactor * panelWidth, start.y);
-    const engine::Vec2 waiting(scene_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
+    const engine::Vec2 waiting(view_.winSize.width + kOffscreenFactor * panelWidth, tutorialPanelY);
     const engine::Vec2 back(start.x, tutorialPanelY);
     engine::Sprite* panel = tutorialPanel;
     tutorialPanel->stopActionByTag(kSlideActionTag);
@@ -511,7 +512,7 @@ void TutorialScript::tutePanelChange() {
         kSlideActionTag, engine::sequence(engine::moveTo(kSlideSeconds, out), engine::place(waiting),
                                           engine::callFunc([this] { checkTuteStatus(true); }),
                                           engine::moveTo(kSlideSeconds, back),
-                                          engine::callFunc([this] { scene_.reenableTouchOnly(); }),
+                                          engine::callFunc([this] { host_.handBackTouch(); }),
                                           engine::delayTime(kSettleSeconds),
                                           engine::callFunc([panel] { panel->setTag(kPanelRestingTag); }))));
     restartTapIconTimer();
@@ -534,7 +535,7 @@ bool TutorialScript::tutorialTakesTaps() const {
 void TutorialScript::tutorialTap() {
     // A tap while the panel slides is swallowed, so one tap never skips two steps.
     if (tutorialPanel && tutorialPanel->getTag() == kPanelRestingTag) {
-        scene_.app->playButtonPressSfx();
+        host_.tutorialApp()->playButtonPressSfx();
         tutePanelChange();
     }
 }
@@ -551,30 +552,25 @@ void TutorialScript::checkTuteStatus(bool advance) {
         case 14:
         case 27: // the end of levels 1 and 3: the level is won
             endTutorial();
-            scene_.gameover(true);
-            scene_.inputEnabled = true;
+            host_.tutorialWon();
+            host_.takeInput(true);
             return;
         case 16:
         case 18: // the end of the level-2 panels: free play
             endTutorial();
-            scene_.inputEnabled = true;
+            host_.takeInput(true);
             stopTutorialIconPulse();
             // The pre-game panel becomes the pause panel from here on.
-            scene_.setPhase(PlayPhase::Playing);
-            if (scene_.panel.startButton) scene_.panel.startButton->setVisible(false);
-            for (engine::Node* item : scene_.panel.instructionItems)
-                if (item) item->setVisible(false);
-            for (engine::Node* item : scene_.panel.settingsItems)
-                if (item) item->setVisible(true);
+            host_.startFreePlay();
             return;
         case 19: // the board locked up: the same level again
-            scene_.restartScene();
+            host_.restartLevel();
             return;
         case 32:
         case 33:
         case 34:
             endTutorial();
-            scene_.inputEnabled = true;
+            host_.takeInput(true);
             return;
         default:
             if (tutorialStep < 0) return;
@@ -588,7 +584,7 @@ void TutorialScript::checkTuteStatus(bool advance) {
 
     doTutorialStepWork(tutorialStep);
 
-    if (const char* key = tutorialKeyForStep(tutorialStep)) setTutorialText(scene_.app->getLS(key));
+    if (const char* key = tutorialKeyForStep(tutorialStep)) setTutorialText(host_.tutorialApp()->getLS(key));
     if (tutorialStep == 2 || tutorialStep == 16) placeTuteNumbers();
 }
 
@@ -598,15 +594,15 @@ void TutorialScript::doTutorialStepWork(int step) {
         label->stopActionByTag(kLabelPulseTag);
         label->runAction(engine::tagged(
             kLabelPulseTag, engine::repeatForever(engine::sequence(
-                                engine::scaleTo(kLabelPulseSeconds, kLabelPulseFactor * scene_.rowLabelScale),
-                                engine::scaleTo(kLabelPulseSeconds, scene_.rowLabelScale)))));
+                                engine::scaleTo(kLabelPulseSeconds, kLabelPulseFactor * view_.rowLabelScale),
+                                engine::scaleTo(kLabelPulseSeconds, view_.rowLabelScale)))));
     };
     auto stopLabelPulse = [this](engine::Label* label) {
         if (!label) return;
         label->stopActionByTag(kLabelPulseTag);
-        label->setScale(scene_.rowLabelScale);
+        label->setScale(view_.rowLabelScale);
     };
-    auto pulseRow = [](GameScene::Row& row, bool on) {
+    auto pulseRow = [](const BoardView::Row& row, bool on) {
         for (GameTile* tile : row) {
             if (on) {
                 tile->startPulse();
@@ -618,92 +614,92 @@ void TutorialScript::doTutorialStepWork(int step) {
 
     switch (step) {
     case 2:
-        scene_.reportLevelStartAnalytics();
+        host_.reportLevelStart();
         break;
     case 3:
         tuteLevel1Populate1();
-        pulseLabel(scene_.labelUp);
+        pulseLabel(view_.labelUp);
         stopTutorialIconPulse();
         break;
     case 4:
-        stopLabelPulse(scene_.labelUp);
-        addTuteSwipe(scene_.Up);
+        stopLabelPulse(view_.labelUp);
+        addTuteSwipe(rules::Direction::Up);
         tutorialTapEnabled = false;
         break;
     case 7:
         tuteLevel1Populate2();
         break;
     case 8:
-        addTuteSwipe(scene_.Right);
+        addTuteSwipe(rules::Direction::Right);
         tutorialTapEnabled = false;
         break;
     case 12:
         tuteLevel1Populate3();
         break;
     case 13:
-        addTuteSwipe(scene_.Left);
+        addTuteSwipe(rules::Direction::Left);
         tutorialTapEnabled = false;
         break;
     case 18:
-        for (int direction = scene_.Up; direction <= scene_.Left; ++direction)
-            if (scene_.isDirectionLocked(direction)) pulseRow(scene_.rowForDirection(direction), false);
+        for (int direction = rules::Direction::Up; direction <= rules::Direction::Left; ++direction)
+            if (board_.isLocked(direction)) pulseRow(view_.rowForDirection(direction), false);
         break;
     case 20:
-        pulseRow(scene_.rowRight, true);
+        pulseRow(view_.rowRight, true);
         break;
     case 21:
-        pulseRow(scene_.rowRight, false);
+        pulseRow(view_.rowRight, false);
         break;
     case 22: // the bottom row is explained next: the panel rests above the centre
         tutorialPanelY = panelHighY;
         break;
     case 23:
-        pulseRow(scene_.rowDown, true);
-        pulseLabel(scene_.labelDown);
+        pulseRow(view_.rowDown, true);
+        pulseLabel(view_.labelDown);
         break;
     case 24:
         tutorialPanelY = panelLowY;
-        addTuteSwipe(scene_.Down);
+        addTuteSwipe(rules::Direction::Down);
         tutorialTapEnabled = false;
-        pulseRow(scene_.rowDown, false);
-        stopLabelPulse(scene_.labelDown);
+        pulseRow(view_.rowDown, false);
+        stopLabelPulse(view_.labelDown);
         break;
     default:
         break;
     }
 }
 
-// --- GameScene::Row fills of level 1
+// --- Row fills of level 1
 // ------------------------------------------------------------------------
 
 void TutorialScript::fillTutorialRow(int direction, const std::vector<int>& numbers,
                                      const std::string& labelText) {
-    GameScene::Row& row = scene_.rowForDirection(direction);
+    const BoardView::Row& row = view_.rowForDirection(direction);
     std::vector<engine::ActionPtr> steps;
     for (size_t slot = 0; slot < numbers.size() && slot < row.size(); ++slot) {
         if (slot > 0) steps.push_back(engine::delayTime(kFillStep));
         GameTile* tile = row[slot];
         const int number = numbers[slot];
         steps.push_back(engine::callFunc([this, tile, number, direction, slot] {
-            scene_.board.row(direction)[slot].setNumber(number);
-            scene_.traceBoardSet();
+            board_.row(direction)[slot].setNumber(number);
+            host_.boardSetByScript();
             tile->setTileNumber(number, true);
         }));
     }
     steps.push_back(engine::delayTime(kFillStep));
-    engine::Label* label = scene_.labelForDirection(direction);
-    steps.push_back(engine::callFunc([this, label, labelText] { scene_.showRowText(label, labelText); }));
-    scene_.runAction(engine::sequence(std::move(steps)));
+    engine::Label* label = view_.labelForDirection(direction);
+    steps.push_back(engine::callFunc([this, label, labelText] { host_.showRowText(label, labelText); }));
+    host_.tutorialLayer().runAction(engine::sequence(std::move(steps)));
 }
 
 void TutorialScript::tuteLevel1Populate1() {
-    fillTutorialRow(scene_.Up, {1, 4, 2}, "7/11");
+    fillTutorialRow(rules::Direction::Up, {1, 4, 2}, "7/11");
 }
 
 void TutorialScript::tuteLevel1Populate2() {
-    fillTutorialRow(scene_.Right, {-3, 2, 5, -2, 4, 4}, "10/11");
+    fillTutorialRow(rules::Direction::Right, {-3, 2, 5, -2, 4, 4}, "10/11");
 }
 
 void TutorialScript::tuteLevel1Populate3() {
-    fillTutorialRow(scene_.Left, {1, 3, 5, 4}, "13/11");
+    fillTutorialRow(rules::Direction::Left, {1, 3, 5, 4}, "13/11");
 }

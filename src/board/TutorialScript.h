@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "rules/Tile.h"
-
 namespace engine {
 struct Size;
 class Label;
@@ -17,12 +15,47 @@ class Sprite;
 class SkeletonAnimation;
 } // namespace engine
 
-class GameScene;
+class GameApp;
 class GameTile;
+class InstructionPanel;
+struct BoardView;
+struct Hud;
+namespace rules {
+struct BoardState;
+struct Tile;
+} // namespace rules
 
 class TutorialScript {
 public:
-    explicit TutorialScript(GameScene& scene) : scene_(scene) {}
+    /// What the script needs of the scene it plays on.
+    class Host {
+    public:
+        virtual GameApp* tutorialApp() const = 0;
+        /// The node the overlay is a child of, and that runs the script's timed fills.
+        virtual engine::Node& tutorialLayer() = 0;
+        virtual int tutorialLevel() const = 0;
+        /// Whether the scene takes touches now, and switching that.
+        virtual bool inputTaken() const = 0;
+        virtual void takeInput(bool taken) = 0;
+        /// Touches come back a moment after a panel has settled.
+        virtual void handBackTouch() = 0;
+        /// The scripted level is won.
+        virtual void tutorialWon() = 0;
+        /// The script ended in free play: the pre-game panel becomes the pause panel.
+        virtual void startFreePlay() = 0;
+        /// The same level again (the board locked up).
+        virtual void restartLevel() = 0;
+        virtual void reportLevelStart() = 0;
+        /// The script put numbers on the board outside a move.
+        virtual void boardSetByScript() = 0;
+        virtual void showRowText(engine::Label* label, const std::string& text) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    TutorialScript(rules::BoardState& board, const BoardView& view, const Hud& hud, Host& host)
+        : board_(board), view_(view), hud_(hud), host_(host) {}
     TutorialScript(const TutorialScript&) = delete;
     TutorialScript& operator=(const TutorialScript&) = delete;
 
@@ -105,7 +138,10 @@ private:
     /// The label's height on screen is more than the panel's face holds.
     bool labelTallerThanFace() const;
 
-    GameScene& scene_;
+    rules::BoardState& board_;
+    const BoardView& view_;
+    const Hud& hud_;
+    Host& host_;
     /// The panel's scale X over its scale Y (above 1 when its art is squashed into the band).
     float panelSquash_ = 1.0f;
     /// The wrap the standard scale uses, in the label's units.

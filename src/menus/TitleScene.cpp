@@ -60,6 +60,11 @@ constexpr float pressDepth = 0.2f; // of the node's height
 TitleScene::TitleScene() = default;
 TitleScene::~TitleScene() = default;
 
+TitleSceneProbe TitleScene::probe() const {
+    return TitleSceneProbe{pages_,   titleView_, levels_,   options_,   endless_,
+                           credits_, records_,   training_, background, touchEnabled};
+}
+
 bool TitleScene::init() {
     // Tag 1: the date answer looks for it before opening the training page.
     setSceneTag(SceneTags::title);
@@ -75,9 +80,9 @@ bool TitleScene::init() {
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), groundZOrder);
 
     touchEnabled = true;
-    calendarNode = nullptr;
-    currentPage = std::min(app->getSaveFileLevel(), lastLevelPageFrom) / levelsPerPage;
-    pageCount = 11;
+    training_.calendarNode = nullptr;
+    levels_.currentPage = std::min(app->getSaveFileLevel(), lastLevelPageFrom) / levelsPerPage;
+    levels_.pageCount = 11;
 
     if (app->bgmTrack != 0 || app->bgmAudioId == -1) app->playBGM(0);
 
@@ -150,7 +155,7 @@ std::string TitleScene::logoSkinForLanguage(std::string_view languageCode) {
 void TitleScene::buildTitleElements() {
     const float w = winSize.width;
     const float h = winSize.height;
-    titlePage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    pages_.titlePage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
 
     auto logo = engine::SkeletonAnimation::createWithBinaryFile("titleLogo.skel", "spine.atlas", 1.0f);
     logo->setSkin("english");
@@ -165,7 +170,7 @@ void TitleScene::buildTitleElements() {
     float share = app->isiPadAspect() ? logoWidthOfWindowWide : logoWidthOfWindow;
     logo->setScale(ratio(share * w, widthOf(logo.get())));
     logo->setPosition(w / 2.0f, h / 2.0f + logoRaise * heightOf(logo.get()));
-    titleLogo = titlePage->addChild(std::move(logo), 0);
+    titleView_.titleLogo = pages_.titlePage->addChild(std::move(logo), 0);
 
     auto makeButton = [&](engine::Color3B colour) {
         auto button = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
@@ -178,40 +183,43 @@ void TitleScene::buildTitleElements() {
     const float bh = heightOf(levels.get());
     const float x = w / 2.0f - 0.6f * bw;
     levels->setPosition(x, h / 2.0f - 0.5f * bh);
-    levelsButton = titlePage->addChild(std::move(levels), 0, levelsTag);
+    titleView_.levelsButton = pages_.titlePage->addChild(std::move(levels), 0, levelsTag);
 
     auto endless = makeButton(endlessColour);
-    endless->setPosition(x, levelsButton->getPositionY() - buttonRowStep * bh);
-    endlessButton = titlePage->addChild(std::move(endless), 0, endlessTag);
+    endless->setPosition(x, titleView_.levelsButton->getPositionY() - buttonRowStep * bh);
+    titleView_.endlessButton = pages_.titlePage->addChild(std::move(endless), 0, endlessTag);
 
     auto options = makeButton(optionsColour);
-    options->setPosition(x, endlessButton->getPositionY() - buttonRowStep * bh);
-    optionsButton = titlePage->addChild(std::move(options), 0, optionsTag);
+    options->setPosition(x, titleView_.endlessButton->getPositionY() - buttonRowStep * bh);
+    titleView_.optionsButton = pages_.titlePage->addChild(std::move(options), 0, optionsTag);
 
     auto credits = makeButton(creditsColour);
-    credits->setPosition(x, optionsButton->getPositionY() - buttonRowStep * bh);
-    creditsButton = titlePage->addChild(std::move(credits), 0, creditsTag);
+    credits->setPosition(x, titleView_.optionsButton->getPositionY() - buttonRowStep * bh);
+    titleView_.creditsButton = pages_.titlePage->addChild(std::move(credits), 0, creditsTag);
 
     // The daily button fills the right-hand column from the top of LEVELS to the bottom of
     // OPTIONS, as wide as a title button.
     auto daily = engine::Sprite::createWithSpriteFrameName("dailyButton.png");
     engine::Size dailyContent = daily->getContentSize();
     daily->setScale(ratio(bw, dailyContent.width), ratio(dailyHeightInButtons * bh, dailyContent.height));
-    daily->setPosition(w - x, endlessButton->getPositionY());
+    daily->setPosition(w - x, titleView_.endlessButton->getPositionY());
     daily->setColor(engine::Color3B::white());
-    dailyButton = titlePage->addChild(std::move(daily), 0, dailyTag);
+    titleView_.dailyButton = pages_.titlePage->addChild(std::move(daily), 0, dailyTag);
 
     auto line = engine::Sprite::createWithSpriteFrameName("dailyButtonLine.png");
     line->setPosition(menus::parentToNodeSpace(
-        dailyButton, engine::Vec2(dailyButton->getPositionX(),
-                                  dailyButton->getPositionY() - dailyLineDrop * heightOf(dailyButton))));
+        titleView_.dailyButton, engine::Vec2(titleView_.dailyButton->getPositionX(),
+                                             titleView_.dailyButton->getPositionY() -
+                                                 dailyLineDrop * heightOf(titleView_.dailyButton))));
     line->setColor(engine::Color3B::white());
     line->setOpacity(255);
-    dailyLine = dailyButton->addChild(std::move(line));
+    titleView_.dailyLine = titleView_.dailyButton->addChild(std::move(line));
 
-    for (engine::Sprite* button : {levelsButton, endlessButton, optionsButton, creditsButton})
-        addShadowToButton(button, titlePage, "tabRectangleShadow.png");
-    engine::Sprite* dailyShadow = addShadowToButton(dailyButton, titlePage, "dailyButtonShadow.png");
+    for (engine::Sprite* button : {titleView_.levelsButton, titleView_.endlessButton,
+                                   titleView_.optionsButton, titleView_.creditsButton})
+        addShadowToButton(button, pages_.titlePage, "tabRectangleShadow.png");
+    engine::Sprite* dailyShadow =
+        addShadowToButton(titleView_.dailyButton, pages_.titlePage, "dailyButtonShadow.png");
     dailyShadow->setPositionY(dailyShadow->getPositionY() + dailyShadowRaise * heightOf(dailyShadow));
 
     // Captions: LEVELS sets the scale, the other three share it; each is then fitted.
@@ -221,17 +229,18 @@ void TitleScene::buildTitleElements() {
         caption->setPosition(contentCentre(button));
         return button->addChild(std::move(caption), 1);
     };
-    levelsLabel = addCaption(levelsButton, "LEVELS");
-    float captionScale =
-        ratio(captionHeightOfButton * bh, levelsLabel->getContentSize().height) / levelsButton->getScale();
+    titleView_.levelsLabel = addCaption(titleView_.levelsButton, "LEVELS");
+    float captionScale = ratio(captionHeightOfButton * bh, titleView_.levelsLabel->getContentSize().height) /
+                         titleView_.levelsButton->getScale();
     if (app->isForeignLanguage()) captionScale *= foreignCaptionFactor;
-    levelsLabel->setScale(captionScale);
-    endlessLabel = addCaption(endlessButton, "ENDLESS");
-    optionsLabel = addCaption(optionsButton, "OPTIONS");
-    creditsLabel = addCaption(creditsButton, "CREDITS");
-    for (engine::Label* caption : {endlessLabel, optionsLabel, creditsLabel})
+    titleView_.levelsLabel->setScale(captionScale);
+    titleView_.endlessLabel = addCaption(titleView_.endlessButton, "ENDLESS");
+    titleView_.optionsLabel = addCaption(titleView_.optionsButton, "OPTIONS");
+    titleView_.creditsLabel = addCaption(titleView_.creditsButton, "CREDITS");
+    for (engine::Label* caption : {titleView_.endlessLabel, titleView_.optionsLabel, titleView_.creditsLabel})
         caption->setScale(captionScale);
-    for (engine::Label* caption : {levelsLabel, endlessLabel, optionsLabel, creditsLabel}) {
+    for (engine::Label* caption : {titleView_.levelsLabel, titleView_.endlessLabel, titleView_.optionsLabel,
+                                   titleView_.creditsLabel}) {
         auto* button = static_cast<engine::Sprite*>(caption->getParent());
         float limit = captionFit * widthOf(button) / button->getScale();
         if (widthOf(caption) > limit) caption->setScale(ratio(limit, caption->getContentSize().width));
@@ -239,14 +248,16 @@ void TitleScene::buildTitleElements() {
 
     auto label = app->createLabel("11FontShadow.fnt", app->getLS("DAILY_BRAIN_TRAINING"));
     label->setAlignment(engine::TextHAlignment::Center);
-    label->setScale(captionScale * levelsButton->getScale());
-    label->setPosition(dailyButton->getPositionX(),
-                       dailyButton->getPositionY() + dailyLabelRaise * widthOf(dailyButton));
+    label->setScale(captionScale * titleView_.levelsButton->getScale());
+    label->setPosition(titleView_.dailyButton->getPositionX(),
+                       titleView_.dailyButton->getPositionY() +
+                           dailyLabelRaise * widthOf(titleView_.dailyButton));
     label->setColor(engine::Color3B::white());
     label->setOpacity(255);
-    dailyLabel = titlePage->addChild(std::move(label), 1);
-    if (widthOf(dailyLabel) > captionFit * widthOf(dailyButton))
-        dailyLabel->setScale(ratio(captionFit * widthOf(dailyButton), dailyLabel->getContentSize().width));
+    titleView_.dailyLabel = pages_.titlePage->addChild(std::move(label), 1);
+    if (widthOf(titleView_.dailyLabel) > captionFit * widthOf(titleView_.dailyButton))
+        titleView_.dailyLabel->setScale(ratio(captionFit * widthOf(titleView_.dailyButton),
+                                              titleView_.dailyLabel->getContentSize().width));
 }
 
 // --- Shared pieces ------------------------------------------------------------------------------
@@ -329,23 +340,24 @@ void TitleScene::screenTapped(engine::Vec2 location) {
 }
 
 void TitleScene::tapTitlePage(engine::Vec2 p) {
-    if (isHit(levelsButton, p)) {
+    if (isHit(titleView_.levelsButton, p)) {
         // The page must show the current player level the moment it appears.
         syncPageLabel();
-        buttonPress(levelsButton, [this] { changeToLevelSelect(); });
-    } else if (isHit(optionsButton, p)) {
-        buttonPress(optionsButton, [this] { changeToOptions(); });
-    } else if (isHit(endlessButton, p)) {
-        buttonPress(endlessButton, [this] { changeToEndless(); });
-    } else if (isHit(creditsButton, p)) {
-        buttonPress(creditsButton, [this] { changeToCredits(); });
-    } else if (isHit(dailyButton, p)) {
+        buttonPress(titleView_.levelsButton, [this] { changeToLevelSelect(); });
+    } else if (isHit(titleView_.optionsButton, p)) {
+        buttonPress(titleView_.optionsButton, [this] { changeToOptions(); });
+    } else if (isHit(titleView_.endlessButton, p)) {
+        buttonPress(titleView_.endlessButton, [this] { changeToEndless(); });
+    } else if (isHit(titleView_.creditsButton, p)) {
+        buttonPress(titleView_.creditsButton, [this] { changeToCredits(); });
+    } else if (isHit(titleView_.dailyButton, p)) {
         // Sinks as far as the other buttons do, and its caption goes with it.
-        float depth = ratio(heightOf(optionsButton), heightOf(dailyButton));
+        float depth = ratio(heightOf(titleView_.optionsButton), heightOf(titleView_.dailyButton));
         float dy = buttonPress(
-            dailyButton, [this] { changeToTraining(); }, 0.0f, true, depth);
-        dailyLabel->runAction(engine::sequence(engine::moveBy(pressHalfTime, engine::Vec2(0.0f, dy)),
-                                               engine::moveTo(pressHalfTime, dailyLabel->getPosition())));
+            titleView_.dailyButton, [this] { changeToTraining(); }, 0.0f, true, depth);
+        titleView_.dailyLabel->runAction(
+            engine::sequence(engine::moveBy(pressHalfTime, engine::Vec2(0.0f, dy)),
+                             engine::moveTo(pressHalfTime, titleView_.dailyLabel->getPosition())));
     }
 }
 
@@ -355,31 +367,31 @@ bool TitleScene::isPageVisible(Page page) const {
     const engine::Node* node = nullptr;
     switch (page) {
     case Page::Title:
-        node = titlePage;
+        node = pages_.titlePage;
         break;
     case Page::Options:
-        node = optionsPage;
+        node = pages_.optionsPage;
         break;
     case Page::Endless:
-        node = endlessPage;
+        node = pages_.endlessPage;
         break;
     case Page::Credits:
-        node = creditsPage;
+        node = pages_.creditsPage;
         break;
     case Page::Training:
-        node = trainingPage;
+        node = pages_.trainingPage;
         break;
     case Page::LevelSelect:
-        node = levelSelectPage;
+        node = pages_.levelSelectPage;
         break;
     case Page::Achievements:
-        node = achievementsPage;
+        node = pages_.achievementsPage;
         break;
     case Page::Leaderboards:
-        node = leaderboardsPage;
+        node = pages_.leaderboardsPage;
         break;
     case Page::Records:
-        node = recordsPage;
+        node = pages_.recordsPage;
         break;
     }
     return node && node->isVisible();
@@ -404,48 +416,48 @@ std::vector<std::pair<std::string, const engine::Node*>> TitleScene::tappableCon
         if (node) controls.emplace_back(name, node);
     };
     if (isPageVisible(Page::Title)) {
-        add("levelsButton", levelsButton);
-        add("optionsButton", optionsButton);
-        add("endlessButton", endlessButton);
-        add("creditsButton", creditsButton);
-        add("dailyButton", dailyButton);
+        add("levelsButton", titleView_.levelsButton);
+        add("optionsButton", titleView_.optionsButton);
+        add("endlessButton", titleView_.endlessButton);
+        add("creditsButton", titleView_.creditsButton);
+        add("dailyButton", titleView_.dailyButton);
     } else if (isPageVisible(Page::Options)) {
-        add("optionsBackButton", optionsBackButton);
-        add("musicRow", musicRow);
-        add("sfxRow", sfxRow);
-        add("vibrationRow", vibrationRow);
-        add("achievementsRow", achievementsRow);
-        add("colourCueRow", colourCueRow);
+        add("optionsBackButton", options_.optionsBackButton);
+        add("musicRow", options_.musicRow);
+        add("sfxRow", options_.sfxRow);
+        add("vibrationRow", options_.vibrationRow);
+        add("achievementsRow", options_.achievementsRow);
+        add("colourCueRow", options_.colourCueRow);
     } else if (isPageVisible(Page::Endless)) {
-        add("endlessBackButton", endlessBackButton);
-        add("classicRow", classicRow);
-        add("reboundRow", reboundRow);
-        add("detonatorRow", detonatorRow);
-        add("leaderboardsRow", leaderboardsRow);
+        add("endlessBackButton", endless_.endlessBackButton);
+        add("classicRow", endless_.classicRow);
+        add("reboundRow", endless_.reboundRow);
+        add("detonatorRow", endless_.detonatorRow);
+        add("leaderboardsRow", endless_.leaderboardsRow);
     } else if (isPageVisible(Page::Credits)) {
-        add("creditsBackButton", creditsBackButton);
+        add("creditsBackButton", credits_.creditsBackButton);
     } else if (isPageVisible(Page::Training)) {
         addTrainingControls(controls);
     } else if (isPageVisible(Page::LevelSelect)) {
-        add("levelSelectBackButton", levelSelectBackButton);
-        add("pageRightButton", pageRightButton);
-        add("pageLeftButton", pageLeftButton);
+        add("levelSelectBackButton", levels_.levelSelectBackButton);
+        add("pageRightButton", levels_.pageRightButton);
+        add("pageLeftButton", levels_.pageLeftButton);
         static constexpr const char* squareNames[levelsPerPage] = {
             "levelSquare0", "levelSquare1", "levelSquare2", "levelSquare3", "levelSquare4",
             "levelSquare5", "levelSquare6", "levelSquare7", "levelSquare8"};
         for (int i = 0; i < levelsPerPage; ++i)
-            add(squareNames[i], levelSquares[static_cast<size_t>(i)]);
+            add(squareNames[i], levels_.levelSquares[static_cast<size_t>(i)]);
     } else if (isPageVisible(Page::Achievements)) {
-        add("achievementsBackButton", achievementsBackButton);
-        add("achievementsRightButton", achievementsRightButton);
-        add("achievementsLeftButton", achievementsLeftButton);
+        add("achievementsBackButton", records_.achievementsBackButton);
+        add("achievementsRightButton", records_.achievementsRightButton);
+        add("achievementsLeftButton", records_.achievementsLeftButton);
     } else if (isPageVisible(Page::Leaderboards)) {
-        add("leaderboardsBackButton", leaderboardsBackButton);
-        add("leaderboardsRightButton", leaderboardsRightButton);
-        add("leaderboardsLeftButton", leaderboardsLeftButton);
-        add("recordsRow", recordsRow);
+        add("leaderboardsBackButton", records_.leaderboardsBackButton);
+        add("leaderboardsRightButton", records_.leaderboardsRightButton);
+        add("leaderboardsLeftButton", records_.leaderboardsLeftButton);
+        add("recordsRow", records_.recordsRow);
     } else if (isPageVisible(Page::Records)) {
-        add("recordsBackButton", recordsBackButton);
+        add("recordsBackButton", records_.recordsBackButton);
     }
     return controls;
 }
@@ -453,41 +465,42 @@ std::vector<std::pair<std::string, const engine::Node*>> TitleScene::tappableCon
 std::string TitleScene::mainControl() const {
     if (isPageVisible(Page::Title)) return "levelsButton";
     if (!isPageVisible(Page::LevelSelect) || !app) return {};
-    const int next = app->getSaveFileLevel() - levelsPerPage * currentPage;
+    const int next = app->getSaveFileLevel() - levelsPerPage * levels_.currentPage;
     if (next < 0 || next >= levelsPerPage) return {};
     return "levelSquare" + std::to_string(next);
 }
 
 void TitleScene::showOnly(engine::Node* page) {
-    for (engine::Node* each : {titlePage, levelSelectPage, optionsPage, endlessPage, creditsPage,
-                               trainingPage, achievementsPage, leaderboardsPage, recordsPage})
+    for (engine::Node* each : {pages_.titlePage, pages_.levelSelectPage, pages_.optionsPage,
+                               pages_.endlessPage, pages_.creditsPage, pages_.trainingPage,
+                               pages_.achievementsPage, pages_.leaderboardsPage, pages_.recordsPage})
         if (each) each->setVisible(each == page);
 }
 
 void TitleScene::changeToLevelSelect() {
-    showOnly(levelSelectPage);
+    showOnly(pages_.levelSelectPage);
 }
 
 void TitleScene::changeToOptions() {
     app->recheckAchievements();
     buildColourCueRow();
-    showOnly(optionsPage);
+    showOnly(pages_.optionsPage);
 }
 
 void TitleScene::changeToEndless() {
-    showOnly(endlessPage);
+    showOnly(pages_.endlessPage);
 }
 
 void TitleScene::changeToCredits() {
-    if (!creditsEngineLogo) buildCreditsTexts();
-    showOnly(creditsPage);
+    if (!credits_.creditsEngineLogo) buildCreditsTexts();
+    showOnly(pages_.creditsPage);
 }
 
 void TitleScene::changeToTitle() {
     // The training page dressed the background in its own image.
     if (isPageVisible(Page::Training))
         background.setTileImage(scenery::AnimatedBackground::baseImage, background.bgTileBaseScale);
-    showOnly(titlePage);
+    showOnly(pages_.titlePage);
 }
 
 // --- Back key -----------------------------------------------------------------------------------
@@ -501,10 +514,14 @@ void TitleScene::onKeyReleased(engine::KeyCode key) {
         return;
     }
     const std::pair<Page, engine::Sprite*> backButtons[] = {
-        {Page::LevelSelect, levelSelectBackButton},   {Page::Endless, endlessBackButton},
-        {Page::Options, optionsBackButton},           {Page::Credits, creditsBackButton},
-        {Page::Training, trainingBackButton},         {Page::Achievements, achievementsBackButton},
-        {Page::Leaderboards, leaderboardsBackButton}, {Page::Records, recordsBackButton},
+        {Page::LevelSelect, levels_.levelSelectBackButton},
+        {Page::Endless, endless_.endlessBackButton},
+        {Page::Options, options_.optionsBackButton},
+        {Page::Credits, credits_.creditsBackButton},
+        {Page::Training, training_.trainingBackButton},
+        {Page::Achievements, records_.achievementsBackButton},
+        {Page::Leaderboards, records_.leaderboardsBackButton},
+        {Page::Records, records_.recordsBackButton},
     };
     for (const auto& [page, button] : backButtons) {
         if (!isPageVisible(page) || !button) continue;

@@ -10,6 +10,8 @@
 // games), TitleSceneLevelSelect.cpp, TitleScenePages.cpp (options, endless, credits),
 // TitleSceneTraining.cpp (the training page and the date check), TitleSceneRecords.cpp (the
 // achievements, leaderboards and records pages of games services without screens of their own).
+// Each page's nodes live in a part of their own (TitlePages.h); tests and tools read them
+// through probe().
 
 #include <array>
 #include <cstdint>
@@ -26,9 +28,24 @@
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/graphics/Label.h"
+#include "menus/TitlePages.h"
 #include "scenery/AnimatedBackground.h"
 
 class GameApp;
+
+/// What tests and tools read of the menu scene.
+struct TitleSceneProbe {
+    const TitlePages& pages;
+    const TitlePageView& title;
+    const LevelSelectView& levels;
+    const OptionsView& options;
+    const EndlessView& endless;
+    const CreditsView& credits;
+    const RecordsView& records;
+    const TrainingView& training;
+    const scenery::AnimatedBackground& background;
+    bool touchEnabled;
+};
 
 namespace engine {
 class Label;
@@ -52,7 +69,7 @@ public:
     };
 
     static constexpr int pageZOrder = 5;
-    static constexpr int levelsPerPage = 9;
+    static constexpr int levelsPerPage = titlepages::levelsPerPage;
 
     TitleScene();
     ~TitleScene() override;
@@ -61,7 +78,6 @@ public:
     // ==== Navigation (TitleScene.cpp) ===========================================================
     /// The tap router: serves the first visible page, first button hit wins. Screen points.
     void screenTapped(engine::Vec2 location);
-    std::unique_ptr<KeyboardFocus> keyFocus;
     /// The shared press feedback: sinks node by 0.2 × its height × depth and back (0.05 s each),
     /// waits delay seconds, runs action, then enableTouch. Taps are refused meanwhile. Returns
     /// the vertical offset used.
@@ -102,37 +118,14 @@ public:
     /// LEVELS on the title page, the next level's square on the level select page holding it.
     std::string mainControl() const override;
 
+    /// A read-only view of every page's nodes and state, for tests and tools.
+    TitleSceneProbe probe() const;
+
+    // The scene's only public state: the application and the keyboard focus.
     GameApp* app = nullptr;
-    engine::Size winSize;
-    engine::Node* titlePage = nullptr;
-    engine::Node* levelSelectPage = nullptr;
-    engine::Node* optionsPage = nullptr;
-    engine::Node* endlessPage = nullptr;
-    engine::Node* creditsPage = nullptr;
-    engine::Node* trainingPage = nullptr;
-    engine::Node* achievementsPage = nullptr;
-    engine::Node* leaderboardsPage = nullptr;
-    engine::Node* recordsPage = nullptr;
-    bool touchEnabled = true;
-    int currentPage = 0;
-    int pageCount = 11;
-    /// The open calendar of the training page; none while closed.
-    engine::Node* calendarNode = nullptr;
-    scenery::AnimatedBackground background;
+    std::unique_ptr<KeyboardFocus> keyFocus;
 
     // ==== Title page (TitleScene.cpp) ===========================================================
-    engine::SkeletonAnimation* titleLogo = nullptr;
-    engine::Sprite* levelsButton = nullptr;
-    engine::Sprite* endlessButton = nullptr;
-    engine::Sprite* optionsButton = nullptr;
-    engine::Sprite* creditsButton = nullptr;
-    engine::Label* levelsLabel = nullptr;
-    engine::Label* endlessLabel = nullptr;
-    engine::Label* optionsLabel = nullptr;
-    engine::Label* creditsLabel = nullptr;
-    engine::Sprite* dailyButton = nullptr;
-    engine::Sprite* dailyLine = nullptr;
-    engine::Label* dailyLabel = nullptr;
     void buildTitleElements();
     /// The logo's skin for a language code: "spanish", "russian" or "italian" where the code holds
     /// those letters, else one per shipped language by its first subtag ("german", "chinese-
@@ -140,18 +133,6 @@ public:
     static std::string logoSkinForLanguage(std::string_view languageCode);
 
     // ==== Level select (TitleSceneLevelSelect.cpp) ==============================================
-    std::array<engine::Sprite*, levelsPerPage> levelSquares{};
-    std::array<engine::Sprite*, levelsPerPage> squareShadows{};
-    std::array<engine::Sprite*, levelsPerPage> lockedSquares{};
-    std::array<engine::Label*, levelsPerPage> levelNumberLabels{};
-    std::array<engine::Sprite*, levelsPerPage> completeBadges{};
-    float numberLabelScale = 1.0f;
-    engine::Sprite* levelSelectHeader = nullptr;
-    engine::Label* levelSelectHeaderLabel = nullptr;
-    engine::Label* pageLabel = nullptr;
-    engine::Sprite* levelSelectBackButton = nullptr;
-    engine::Sprite* pageLeftButton = nullptr;
-    engine::Sprite* pageRightButton = nullptr;
     void buildLevelSelectElements();
     /// Brings the page label and the nine squares up to date for currentPage and the player level.
     void syncPageLabel();
@@ -161,24 +142,6 @@ public:
     void changePage(bool forward);
 
     // ==== Options, endless and credits (TitleScenePages.cpp) ====================================
-    engine::Sprite* optionsBackButton = nullptr;
-    engine::Sprite* musicRow = nullptr;
-    engine::Sprite* sfxRow = nullptr;
-    engine::Sprite* vibrationRow = nullptr;
-    engine::Sprite* achievementsRow = nullptr;
-    engine::Sprite* colourCueRow = nullptr;
-    engine::Sprite* colourCueIcon = nullptr;
-    engine::Sprite* musicIcon = nullptr;
-    engine::Sprite* sfxIcon = nullptr;
-    engine::Sprite* vibrationIcon = nullptr;
-    engine::Sprite* endlessBackButton = nullptr;
-    engine::Sprite* leaderboardsRow = nullptr;
-    engine::Sprite* classicRow = nullptr;
-    engine::Sprite* reboundRow = nullptr;
-    engine::Sprite* detonatorRow = nullptr;
-    engine::Sprite* creditsBackButton = nullptr;
-    std::array<engine::Label*, 2> creditNameLabels{};
-    engine::Sprite* creditsEngineLogo = nullptr;
     void buildOptionsElements();
     void buildEndlessElements();
     void buildCreditsElements();
@@ -197,25 +160,6 @@ public:
     static constexpr int achievementGroupCount = 6;
     static constexpr int leaderboardCount = 3;
     static constexpr int leaderboardsShown = 5;
-    engine::Sprite* achievementsBackButton = nullptr;
-    engine::Sprite* achievementsLeftButton = nullptr;
-    engine::Sprite* achievementsRightButton = nullptr;
-    engine::Label* achievementsPageLabel = nullptr;
-    engine::Sprite* leaderboardsBackButton = nullptr;
-    engine::Sprite* leaderboardsLeftButton = nullptr;
-    engine::Sprite* leaderboardsRightButton = nullptr;
-    engine::Sprite* leaderboardModeTab = nullptr;
-    engine::Label* leaderboardModeLabel = nullptr;
-    engine::Sprite* recordsRow = nullptr;
-    engine::Sprite* recordsBackButton = nullptr;
-    /// The cards of each page; rebuilt from the records whenever the page is shown or turned.
-    engine::Node* achievementsBody = nullptr;
-    engine::Node* leaderboardsBody = nullptr;
-    engine::Node* recordsBody = nullptr;
-    /// The shown group of achievements (0..5: tutorial and early levels, later levels, the last
-    /// levels, then one a mode) and the shown leaderboard (0 CLASSIC, 1 REBOUND, 2 DETONATOR).
-    int achievementGroup = 0;
-    int leaderboardIndex = 0;
     void buildAchievementsElements();
     void buildLeaderboardsElements();
     void buildRecordsElements();
@@ -237,22 +181,7 @@ public:
     static std::string displayDay(const std::string& day);
 
     // ==== Training page (TitleSceneTraining.cpp) ================================================
-    static constexpr int dailySlotCount = 3;
-    /// Everything the open calendar hides: the daily buttons, their ticks and the streak.
-    engine::Node* trainingBody = nullptr;
-    engine::Sprite* trainingBackButton = nullptr;
-    engine::Sprite* trainingHeader = nullptr;
-    engine::Label* trainingHeaderLabel = nullptr;
-    engine::Sprite* calendarButton = nullptr;
-    engine::Label* calendarLabel = nullptr;
-    /// Daily levels 1..3 at indices 0..2, with their captions, tick squares and ticks.
-    std::array<engine::Sprite*, dailySlotCount> dailyLevelButtons{};
-    std::array<engine::Label*, dailySlotCount> dailyLevelLabels{};
-    std::array<engine::Sprite*, dailySlotCount> tickSquares{};
-    std::array<engine::Sprite*, dailySlotCount> ticks{};
-    engine::Label* streakLabel = nullptr;
-    /// The open calendar's day cells, day 1 first (children of calendarNode); empty while closed.
-    std::vector<engine::Sprite*> calendarCells;
+    static constexpr int dailySlotCount = titlepages::dailySlotCount;
     void buildTrainingElements();
     /// Ticks, button colours and the streak text from today's daily state.
     void updateTrainingElements();
@@ -267,6 +196,19 @@ public:
     void addTrainingControls(std::vector<std::pair<std::string, const engine::Node*>>& controls) const;
 
 private:
+    engine::Size winSize;
+    bool touchEnabled = true;
+    scenery::AnimatedBackground background;
+    // What each page shows (TitlePages.h).
+    TitlePages pages_;
+    TitlePageView titleView_;
+    LevelSelectView levels_;
+    OptionsView options_;
+    EndlessView endless_;
+    CreditsView credits_;
+    RecordsView records_;
+    TrainingView training_;
+
     /// The parts of the shared frame of the options, endless and credits pages.
     struct PageFrame {
         engine::Sprite* backButton = nullptr;

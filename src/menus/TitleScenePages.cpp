@@ -68,8 +68,8 @@ constexpr float engineLogoMargin = 0.05f; // of the window's width, kept free at
 
 engine::Sprite* TitleScene::buildBackButton(engine::Node* page) {
     auto back = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
-    back->setScale(levelSelectBackButton->getScale());
-    back->setPosition(levelSelectBackButton->getPosition());
+    back->setScale(levels_.levelSelectBackButton->getScale());
+    back->setPosition(levels_.levelSelectBackButton->getPosition());
     back->setColor(backColour);
     engine::Sprite* button = page->addChild(std::move(back), 1);
     addShadowToButton(button, page, "tabSquareShadow.png");
@@ -160,59 +160,59 @@ void TitleScene::setIconState(engine::Sprite* icon, bool on) {
 // --- Options --------------------------------------------------------------------------------------
 
 void TitleScene::buildOptionsElements() {
-    optionsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
-    PageFrame frame =
-        buildPageFrame(optionsPage, optionsHeaderColour, optionsLabel, optionsLabel->getScale());
-    optionsBackButton = frame.backButton;
+    pages_.optionsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame = buildPageFrame(pages_.optionsPage, optionsHeaderColour, titleView_.optionsLabel,
+                                     titleView_.optionsLabel->getScale());
+    options_.optionsBackButton = frame.backButton;
 
     const float middle = winSize.height / 2.0f;
     float iconScale = 0.0f;
     // The vibration row comes first: its height spaces the others and its icon sets the scale.
-    vibrationRow = buildRow(optionsPage, frame, middle, vibrationColour, "VIBRATION", "vibrationIcon.png",
-                            iconScale, &vibrationIcon);
-    const float r = heightOf(vibrationRow);
-    musicRow = buildRow(optionsPage, frame, middle + 2.0f * rowSpacing * r, getAssetColour(2), "MUSIC",
-                        "musicIcon.png", iconScale, &musicIcon);
-    sfxRow = buildRow(optionsPage, frame, middle + rowSpacing * r, getAssetColour(5), "SFX", "sfxIcon.png",
-                      iconScale, &sfxIcon);
-    achievementsRow = buildRow(optionsPage, frame, middle - rowSpacing * r, getAssetColour(0), "ACHIEVEMENTS",
-                               "achievementsIcon.png", iconScale, nullptr);
+    options_.vibrationRow = buildRow(pages_.optionsPage, frame, middle, vibrationColour, "VIBRATION",
+                                     "vibrationIcon.png", iconScale, &options_.vibrationIcon);
+    const float r = heightOf(options_.vibrationRow);
+    options_.musicRow = buildRow(pages_.optionsPage, frame, middle + 2.0f * rowSpacing * r, getAssetColour(2),
+                                 "MUSIC", "musicIcon.png", iconScale, &options_.musicIcon);
+    options_.sfxRow = buildRow(pages_.optionsPage, frame, middle + rowSpacing * r, getAssetColour(5), "SFX",
+                               "sfxIcon.png", iconScale, &options_.sfxIcon);
+    options_.achievementsRow = buildRow(pages_.optionsPage, frame, middle - rowSpacing * r, getAssetColour(0),
+                                        "ACHIEVEMENTS", "achievementsIcon.png", iconScale, nullptr);
     optionsFrame = frame;
     optionsIconScale = iconScale;
 
-    setIconState(musicIcon, app->musicOn);
-    setIconState(sfxIcon, app->sfxOn);
-    setIconState(vibrationIcon, app->hapticsOn);
-    optionsPage->setVisible(false);
+    setIconState(options_.musicIcon, app->musicOn);
+    setIconState(options_.sfxIcon, app->sfxOn);
+    setIconState(options_.vibrationIcon, app->hapticsOn);
+    pages_.optionsPage->setVisible(false);
 }
 
 void TitleScene::buildColourCueRow() {
-    if (colourCueRow || !optionsPage || !vibrationRow) return;
+    if (options_.colourCueRow || !pages_.optionsPage || !options_.vibrationRow) return;
     // Built when the page is first shown, as the credits' texts are: a menu that never opens
     // the options asks the host for nothing more. Under the other rows, which keep their places.
-    const float r = heightOf(vibrationRow);
-    colourCueRow =
-        buildRow(optionsPage, optionsFrame, vibrationRow->getPositionY() - 2.0f * rowSpacing * r,
-                 colourCueColour, "COLOUR_CUE", "colourCueIcon.png", optionsIconScale, &colourCueIcon);
-    setIconState(colourCueIcon, app->colourCueOn);
+    const float r = heightOf(options_.vibrationRow);
+    options_.colourCueRow =
+        buildRow(pages_.optionsPage, optionsFrame, options_.vibrationRow->getPositionY() - 2.0f * rowSpacing * r,
+                 colourCueColour, "COLOUR_CUE", "colourCueIcon.png", optionsIconScale, &options_.colourCueIcon);
+    setIconState(options_.colourCueIcon, app->colourCueOn);
 }
 
 void TitleScene::musicPressed() {
-    setIconState(musicIcon, app->toggleMusic());
+    setIconState(options_.musicIcon, app->toggleMusic());
 }
 
 void TitleScene::sfxPressed() {
-    setIconState(sfxIcon, app->toggleSfx());
+    setIconState(options_.sfxIcon, app->toggleSfx());
     // Played after the toggle, so it is heard only when sound effects were just turned on.
     app->playButtonPressSfx();
 }
 
 void TitleScene::vibrationsPressed() {
-    setIconState(vibrationIcon, app->toggleHaptics());
+    setIconState(options_.vibrationIcon, app->toggleHaptics());
 }
 
 void TitleScene::colourCuePressed() {
-    setIconState(colourCueIcon, app->toggleColourCue());
+    setIconState(options_.colourCueIcon, app->toggleColourCue());
 }
 
 void TitleScene::pressedAchievements() {
@@ -237,73 +237,76 @@ void TitleScene::pressedLeaderboards() {
 }
 
 void TitleScene::tapOptionsPage(engine::Vec2 p) {
-    if (isHit(optionsBackButton, p))
-        buttonPress(optionsBackButton, [this] { changeToTitle(); });
-    else if (isHit(musicRow, p))
-        buttonPress(musicRow, [this] { musicPressed(); });
-    else if (isHit(sfxRow, p))
+    if (isHit(options_.optionsBackButton, p))
+        buttonPress(options_.optionsBackButton, [this] { changeToTitle(); });
+    else if (isHit(options_.musicRow, p))
+        buttonPress(options_.musicRow, [this] { musicPressed(); });
+    else if (isHit(options_.sfxRow, p))
         buttonPress(
-            sfxRow, [this] { sfxPressed(); }, 0.0f, false);
-    else if (isHit(vibrationRow, p))
-        buttonPress(vibrationRow, [this] { vibrationsPressed(); });
-    else if (isHit(achievementsRow, p))
-        buttonPress(achievementsRow, [this] { pressedAchievements(); });
-    else if (isHit(colourCueRow, p))
-        buttonPress(colourCueRow, [this] { colourCuePressed(); });
+            options_.sfxRow, [this] { sfxPressed(); }, 0.0f, false);
+    else if (isHit(options_.vibrationRow, p))
+        buttonPress(options_.vibrationRow, [this] { vibrationsPressed(); });
+    else if (isHit(options_.achievementsRow, p))
+        buttonPress(options_.achievementsRow, [this] { pressedAchievements(); });
+    else if (isHit(options_.colourCueRow, p))
+        buttonPress(options_.colourCueRow, [this] { colourCuePressed(); });
 }
 
 // --- Endless --------------------------------------------------------------------------------------
 
 void TitleScene::buildEndlessElements() {
-    endlessPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
-    PageFrame frame =
-        buildPageFrame(endlessPage, endlessHeaderColour, endlessLabel, endlessLabel->getScale());
-    endlessBackButton = frame.backButton;
+    pages_.endlessPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame = buildPageFrame(pages_.endlessPage, endlessHeaderColour, titleView_.endlessLabel,
+                                     titleView_.endlessLabel->getScale());
+    endless_.endlessBackButton = frame.backButton;
 
     const auto& classic = GoalTypes::endlessModes[0];
     const auto& rebound = GoalTypes::endlessModes[1];
     const auto& detonator = GoalTypes::endlessModes[2];
     const float middle = winSize.height / 2.0f;
     float iconScale = 0.0f;
-    reboundRow = buildRow(endlessPage, frame, middle, getAssetColour(rebound.assetColourIndex),
-                          std::string(rebound.name), "", iconScale, nullptr);
-    const float r = heightOf(reboundRow);
-    leaderboardsRow = buildRow(endlessPage, frame, middle + 2.0f * rowSpacing * r, leaderboardsColour,
-                               "LEADERBOARDS", "leaderboardIcon.png", iconScale, nullptr);
-    classicRow =
-        buildRow(endlessPage, frame, middle + rowSpacing * r, getAssetColour(classic.assetColourIndex),
+    endless_.reboundRow =
+        buildRow(pages_.endlessPage, frame, middle, getAssetColour(rebound.assetColourIndex),
+                 std::string(rebound.name), "", iconScale, nullptr);
+    const float r = heightOf(endless_.reboundRow);
+    endless_.leaderboardsRow =
+        buildRow(pages_.endlessPage, frame, middle + 2.0f * rowSpacing * r, leaderboardsColour,
+                 "LEADERBOARDS", "leaderboardIcon.png", iconScale, nullptr);
+    endless_.classicRow =
+        buildRow(pages_.endlessPage, frame, middle + rowSpacing * r, getAssetColour(classic.assetColourIndex),
                  std::string(classic.name), "", iconScale, nullptr);
-    detonatorRow =
-        buildRow(endlessPage, frame, middle - rowSpacing * r, getAssetColour(detonator.assetColourIndex),
-                 std::string(detonator.name), "", iconScale, nullptr);
+    endless_.detonatorRow = buildRow(pages_.endlessPage, frame, middle - rowSpacing * r,
+                                     getAssetColour(detonator.assetColourIndex), std::string(detonator.name),
+                                     "", iconScale, nullptr);
     // The mode rows carry their goal type; pressedEndlessButton reads it from there.
-    classicRow->setTag(classic.goalType);
-    reboundRow->setTag(rebound.goalType);
-    detonatorRow->setTag(detonator.goalType);
-    endlessPage->setVisible(false);
+    endless_.classicRow->setTag(classic.goalType);
+    endless_.reboundRow->setTag(rebound.goalType);
+    endless_.detonatorRow->setTag(detonator.goalType);
+    pages_.endlessPage->setVisible(false);
 }
 
 void TitleScene::tapEndlessPage(engine::Vec2 p) {
-    if (isHit(endlessBackButton, p)) {
-        buttonPress(endlessBackButton, [this] { changeToTitle(); });
+    if (isHit(endless_.endlessBackButton, p)) {
+        buttonPress(endless_.endlessBackButton, [this] { changeToTitle(); });
         return;
     }
-    for (engine::Sprite* row : {classicRow, reboundRow, detonatorRow}) {
+    for (engine::Sprite* row : {endless_.classicRow, endless_.reboundRow, endless_.detonatorRow}) {
         if (!isHit(row, p)) continue;
         buttonPress(row, [this, row] { pressedEndlessButton(row); });
         return;
     }
-    if (isHit(leaderboardsRow, p)) buttonPress(leaderboardsRow, [this] { pressedLeaderboards(); });
+    if (isHit(endless_.leaderboardsRow, p))
+        buttonPress(endless_.leaderboardsRow, [this] { pressedLeaderboards(); });
 }
 
 // --- Credits --------------------------------------------------------------------------------------
 
 void TitleScene::buildCreditsElements() {
-    creditsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
-    PageFrame frame =
-        buildPageFrame(creditsPage, creditsHeaderColour, creditsLabel, endlessLabel->getScale());
-    creditsBackButton = frame.backButton;
-    creditsPage->setVisible(false);
+    pages_.creditsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame = buildPageFrame(pages_.creditsPage, creditsHeaderColour, titleView_.creditsLabel,
+                                     titleView_.endlessLabel->getScale());
+    credits_.creditsBackButton = frame.backButton;
+    pages_.creditsPage->setVisible(false);
 }
 
 // Built when the page is first shown, so the menus ask the host for these texts only then.
@@ -331,14 +334,14 @@ void TitleScene::buildCreditsTexts() {
     upper->setScale(lineScale);
     upper->setPosition(w / 2.0f, h / 2.0f);
     lower->setPosition(w / 2.0f, h / 2.0f - creditLineGap * heightOf(lower.get()));
-    creditNameLabels[0] = creditsPage->addChild(std::move(lower), 1);
-    creditNameLabels[1] = creditsPage->addChild(std::move(upper), 1);
-    for (engine::Label* line : creditNameLabels)
+    credits_.creditNameLabels[0] = pages_.creditsPage->addChild(std::move(lower), 1);
+    credits_.creditNameLabels[1] = pages_.creditsPage->addChild(std::move(upper), 1);
+    for (engine::Label* line : credits_.creditNameLabels)
         multiColourNode(line);
-    engine::Label* first = creditNameLabels[0];
+    engine::Label* first = credits_.creditNameLabels[0];
 
     // The studio row: two word tiles and the logo tile, centred together.
-    const float tileScale = creditsBackButton->getScale(); // the header's
+    const float tileScale = credits_.creditsBackButton->getScale(); // the header's
 
     std::vector<engine::Sprite*> tiles;
     for (const CreditText& word : studioWords) {
@@ -347,11 +350,11 @@ void TitleScene::buildCreditsTexts() {
         tile->setColor(studioTileColour);
         auto caption = app->createLabel("11FontShadow.fnt", text(word));
         caption->setAlignment(engine::TextHAlignment::Center);
-        caption->setScale(studioWordScale * endlessLabel->getScale());
+        caption->setScale(studioWordScale * titleView_.endlessLabel->getScale());
         caption->setPosition(contentCentre(tile.get()));
         engine::Label* placed = tile->addChild(std::move(caption), 1);
         boundLabelToNode(placed, tile.get(), studioWordFit);
-        tiles.push_back(creditsPage->addChild(std::move(tile), 1));
+        tiles.push_back(pages_.creditsPage->addChild(std::move(tile), 1));
     }
     auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
     square->setScale(tileScale);
@@ -361,7 +364,7 @@ void TitleScene::buildCreditsTexts() {
     engine::Vec2 squareCentre = contentCentre(square.get());
     logo->setPosition(squareCentre.x, squareCentre.y + studioLogoRaise * logo->getContentSize().height);
     square->addChild(std::move(logo), 1);
-    tiles.push_back(creditsPage->addChild(std::move(square), 1));
+    tiles.push_back(pages_.creditsPage->addChild(std::move(square), 1));
 
     const float gap = studioTileGap * widthOf(tiles.back());
     float total = gap * static_cast<float>(tiles.size() - 1);
@@ -386,9 +389,10 @@ void TitleScene::buildCreditsTexts() {
     const float x = std::clamp(w / 2.0f + engineLogoShift * widthOf(first), engineLogoMargin * w + halfWidth,
                                (1.0f - engineLogoMargin) * w - halfWidth);
     engineLogo->setPosition(x, background.bottomRowY + heightOf(engineLogo.get()));
-    creditsEngineLogo = creditsPage->addChild(std::move(engineLogo), 1);
+    credits_.creditsEngineLogo = pages_.creditsPage->addChild(std::move(engineLogo), 1);
 }
 
 void TitleScene::tapCreditsPage(engine::Vec2 p) {
-    if (isHit(creditsBackButton, p)) buttonPress(creditsBackButton, [this] { changeToTitle(); });
+    if (isHit(credits_.creditsBackButton, p))
+        buttonPress(credits_.creditsBackButton, [this] { changeToTitle(); });
 }

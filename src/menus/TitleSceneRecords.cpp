@@ -102,7 +102,7 @@ int campaignLevelOf(const std::string& id) {
 engine::Sprite* TitleScene::buildArrowButton(engine::Node* page, float x, float y, engine::Color3B colour,
                                              bool right) {
     auto button = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
-    button->setScale(levelSelectBackButton->getScale());
+    button->setScale(levels_.levelSelectBackButton->getScale());
     button->setColor(colour);
     button->setPosition(x, y);
     engine::Sprite* placed = page->addChild(std::move(button), 1);
@@ -202,10 +202,10 @@ std::string TitleScene::achievementDescription(const std::string& id) {
 }
 
 void TitleScene::buildAchievementsElements() {
-    achievementsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
-    PageFrame frame = buildPageFrame(achievementsPage, achievementsHeaderColour, app->getLS("ACHIEVEMENTS"),
-                                     optionsLabel->getScale());
-    achievementsBackButton = frame.backButton;
+    pages_.achievementsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame = buildPageFrame(pages_.achievementsPage, achievementsHeaderColour,
+                                     app->getLS("ACHIEVEMENTS"), titleView_.optionsLabel->getScale());
+    records_.achievementsBackButton = frame.backButton;
 
     const float w = winSize.width;
     const float controlsY = background.bottomRowY + controlsRaise * heightOf(frame.backButton);
@@ -214,25 +214,27 @@ void TitleScene::buildAchievementsElements() {
     indicator->setScale(
         ratio(pageLabelHeight * heightOf(frame.backButton), indicator->getContentSize().height));
     indicator->setPosition(w / 2.0f, controlsY);
-    achievementsPageLabel = achievementsPage->addChild(std::move(indicator), 1);
+    records_.achievementsPageLabel = pages_.achievementsPage->addChild(std::move(indicator), 1);
     const float arrowWidth = widthOf(frame.backButton);
-    achievementsLeftButton = buildArrowButton(achievementsPage, w / 2.0f - arrowStep * arrowWidth, controlsY,
-                                              achievementsHeaderColour, false);
-    achievementsRightButton = buildArrowButton(achievementsPage, w / 2.0f + arrowStep * arrowWidth, controlsY,
-                                               achievementsHeaderColour, true);
+    records_.achievementsLeftButton =
+        buildArrowButton(pages_.achievementsPage, w / 2.0f - arrowStep * arrowWidth, controlsY,
+                         achievementsHeaderColour, false);
+    records_.achievementsRightButton =
+        buildArrowButton(pages_.achievementsPage, w / 2.0f + arrowStep * arrowWidth, controlsY,
+                         achievementsHeaderColour, true);
 
-    achievementsBody = achievementsPage->addChild(engine::Node::create<engine::Node>(), 1);
+    records_.achievementsBody = pages_.achievementsPage->addChild(engine::Node::create<engine::Node>(), 1);
     const CardColumn column = cardColumnOf(frame, controlsY + 0.5f * heightOf(frame.backButton));
     achievementsColumn_ = column;
-    achievementsPage->setVisible(false);
+    pages_.achievementsPage->setVisible(false);
 }
 
 void TitleScene::syncAchievementsPage() {
-    if (!achievementsBody) return;
-    achievementsBody->removeAllChildren();
-    achievementGroup = std::clamp(achievementGroup, 0, achievementGroupCount - 1);
-    achievementsPageLabel->setString(std::to_string(achievementGroup + 1) + "/" +
-                                     std::to_string(achievementGroupCount));
+    if (!records_.achievementsBody) return;
+    records_.achievementsBody->removeAllChildren();
+    records_.achievementGroup = std::clamp(records_.achievementGroup, 0, achievementGroupCount - 1);
+    records_.achievementsPageLabel->setString(std::to_string(records_.achievementGroup + 1) + "/" +
+                                              std::to_string(achievementGroupCount));
 
     const engine::LocalGamesServices* records = localRecords();
     const float top = achievementsColumn_.top;
@@ -242,7 +244,7 @@ void TitleScene::syncAchievementsPage() {
     float height = room / (static_cast<float>(slots) + cardGap * static_cast<float>(slots - 1));
     height = std::min(height, width / longestCardAspect);
 
-    const std::vector<std::string> ids = achievementsOfGroup(achievementGroup);
+    const std::vector<std::string> ids = achievementsOfGroup(records_.achievementGroup);
     const float left = winSize.width / 2.0f - width / 2.0f;
     for (size_t i = 0; i < ids.size(); ++i) {
         const std::string& id = ids[i];
@@ -251,10 +253,10 @@ void TitleScene::syncAchievementsPage() {
         const int board = endlessBoardOf(id, rank);
         engine::Color3B colour =
             board >= 0 ? getAssetColour(GoalTypes::endlessModes[static_cast<size_t>(board)].assetColourIndex)
-                       : getAssetColour(static_cast<int32_t>(i) + 2 * achievementGroup);
+                       : getAssetColour(static_cast<int32_t>(i) + 2 * records_.achievementGroup);
         if (!earned) colour = notEarnedColour;
         const float y = top - 0.5f * height - static_cast<float>(i) * (1.0f + cardGap) * height;
-        addCard(achievementsBody, y, width, height, colour);
+        addCard(records_.achievementsBody, y, width, height, colour);
         // The card's face stands a little above its middle: its lip is below.
         const float face = y + 0.04f * height;
 
@@ -262,99 +264,101 @@ void TitleScene::syncAchievementsPage() {
         icon->setScale(ratio(0.5f * height, icon->getContentSize().height));
         icon->setPosition(left + 0.55f * height, face);
         setIconState(icon.get(), earned);
-        achievementsBody->addChild(std::move(icon), 2);
+        records_.achievementsBody->addChild(std::move(icon), 2);
 
         const float textLeft = left + 1.05f * height;
         const float textWidth = width - 1.2f * height;
-        addCardText(achievementsBody, shadowFont, achievementName(id), textLeft, face + 0.22f * height,
-                    0.28f * height, textWidth, engine::TextHAlignment::Left);
-        addCardText(achievementsBody, plainFont, achievementDescription(id), textLeft, face - 0.05f * height,
-                    0.19f * height, textWidth, engine::TextHAlignment::Left);
+        addCardText(records_.achievementsBody, shadowFont, achievementName(id), textLeft,
+                    face + 0.22f * height, 0.28f * height, textWidth, engine::TextHAlignment::Left);
+        addCardText(records_.achievementsBody, plainFont, achievementDescription(id), textLeft,
+                    face - 0.05f * height, 0.19f * height, textWidth, engine::TextHAlignment::Left);
         std::string status = app->getLS(earned ? "ACH_EARNED" : "ACH_NOT_EARNED");
         if (earned && records) {
             const std::string day = records->achievementDay(id);
             if (!day.empty()) status += "  " + displayDay(day);
         }
-        addCardText(achievementsBody, plainFont, status, textLeft, face - 0.29f * height, 0.17f * height,
-                    textWidth, engine::TextHAlignment::Left);
+        addCardText(records_.achievementsBody, plainFont, status, textLeft, face - 0.29f * height,
+                    0.17f * height, textWidth, engine::TextHAlignment::Left);
     }
 }
 
 void TitleScene::changeToAchievements() {
     // Built on first use: most sessions never open it, and its texts are asked for only then.
-    if (!achievementsPage) buildAchievementsElements();
+    if (!pages_.achievementsPage) buildAchievementsElements();
     syncAchievementsPage();
-    showOnly(achievementsPage);
+    showOnly(pages_.achievementsPage);
 }
 
 void TitleScene::turnAchievementsPage(bool forward) {
-    achievementGroup = (achievementGroup + (forward ? 1 : achievementGroupCount - 1)) % achievementGroupCount;
+    records_.achievementGroup =
+        (records_.achievementGroup + (forward ? 1 : achievementGroupCount - 1)) % achievementGroupCount;
     syncAchievementsPage();
 }
 
 void TitleScene::tapAchievementsPage(engine::Vec2 p) {
-    if (isHit(achievementsBackButton, p))
-        buttonPress(achievementsBackButton, [this] { changeToOptions(); });
-    else if (isHit(achievementsRightButton, p))
-        buttonPress(achievementsRightButton, [this] { turnAchievementsPage(true); });
-    else if (isHit(achievementsLeftButton, p))
-        buttonPress(achievementsLeftButton, [this] { turnAchievementsPage(false); });
+    if (isHit(records_.achievementsBackButton, p))
+        buttonPress(records_.achievementsBackButton, [this] { changeToOptions(); });
+    else if (isHit(records_.achievementsRightButton, p))
+        buttonPress(records_.achievementsRightButton, [this] { turnAchievementsPage(true); });
+    else if (isHit(records_.achievementsLeftButton, p))
+        buttonPress(records_.achievementsLeftButton, [this] { turnAchievementsPage(false); });
 }
 
 // --- Leaderboards ---------------------------------------------------------------------------------
 
 void TitleScene::buildLeaderboardsElements() {
-    leaderboardsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
-    PageFrame frame = buildPageFrame(leaderboardsPage, leaderboardsHeaderColour, app->getLS("LEADERBOARDS"),
-                                     optionsLabel->getScale());
-    leaderboardsBackButton = frame.backButton;
+    pages_.leaderboardsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame = buildPageFrame(pages_.leaderboardsPage, leaderboardsHeaderColour,
+                                     app->getLS("LEADERBOARDS"), titleView_.optionsLabel->getScale());
+    records_.leaderboardsBackButton = frame.backButton;
     const float w = winSize.width;
     const float backHeight = heightOf(frame.backButton);
 
     // The records row closes the page, as the options page's rows stand.
     const float rowY = background.bottomRowY + controlsRaise * backHeight;
     float iconScale = 0.0f;
-    recordsRow = buildRow(leaderboardsPage, frame, rowY, recordsColour, "RECORDS", "", iconScale, nullptr);
+    records_.recordsRow =
+        buildRow(pages_.leaderboardsPage, frame, rowY, recordsColour, "RECORDS", "", iconScale, nullptr);
 
-    CardColumn column = cardColumnOf(frame, rowY + 0.5f * heightOf(recordsRow));
+    CardColumn column = cardColumnOf(frame, rowY + 0.5f * heightOf(records_.recordsRow));
     // The mode's tab between two arrows heads the column.
     auto tab = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
     tab->setScale(frame.header->getScale());
     tab->setPosition(w / 2.0f, column.top - modeTabDrop * backHeight);
-    leaderboardModeTab = leaderboardsPage->addChild(std::move(tab), 1);
-    addShadowToButton(leaderboardModeTab, leaderboardsPage, "tabRectangleShadow.png");
+    records_.leaderboardModeTab = pages_.leaderboardsPage->addChild(std::move(tab), 1);
+    addShadowToButton(records_.leaderboardModeTab, pages_.leaderboardsPage, "tabRectangleShadow.png");
     auto caption = app->createLabel(shadowFont, "");
     caption->setAlignment(engine::TextHAlignment::Center);
-    caption->setPosition(menus::contentCentre(leaderboardModeTab));
-    leaderboardModeLabel = leaderboardModeTab->addChild(std::move(caption), 1);
-    const float tabY = leaderboardModeTab->getPositionY();
-    const float arrowX = 0.5f * widthOf(leaderboardModeTab) + 0.9f * widthOf(frame.backButton);
-    leaderboardsLeftButton =
-        buildArrowButton(leaderboardsPage, w / 2.0f - arrowX, tabY, leaderboardsHeaderColour, false);
-    leaderboardsRightButton =
-        buildArrowButton(leaderboardsPage, w / 2.0f + arrowX, tabY, leaderboardsHeaderColour, true);
+    caption->setPosition(menus::contentCentre(records_.leaderboardModeTab));
+    records_.leaderboardModeLabel = records_.leaderboardModeTab->addChild(std::move(caption), 1);
+    const float tabY = records_.leaderboardModeTab->getPositionY();
+    const float arrowX = 0.5f * widthOf(records_.leaderboardModeTab) + 0.9f * widthOf(frame.backButton);
+    records_.leaderboardsLeftButton =
+        buildArrowButton(pages_.leaderboardsPage, w / 2.0f - arrowX, tabY, leaderboardsHeaderColour, false);
+    records_.leaderboardsRightButton =
+        buildArrowButton(pages_.leaderboardsPage, w / 2.0f + arrowX, tabY, leaderboardsHeaderColour, true);
 
-    column.top = tabY - 0.5f * heightOf(leaderboardModeTab) - columnMargin * backHeight;
-    leaderboardsBody = leaderboardsPage->addChild(engine::Node::create<engine::Node>(), 1);
+    column.top = tabY - 0.5f * heightOf(records_.leaderboardModeTab) - columnMargin * backHeight;
+    records_.leaderboardsBody = pages_.leaderboardsPage->addChild(engine::Node::create<engine::Node>(), 1);
     leaderboardsColumn_ = column;
     recordsCaptionScale_ = frame.captionScale;
-    leaderboardsPage->setVisible(false);
+    pages_.leaderboardsPage->setVisible(false);
 }
 
 void TitleScene::syncLeaderboardsPage() {
-    if (!leaderboardsBody) return;
-    leaderboardsBody->removeAllChildren();
-    leaderboardIndex = std::clamp(leaderboardIndex, 0, leaderboardCount - 1);
-    const auto& mode = GoalTypes::endlessModes[static_cast<size_t>(leaderboardIndex)];
+    if (!records_.leaderboardsBody) return;
+    records_.leaderboardsBody->removeAllChildren();
+    records_.leaderboardIndex = std::clamp(records_.leaderboardIndex, 0, leaderboardCount - 1);
+    const auto& mode = GoalTypes::endlessModes[static_cast<size_t>(records_.leaderboardIndex)];
     const engine::Color3B colour = getAssetColour(mode.assetColourIndex);
-    leaderboardModeTab->setColor(colour);
-    leaderboardModeLabel->setString(app->getLS(std::string(mode.name)));
-    leaderboardModeLabel->setScale(0.9f * recordsCaptionScale_);
-    boundLabelToNode(leaderboardModeLabel, leaderboardModeTab, modeTabCaptionFit);
+    records_.leaderboardModeTab->setColor(colour);
+    records_.leaderboardModeLabel->setString(app->getLS(std::string(mode.name)));
+    records_.leaderboardModeLabel->setScale(0.9f * recordsCaptionScale_);
+    boundLabelToNode(records_.leaderboardModeLabel, records_.leaderboardModeTab, modeTabCaptionFit);
 
     std::vector<engine::LocalGamesServices::ScoreEntry> scores;
     if (const engine::LocalGamesServices* records = localRecords())
-        scores = records->topScores(endlessBoards[leaderboardIndex].leaderboard);
+        scores = records->topScores(endlessBoards[records_.leaderboardIndex].leaderboard);
 
     const float top = leaderboardsColumn_.top;
     const float room = leaderboardsColumn_.top - leaderboardsColumn_.bottom;
@@ -365,65 +369,67 @@ void TitleScene::syncLeaderboardsPage() {
     const float right = left + width;
     if (scores.empty()) {
         const float y = top - 0.5f * height;
-        addCard(leaderboardsBody, y, width, height, notEarnedColour);
-        addCardText(leaderboardsBody, shadowFont, app->getLS("NO_SCORES_YET"), winSize.width / 2.0f,
+        addCard(records_.leaderboardsBody, y, width, height, notEarnedColour);
+        addCardText(records_.leaderboardsBody, shadowFont, app->getLS("NO_SCORES_YET"), winSize.width / 2.0f,
                     y + 0.04f * height, 0.42f * height, 0.9f * width, engine::TextHAlignment::Center);
         return;
     }
     for (size_t i = 0; i < scores.size() && i < static_cast<size_t>(leaderboardsShown); ++i) {
         const float y = top - 0.5f * height - static_cast<float>(i) * (1.0f + cardGap) * height;
-        addCard(leaderboardsBody, y, width, height, colour);
+        addCard(records_.leaderboardsBody, y, width, height, colour);
         const float face = y + 0.04f * height;
         // The place, then the score a little apart from it.
-        addCardText(leaderboardsBody, plainFont, std::to_string(i + 1) + ".", left + 0.35f * height, face,
-                    0.36f * height, 0.8f * height, engine::TextHAlignment::Left);
-        addCardText(leaderboardsBody, shadowFont, std::to_string(scores[i].score), left + 1.5f * height, face,
-                    0.45f * height, 0.45f * width, engine::TextHAlignment::Left);
+        addCardText(records_.leaderboardsBody, plainFont, std::to_string(i + 1) + ".", left + 0.35f * height,
+                    face, 0.36f * height, 0.8f * height, engine::TextHAlignment::Left);
+        addCardText(records_.leaderboardsBody, shadowFont, std::to_string(scores[i].score),
+                    left + 1.5f * height, face, 0.45f * height, 0.45f * width, engine::TextHAlignment::Left);
         if (!scores[i].day.empty())
-            addCardText(leaderboardsBody, plainFont, displayDay(scores[i].day), right - 0.4f * height, face,
-                        0.34f * height, 0.32f * width, engine::TextHAlignment::Right);
+            addCardText(records_.leaderboardsBody, plainFont, displayDay(scores[i].day),
+                        right - 0.4f * height, face, 0.34f * height, 0.32f * width,
+                        engine::TextHAlignment::Right);
     }
 }
 
 void TitleScene::changeToLeaderboards() {
     // Built on first use: most sessions never open it, and its texts are asked for only then.
-    if (!leaderboardsPage) buildLeaderboardsElements();
+    if (!pages_.leaderboardsPage) buildLeaderboardsElements();
     syncLeaderboardsPage();
-    showOnly(leaderboardsPage);
+    showOnly(pages_.leaderboardsPage);
 }
 
 void TitleScene::turnLeaderboard(bool forward) {
-    leaderboardIndex = (leaderboardIndex + (forward ? 1 : leaderboardCount - 1)) % leaderboardCount;
+    records_.leaderboardIndex =
+        (records_.leaderboardIndex + (forward ? 1 : leaderboardCount - 1)) % leaderboardCount;
     syncLeaderboardsPage();
 }
 
 void TitleScene::tapLeaderboardsPage(engine::Vec2 p) {
-    if (isHit(leaderboardsBackButton, p))
-        buttonPress(leaderboardsBackButton, [this] { changeToEndless(); });
-    else if (isHit(leaderboardsRightButton, p))
-        buttonPress(leaderboardsRightButton, [this] { turnLeaderboard(true); });
-    else if (isHit(leaderboardsLeftButton, p))
-        buttonPress(leaderboardsLeftButton, [this] { turnLeaderboard(false); });
-    else if (isHit(recordsRow, p))
-        buttonPress(recordsRow, [this] { changeToRecords(); });
+    if (isHit(records_.leaderboardsBackButton, p))
+        buttonPress(records_.leaderboardsBackButton, [this] { changeToEndless(); });
+    else if (isHit(records_.leaderboardsRightButton, p))
+        buttonPress(records_.leaderboardsRightButton, [this] { turnLeaderboard(true); });
+    else if (isHit(records_.leaderboardsLeftButton, p))
+        buttonPress(records_.leaderboardsLeftButton, [this] { turnLeaderboard(false); });
+    else if (isHit(records_.recordsRow, p))
+        buttonPress(records_.recordsRow, [this] { changeToRecords(); });
 }
 
 // --- Records --------------------------------------------------------------------------------------
 
 void TitleScene::buildRecordsElements() {
-    recordsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
-    PageFrame frame =
-        buildPageFrame(recordsPage, recordsColour, app->getLS("RECORDS"), optionsLabel->getScale());
-    recordsBackButton = frame.backButton;
+    pages_.recordsPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    PageFrame frame = buildPageFrame(pages_.recordsPage, recordsColour, app->getLS("RECORDS"),
+                                     titleView_.optionsLabel->getScale());
+    records_.recordsBackButton = frame.backButton;
     const CardColumn column = cardColumnOf(frame, background.bottomRowY + 0.5f * heightOf(frame.backButton));
-    recordsBody = recordsPage->addChild(engine::Node::create<engine::Node>(), 1);
+    records_.recordsBody = pages_.recordsPage->addChild(engine::Node::create<engine::Node>(), 1);
     recordsColumn_ = column;
-    recordsPage->setVisible(false);
+    pages_.recordsPage->setVisible(false);
 }
 
 void TitleScene::syncRecordsPage() {
-    if (!recordsBody) return;
-    recordsBody->removeAllChildren();
+    if (!records_.recordsBody) return;
+    records_.recordsBody->removeAllChildren();
     const PlayRecords& records = app->playRecords;
 
     struct ModeLine {
@@ -456,22 +462,22 @@ void TitleScene::syncRecordsPage() {
     auto nextLine = [&] { y -= (1.0f + flatCardGap) * height; };
 
     // The column captions stand on a card of their own.
-    addCard(recordsBody, y, width, height, captionLineColour);
+    addCard(records_.recordsBody, y, width, height, captionLineColour);
     const char* captionKeys[3] = {"REC_PLAYED", "REC_WON", "REC_LOST"};
     for (int c = 0; c < 3; ++c)
-        addCardText(recordsBody, plainFont, app->getLS(captionKeys[c]), columns[c], y + 0.04f * height,
-                    0.36f * height, columnWidth, engine::TextHAlignment::Center);
+        addCardText(records_.recordsBody, plainFont, app->getLS(captionKeys[c]), columns[c],
+                    y + 0.04f * height, 0.36f * height, columnWidth, engine::TextHAlignment::Center);
     nextLine();
     for (const ModeLine& line : modes) {
-        addCard(recordsBody, y, width, height, line.colour);
+        addCard(records_.recordsBody, y, width, height, line.colour);
         const float face = y + 0.04f * height;
-        addCardText(recordsBody, shadowFont, line.caption, left + 0.35f * height, face, 0.42f * height,
-                    nameWidth, engine::TextHAlignment::Left);
+        addCardText(records_.recordsBody, shadowFont, line.caption, left + 0.35f * height, face,
+                    0.42f * height, nameWidth, engine::TextHAlignment::Left);
         const int32_t values[3] = {records.played(line.mode), records.won(line.mode),
                                    records.lost(line.mode)};
         for (int c = 0; c < 3; ++c)
-            addCardText(recordsBody, shadowFont, std::to_string(values[c]), columns[c], face, 0.42f * height,
-                        columnWidth, engine::TextHAlignment::Center);
+            addCardText(records_.recordsBody, shadowFont, std::to_string(values[c]), columns[c], face,
+                        0.42f * height, columnWidth, engine::TextHAlignment::Center);
         nextLine();
     }
     const std::pair<std::string, int32_t> totals[3] = {
@@ -480,11 +486,11 @@ void TitleScene::syncRecordsPage() {
         {app->getLS("REC_STREAK"), records.longestStreak()},
     };
     for (const auto& [caption, value] : totals) {
-        addCard(recordsBody, y, width, height, totalsColour);
+        addCard(records_.recordsBody, y, width, height, totalsColour);
         const float face = y + 0.04f * height;
-        addCardText(recordsBody, shadowFont, caption, left + 0.35f * height, face, 0.42f * height,
+        addCardText(records_.recordsBody, shadowFont, caption, left + 0.35f * height, face, 0.42f * height,
                     0.72f * width, engine::TextHAlignment::Left);
-        addCardText(recordsBody, shadowFont, std::to_string(value), right - 0.35f * height, face,
+        addCardText(records_.recordsBody, shadowFont, std::to_string(value), right - 0.35f * height, face,
                     0.42f * height, 0.18f * width, engine::TextHAlignment::Right);
         nextLine();
     }
@@ -492,11 +498,12 @@ void TitleScene::syncRecordsPage() {
 
 void TitleScene::changeToRecords() {
     // Built on first use: most sessions never open it, and its texts are asked for only then.
-    if (!recordsPage) buildRecordsElements();
+    if (!pages_.recordsPage) buildRecordsElements();
     syncRecordsPage();
-    showOnly(recordsPage);
+    showOnly(pages_.recordsPage);
 }
 
 void TitleScene::tapRecordsPage(engine::Vec2 p) {
-    if (isHit(recordsBackButton, p)) buttonPress(recordsBackButton, [this] { changeToLeaderboards(); });
+    if (isHit(records_.recordsBackButton, p))
+        buttonPress(records_.recordsBackButton, [this] { changeToLeaderboards(); });
 }

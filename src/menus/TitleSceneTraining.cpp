@@ -72,24 +72,26 @@ int weekRowOf(int dayIndex) {
 
 void TitleScene::buildTrainingElements() {
     const float w = winSize.width;
-    trainingPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
-    trainingBody = trainingPage->addChild(engine::Node::create<engine::Node>());
-    trainingBackButton = buildBackButton(trainingPage);
+    pages_.trainingPage = addChild(engine::Node::create<engine::Node>(), pageZOrder);
+    training_.trainingBody = pages_.trainingPage->addChild(engine::Node::create<engine::Node>());
+    training_.trainingBackButton = buildBackButton(pages_.trainingPage);
 
     auto header = engine::Sprite::createWithSpriteFrameName("dailyButton.png");
-    header->setScale(dailyButton->getScaleX(), dailyButton->getScaleY());
-    const float backTop = trainingBackButton->getPositionY() + heightOf(trainingBackButton) / 2.0f;
+    header->setScale(titleView_.dailyButton->getScaleX(), titleView_.dailyButton->getScaleY());
+    const float backTop =
+        training_.trainingBackButton->getPositionY() + heightOf(training_.trainingBackButton) / 2.0f;
     header->setPosition(w / 2.0f, backTop - heightOf(header.get()) / 2.0f);
-    trainingHeader = trainingPage->addChild(std::move(header), 1);
+    training_.trainingHeader = pages_.trainingPage->addChild(std::move(header), 1);
 
     auto label = app->createLabel("11FontShadow.fnt", app->getLS("DAILY_BRAIN_TRAINING"));
     label->setAlignment(engine::TextHAlignment::Center);
-    label->setScale(dailyLabel->getScaleX());
-    label->setPosition(trainingHeader->getPositionX(),
-                       trainingHeader->getPositionY() + headerLabelRaise * widthOf(trainingHeader));
-    trainingHeaderLabel = trainingPage->addChild(std::move(label), 1);
+    label->setScale(titleView_.dailyLabel->getScaleX());
+    label->setPosition(training_.trainingHeader->getPositionX(),
+                       training_.trainingHeader->getPositionY() +
+                           headerLabelRaise * widthOf(training_.trainingHeader));
+    training_.trainingHeaderLabel = pages_.trainingPage->addChild(std::move(label), 1);
 
-    const float captionScale = captionScaleOfLevels * levelsLabel->getScaleX();
+    const float captionScale = captionScaleOfLevels * titleView_.levelsLabel->getScaleX();
     auto addCaption = [&](engine::Sprite* button, const char* key) {
         auto caption = app->createLabel("11FontShadow.fnt", app->getLS(key));
         caption->setAlignment(engine::TextHAlignment::Center);
@@ -101,32 +103,32 @@ void TitleScene::buildTrainingElements() {
     };
 
     auto progress = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
-    progress->setScale(trainingBackButton->getScaleX());
+    progress->setScale(training_.trainingBackButton->getScaleX());
     progress->setColor(calendarButtonColour);
-    progress->setPosition(w / 2.0f, trainingHeader->getPositionY() - heightOf(trainingHeader) / 2.0f -
-                                        heightOf(progress.get()));
-    calendarButton = trainingPage->addChild(std::move(progress), 1);
-    addShadowToButton(calendarButton, trainingPage, "tabRectangleShadow.png");
-    calendarLabel = addCaption(calendarButton, "PROGRESS");
+    progress->setPosition(w / 2.0f, training_.trainingHeader->getPositionY() -
+                                        heightOf(training_.trainingHeader) / 2.0f - heightOf(progress.get()));
+    training_.calendarButton = pages_.trainingPage->addChild(std::move(progress), 1);
+    addShadowToButton(training_.calendarButton, pages_.trainingPage, "tabRectangleShadow.png");
+    training_.calendarLabel = addCaption(training_.calendarButton, "PROGRESS");
 
     float tickScale = 0.0f;
-    engine::Sprite* above = calendarButton;
+    engine::Sprite* above = training_.calendarButton;
     for (int k = 0; k < dailySlotCount; ++k) {
         const size_t slot = static_cast<size_t>(k);
         auto button = engine::Sprite::createWithSpriteFrameName("tabRectangle.png");
-        button->setScale(calendarButton->getScaleX());
+        button->setScale(training_.calendarButton->getScaleX());
         button->setPosition(w / 2.0f, above->getPositionY() - dailyRowStep * heightOf(button.get()));
         // Unknown daily levels (-1) take the goal types' fallback colour.
         button->setColor(getColourForGoalType(app->dailyProgress.goalTypeOf(k + 1)));
-        engine::Sprite* placed = trainingBody->addChild(std::move(button), 1);
-        dailyLevelLabels[slot] = addCaption(placed, dailyCaptionKeys[slot]);
+        engine::Sprite* placed = training_.trainingBody->addChild(std::move(button), 1);
+        training_.dailyLevelLabels[slot] = addCaption(placed, dailyCaptionKeys[slot]);
 
         auto square = engine::Sprite::createWithSpriteFrameName("tabSquare.png");
         square->setScale(placed->getScale());
         square->setColor(placed->getColor());
         square->setPosition(placed->getPositionX() + widthOf(placed) / 2.0f + widthOf(square.get()),
                             placed->getPositionY());
-        engine::Sprite* tickSquare = trainingBody->addChild(std::move(square), 1);
+        engine::Sprite* tickSquare = training_.trainingBody->addChild(std::move(square), 1);
 
         auto tick = engine::Sprite::createWithSpriteFrameName("scoreTick.png");
         // Daily 1's tick sets the size the other two share.
@@ -135,52 +137,53 @@ void TitleScene::buildTrainingElements() {
                 ratio(tickWidthOfSquare * tickSquare->getContentSize().width, tick->getContentSize().width);
         tick->setScale(tickScale);
         tick->setPosition(contentCentre(tickSquare));
-        ticks[slot] = tickSquare->addChild(std::move(tick));
+        training_.ticks[slot] = tickSquare->addChild(std::move(tick));
 
         const float shift = pairShift * widthOf(tickSquare);
         placed->setPositionX(placed->getPositionX() - shift);
         tickSquare->setPositionX(tickSquare->getPositionX() - shift);
-        addShadowToButton(placed, trainingBody, "tabRectangleShadow.png");
+        addShadowToButton(placed, training_.trainingBody, "tabRectangleShadow.png");
 
         if (!app->dailyProgress.dailyCompleted[slot]) {
-            ticks[slot]->setColor(engine::Color3B::black());
-            ticks[slot]->setOpacity(tickOffOpacity);
+            training_.ticks[slot]->setColor(engine::Color3B::black());
+            training_.ticks[slot]->setOpacity(tickOffOpacity);
         }
-        dailyLevelButtons[slot] = placed;
-        tickSquares[slot] = tickSquare;
+        training_.dailyLevelButtons[slot] = placed;
+        training_.tickSquares[slot] = tickSquare;
         above = placed;
     }
 
-    engine::Sprite* third = dailyLevelButtons[dailySlotCount - 1];
+    engine::Sprite* third = training_.dailyLevelButtons[dailySlotCount - 1];
     auto streak = app->createLabel("11FontNoShadow.fnt", streakPlaceholder);
     streak->setAlignment(engine::TextHAlignment::Center);
     streak->setScale(ratio(streakHeightOfButton * heightOf(third), streak->getContentSize().height));
     streak->setColor(streakColour);
     streak->setPosition(w / 2.0f, third->getPositionY() - streakDrop * heightOf(third));
-    streakLabel = trainingBody->addChild(std::move(streak), 1);
+    training_.streakLabel = training_.trainingBody->addChild(std::move(streak), 1);
 
     // The date answers run the transition on whichever title scene is running.
     daily::onTrainingTransition = [](engine::Scene& scene) {
         if (auto* title = dynamic_cast<TitleScene*>(&scene)) title->finishTrainingTransition();
     };
-    trainingPage->setVisible(false);
+    pages_.trainingPage->setVisible(false);
 }
 
 void TitleScene::updateTrainingElements() {
     for (int k = 0; k < dailySlotCount; ++k) {
         const size_t slot = static_cast<size_t>(k);
-        if (engine::Sprite* tick = ticks[slot]) {
+        if (engine::Sprite* tick = training_.ticks[slot]) {
             const bool done = app->dailyProgress.dailyCompleted[slot];
             tick->setColor(done ? engine::Color3B::white() : engine::Color3B::black());
             tick->setOpacity(done ? 255 : tickOffOpacity);
         }
         const engine::Color3B colour = getColourForGoalType(app->dailyProgress.goalTypeOf(k + 1));
-        if (dailyLevelButtons[slot]) dailyLevelButtons[slot]->setColor(colour);
-        if (tickSquares[slot]) tickSquares[slot]->setColor(colour);
+        if (training_.dailyLevelButtons[slot]) training_.dailyLevelButtons[slot]->setColor(colour);
+        if (training_.tickSquares[slot]) training_.tickSquares[slot]->setColor(colour);
     }
     // The form for the count, checked before the number goes in (formatLocalisedCount), cut to size.
-    if (streakLabel)
-        streakLabel->setString(app->getLSCounted("STREAK_COUNT", app->dailyProgress.getCurrentStreak(false)));
+    if (training_.streakLabel)
+        training_.streakLabel->setString(
+            app->getLSCounted("STREAK_COUNT", app->dailyProgress.getCurrentStreak(false)));
 }
 
 // --- The date check -------------------------------------------------------------------------------
@@ -197,21 +200,21 @@ void TitleScene::finishTrainingTransition() {
         return;
     }
     // The page opens on its daily levels, never under a calendar left open.
-    if (calendarNode) hideCalendar();
+    if (training_.calendarNode) hideCalendar();
     updateTrainingElements();
-    showOnly(trainingPage);
-    if (trainingBody) trainingBody->setVisible(true);
+    showOnly(pages_.trainingPage);
+    if (training_.trainingBody) training_.trainingBody->setVisible(true);
     background.setTileImage(trainingTileImage, trainingTileScale * background.bgTileBaseScale);
 }
 
 // --- The calendar ---------------------------------------------------------------------------------
 
 void TitleScene::showCalendar() {
-    if (calendarNode) hideCalendar();
-    calendarNode = addChild(engine::Node::create<engine::Node>(), calendarZOrder);
+    if (training_.calendarNode) hideCalendar();
+    training_.calendarNode = addChild(engine::Node::create<engine::Node>(), calendarZOrder);
 
     const int days = app->dailyProgress.getDaysForMonth();
-    const engine::Sprite* third = dailyLevelButtons[dailySlotCount - 1];
+    const engine::Sprite* third = training_.dailyLevelButtons[dailySlotCount - 1];
     const float y0 = third ? third->getPositionY() : winSize.height / 2.0f;
     const float h3 = heightOf(third);
     // Every day at one size: the height rule, unless the widest number would leave its square.
@@ -256,16 +259,16 @@ void TitleScene::showCalendar() {
         number->setScale(numberScale);
         number->setPosition(contentCentre(cell.get()));
         cell->addChild(std::move(number));
-        calendarCells.push_back(calendarNode->addChild(std::move(cell)));
+        training_.calendarCells.push_back(training_.calendarNode->addChild(std::move(cell)));
     }
-    if (trainingBody) trainingBody->setVisible(false);
+    if (training_.trainingBody) training_.trainingBody->setVisible(false);
 }
 
 void TitleScene::hideCalendar() {
-    if (calendarNode) calendarNode->removeFromParent();
-    calendarNode = nullptr;
-    calendarCells.clear();
-    if (trainingBody) trainingBody->setVisible(true);
+    if (training_.calendarNode) training_.calendarNode->removeFromParent();
+    training_.calendarNode = nullptr;
+    training_.calendarCells.clear();
+    if (training_.trainingBody) training_.trainingBody->setVisible(true);
 }
 
 // --- Taps -----------------------------------------------------------------------------------------
@@ -277,26 +280,26 @@ void TitleScene::dailyLevelPressed(int slot) {
 }
 
 void TitleScene::tapTrainingPage(engine::Vec2 p) {
-    if (isHit(trainingBackButton, p)) {
-        if (calendarNode)
-            buttonPress(trainingBackButton, [this] { hideCalendar(); });
+    if (isHit(training_.trainingBackButton, p)) {
+        if (training_.calendarNode)
+            buttonPress(training_.trainingBackButton, [this] { hideCalendar(); });
         else
-            buttonPress(trainingBackButton, [this] { changeToTitle(); });
+            buttonPress(training_.trainingBackButton, [this] { changeToTitle(); });
         return;
     }
     // The calendar hides the daily buttons; a hidden button must not start a level.
-    if (trainingBody && trainingBody->isVisible()) {
+    if (training_.trainingBody && training_.trainingBody->isVisible()) {
         for (int k = 0; k < dailySlotCount; ++k) {
-            engine::Sprite* button = dailyLevelButtons[static_cast<size_t>(k)];
+            engine::Sprite* button = training_.dailyLevelButtons[static_cast<size_t>(k)];
             if (!isHit(button, p)) continue;
             const int slot = k + 1;
             buttonPress(button, [this, slot] { dailyLevelPressed(slot); });
             return;
         }
     }
-    if (isHit(calendarButton, p)) {
-        buttonPress(calendarButton, [this] {
-            if (calendarNode)
+    if (isHit(training_.calendarButton, p)) {
+        buttonPress(training_.calendarButton, [this] {
+            if (training_.calendarNode)
                 hideCalendar();
             else
                 showCalendar();
@@ -304,7 +307,7 @@ void TitleScene::tapTrainingPage(engine::Vec2 p) {
         return;
     }
     // Anywhere else closes an open calendar at once, without a press.
-    if (calendarNode) hideCalendar();
+    if (training_.calendarNode) hideCalendar();
 }
 
 void TitleScene::addTrainingControls(
@@ -312,9 +315,9 @@ void TitleScene::addTrainingControls(
     auto add = [&](const char* name, const engine::Node* node) {
         if (node) controls.emplace_back(name, node);
     };
-    add("trainingBackButton", trainingBackButton);
-    if (trainingBody && trainingBody->isVisible())
+    add("trainingBackButton", training_.trainingBackButton);
+    if (training_.trainingBody && training_.trainingBody->isVisible())
         for (int k = 0; k < dailySlotCount; ++k)
-            add(dailyButtonNames[k], dailyLevelButtons[static_cast<size_t>(k)]);
-    add("calendarButton", calendarButton);
+            add(dailyButtonNames[k], training_.dailyLevelButtons[static_cast<size_t>(k)]);
+    add("calendarButton", training_.calendarButton);
 }

@@ -75,7 +75,8 @@ GameScene* recordedScene() {
 
 bool isResumable(const GameScene& scene) {
     // The scripted tutorial levels start their script again instead.
-    const bool tutorial = !scene.isEndlessMode && !scene.isDailyMode && scene.levelIndex >= 0 && scene.levelIndex <= 2;
+    const bool tutorial = !scene.probe().isEndlessMode && !scene.probe().isDailyMode &&
+                          scene.probe().levelIndex >= 0 && scene.probe().levelIndex <= 2;
     return !scene.gameEnded() && !tutorial;
 }
 
@@ -226,11 +227,12 @@ void addHoldListeners(GameScene& scene) {
         if (!s.held) return false;
         s.ignoredTouch = t.id;
         GameScene* game = runningPlayScene();
-        const bool onControl = game && game->panel.pausePanel && game->panel.pausePanel->isVisible() &&
-                               (hits(game->panel.panelQuitButton, t.getLocation()) ||
-                                hits(game->panel.panelRestartButton, t.getLocation()) ||
-                                hits(game->panel.panelMusicToggle, t.getLocation()) ||
-                                hits(game->panel.panelSfxToggle, t.getLocation()));
+        const bool onControl = game && game->probe().panel.pausePanel &&
+                               game->probe().panel.pausePanel->isVisible() &&
+                               (hits(game->probe().panel.panelQuitButton, t.getLocation()) ||
+                                hits(game->probe().panel.panelRestartButton, t.getLocation()) ||
+                                hits(game->probe().panel.panelMusicToggle, t.getLocation()) ||
+                                hits(game->probe().panel.panelSfxToggle, t.getLocation()));
         releaseGame(onControl ? InputEvent::Kind::ReleaseTap : InputEvent::Kind::Release, t.getLocation());
         return true;
     };
@@ -242,7 +244,7 @@ void addHoldListeners(GameScene& scene) {
     keys.onKeyPressed = [](engine::KeyCode key) {
         if (!state().held || key == engine::KeyCode::Back) return;
         GameScene* game = runningPlayScene();
-        if (!game || !game->panel.pausePanel || !game->panel.pausePanel->isVisible()) return;
+        if (!game || !game->probe().panel.pausePanel || !game->probe().panel.pausePanel->isVisible()) return;
         InputEvent e;
         e.kind = InputEvent::Kind::ReleaseKey;
         e.key = static_cast<int32_t>(key);
@@ -261,10 +263,10 @@ void applyHold(GameScene& scene) {
     s.hold.inputEnabled = scene.inputEnabled;
     // Taps and Back reach the hold's listeners only.
     scene.inputEnabled = false;
-    s.hold.shownPanel = !(scene.panel.pausePanel && scene.panel.pausePanel->isVisible());
+    s.hold.shownPanel = !(scene.probe().panel.pausePanel && scene.probe().panel.pausePanel->isVisible());
     if (s.hold.shownPanel) {
-        if (scene.app) scene.app->pauseSfx(scene.timers.panicSfxId);
-        scene.panel.showInstructionsOrSettings(true);
+        if (scene.app) scene.app->pauseSfx(scene.probe().timers.panicSfxId);
+        scene.showPanel(true);
     }
     addHoldListeners(scene);
     engine::Director::get().stopAnimation();
@@ -289,7 +291,7 @@ void releaseGame(const InputEvent& e) {
     GameScene* scene = runningPlayScene();
     if (scene) {
         scene->inputEnabled = s.hold.inputEnabled;
-        if (how == InputEvent::Kind::Release && s.hold.shownPanel) scene->panel.showInstructionsOrSettings(false);
+        if (how == InputEvent::Kind::Release && s.hold.shownPanel) scene->showPanel(false);
     }
     // As coming back from the background; a record being played has its own foreground next.
     if (!s.replaying) {
@@ -574,7 +576,7 @@ std::string describeModel(const GameScene& scene) {
     std::ostringstream out;
     out << "setup " << b.setup.goalType << ' ' << b.setup.goalValue << ' ' << b.setup.levelIndex << ' '
         << (b.setup.endless ? 1 : 0) << ' ' << exactDouble(b.setup.goalTime) << " daily "
-        << (scene.isDailyMode ? 1 : 0) << "\n";
+        << (scene.probe().isDailyMode ? 1 : 0) << "\n";
     out << "chances " << b.chances.minNumber << ' ' << b.chances.maxNumber << ' ' << b.chances.mimic << ' '
         << b.chances.stuck << ' ' << b.chances.star << "\n";
     for (int d = 0; d < rules::kRowCount; ++d) {
@@ -587,16 +589,19 @@ std::string describeModel(const GameScene& scene) {
     out << "\nplaced";
     writeTile(out, b.placed);
     out << "\ndraws " << b.nonPositiveRun << " last " << b.lastDirection << "\n";
-    out << "score " << b.score.goalProgress << ' ' << b.score.lastClearScore << ' ' << b.score.lastClearCount << ' '
-        << b.score.comboCount << ' ' << b.score.perfectStreak << ' ' << (b.score.lastClearPerfect ? 1 : 0) << "\n";
-    out << "time " << exactDouble(b.timeLeft) << " ended " << (b.ended ? 1 : 0) << ' ' << (b.won ? 1 : 0) << "\n";
-    out << "scene " << (scene.gameEnded() ? 1 : 0) << ' ' << (scene.gameWon ? 1 : 0) << ' '
-        << (scene.inputEnabled ? 1 : 0) << ' ' << (scene.touchConsumed ? 1 : 0) << ' ' << scene.tutorial.tutorialStep << ' '
-        << scene.placementsStarted << ' ' << scene.notifications.shown.size() << ' ' << scene.notifications.queue.size()
+    out << "score " << b.score.goalProgress << ' ' << b.score.lastClearScore << ' ' << b.score.lastClearCount
+        << ' ' << b.score.comboCount << ' ' << b.score.perfectStreak << ' '
+        << (b.score.lastClearPerfect ? 1 : 0) << "\n";
+    out << "time " << exactDouble(b.timeLeft) << " ended " << (b.ended ? 1 : 0) << ' ' << (b.won ? 1 : 0)
         << "\n";
-    out << "timers " << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kMoveTimerTag)) << ' '
-        << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kPanicTickTag)) << ' '
-        << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kCountdownSoundTag)) << "\n";
+    out << "scene " << (scene.gameEnded() ? 1 : 0) << ' ' << (scene.probe().gameWon ? 1 : 0) << ' '
+        << (scene.inputEnabled ? 1 : 0) << ' ' << (scene.probe().touchConsumed ? 1 : 0) << ' '
+        << scene.probe().tutorial.tutorialStep << ' ' << scene.probe().placementsStarted << ' '
+        << scene.probe().notifications.shown.size() << ' ' << scene.probe().notifications.queue.size()
+        << "\n";
+    out << "timers " << exactDouble(timeLeftOf(scene.probe().timers.node, TimerDisplay::kMoveTimerTag)) << ' '
+        << exactDouble(timeLeftOf(scene.probe().timers.node, TimerDisplay::kPanicTickTag)) << ' '
+        << exactDouble(timeLeftOf(scene.probe().timers.node, TimerDisplay::kCountdownSoundTag)) << "\n";
     out << "random " << engine::sharedRandom().exportState() << "\n";
     return out.str();
 }

@@ -63,7 +63,7 @@ protected:
     void presetLockedRow(int direction, const std::vector<int>& values) {
         scene->presetRow(direction, values);
         scene->setDirectionLocked(direction, true);
-        scene->showUILock(true, scene->labelForDirection(direction));
+        scene->showUILock(true, scene->probe().view.labelForDirection(direction));
     }
 
     int countSounds(const std::string& file) const {

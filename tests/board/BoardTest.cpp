@@ -24,11 +24,11 @@ TEST_F(BoardTest, BuildsFourRowsWithDistinctThemesAroundTheCentre) {
     startGame({});
     std::set<int> themes(scene->board.rowThemes.begin(), scene->board.rowThemes.end());
     EXPECT_EQ(themes.size(), 4u);
-    EXPECT_EQ(scene->allRowTiles.size(), 28u);
+    EXPECT_EQ(scene->probe().view.allRowTiles.size(), 28u);
     for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction) {
-        const GameScene::Row& row = scene->rowForDirection(direction);
+        const GameScene::Row& row = scene->probe().view.rowForDirection(direction);
         ASSERT_EQ(row.size(), 7u);
-        EXPECT_EQ(scene->labelForDirection(direction)->getString(), "0/11");
+        EXPECT_EQ(scene->probe().view.labelForDirection(direction)->getString(), "0/11");
         EXPECT_FALSE(scene->isDirectionLocked(direction));
         for (const GameTile* tile : row) {
             EXPECT_EQ(tile->tileNumber, 0);
@@ -37,27 +37,28 @@ TEST_F(BoardTest, BuildsFourRowsWithDistinctThemesAroundTheCentre) {
     }
     EXPECT_FALSE(scene->isDirectionLocked(7));
     EXPECT_FALSE(scene->isDirectionLocked(-1));
-    EXPECT_EQ(scene->allRowTiles.front(), scene->rowDown.front());
-    EXPECT_EQ(scene->allRowTiles.back(), scene->rowRight.back());
+    EXPECT_EQ(scene->probe().view.allRowTiles.front(), scene->probe().view.rowDown.front());
+    EXPECT_EQ(scene->probe().view.allRowTiles.back(), scene->probe().view.rowRight.back());
 
     // Clockwise from the top-left corner: each row starts where the previous one ended.
-    const float stepX = 1.25f * scene->tileSize.width;
-    const engine::Vec2 topEnd = scene->rowUp.back()->blankSkeleton->getPosition();
-    const engine::Vec2 rightStart = scene->rowRight.front()->blankSkeleton->getPosition();
+    const float stepX = 1.25f * scene->probe().view.tileSize.width;
+    const engine::Vec2 topEnd = scene->probe().view.rowUp.back()->blankSkeleton->getPosition();
+    const engine::Vec2 rightStart = scene->probe().view.rowRight.front()->blankSkeleton->getPosition();
     EXPECT_NEAR(rightStart.x - topEnd.x, 0.4f * stepX, 0.01f);
     EXPECT_LT(rightStart.y, topEnd.y);
     // The threshold is 0.575 of the centre tile's blank, which is 0.275 W wide.
-    EXPECT_NEAR(scene->swipeThreshold, 0.575f * 0.275f * 1080.0f, 0.01f);
-    EXPECT_NEAR(scene->centreTile->blankSkeleton->getBoundingBox().size.width, 0.275f * 1080.0f, 0.5f);
-    EXPECT_LT(scene->nextPos.x, scene->centrePos.x);
-    EXPECT_GT(scene->nextPos.y, scene->centrePos.y);
-    EXPECT_LT(scene->thirdPos.x, scene->nextPos.x);
+    EXPECT_NEAR(scene->probe().swipeThreshold, 0.575f * 0.275f * 1080.0f, 0.01f);
+    EXPECT_NEAR(scene->probe().view.centreTile->blankSkeleton->getBoundingBox().size.width, 0.275f * 1080.0f,
+                0.5f);
+    EXPECT_LT(scene->probe().view.nextPos.x, scene->probe().view.centrePos.x);
+    EXPECT_GT(scene->probe().view.nextPos.y, scene->probe().view.centrePos.y);
+    EXPECT_LT(scene->probe().view.thirdPos.x, scene->probe().view.nextPos.x);
     EXPECT_EQ(missingAssets(), 0);
 }
 
 TEST_F(BoardTest, NormalDrawRollsNumberThenMimicStuckStarInThatOrder) {
     startGame({});
-    GameTile* tile = scene->thirdTile;
+    GameTile* tile = scene->probe().view.thirdTile;
     const uint32_t seed = 777u;
     engine::Random replica(seed);
     int n = replica.uniformInt(-3, 5);
@@ -107,7 +108,7 @@ TEST_F(BoardTest, ThreeDrawsBelowOneForceAPositiveNumber) {
     int forced = 0;
     for (int i = 0; i < 2000; ++i) {
         scene->changeCenterTileValues();
-        const GameTile* drawn = scene->thirdTile;
+        const GameTile* drawn = scene->probe().view.thirdTile;
         if (run == 3) {
             ++forced;
             EXPECT_GE(drawn->tileNumber, 1);
@@ -127,17 +128,18 @@ TEST_F(BoardTest, ThreeDrawsBelowOneForceAPositiveNumber) {
 TEST_F(BoardTest, QueueAdvanceCopiesThePlacedTileAndRotatesRoles) {
     startGame({});
     scene->presetCentreTile(GameScene::PresetTile::Stuck);
-    GameTile* centre = scene->centreTile;
-    GameTile* next = scene->nextTile;
-    GameTile* third = scene->thirdTile;
+    GameTile* centre = scene->probe().view.centreTile;
+    GameTile* next = scene->probe().view.nextTile;
+    GameTile* third = scene->probe().view.thirdTile;
     scene->changeCenterTileValues();
     EXPECT_TRUE(scene->board.placed.stuck);
     EXPECT_FALSE(scene->board.placed.star || scene->board.placed.mimic);
     EXPECT_EQ(scene->board.placed.number, 0);
-    EXPECT_EQ(scene->centreTile, next);
-    EXPECT_EQ(scene->nextTile, third);
-    EXPECT_EQ(scene->thirdTile, centre);
-    EXPECT_GT(scene->centreTile->getLocalZOrder(), scene->nextTile->getLocalZOrder());
+    EXPECT_EQ(scene->probe().view.centreTile, next);
+    EXPECT_EQ(scene->probe().view.nextTile, third);
+    EXPECT_EQ(scene->probe().view.thirdTile, centre);
+    EXPECT_GT(scene->probe().view.centreTile->getLocalZOrder(),
+              scene->probe().view.nextTile->getLocalZOrder());
 }
 
 TEST_F(BoardTest, SpecialChancesAndStartingQueueByLevel) {
@@ -170,21 +172,21 @@ TEST_F(BoardTest, SpecialChancesAndStartingQueueByLevel) {
         EXPECT_EQ(scene->board.chances.stuck, c.stuck);
         EXPECT_EQ(scene->board.nonPositiveRun, 0);
         if (c.queue.empty()) continue;
-        EXPECT_EQ(scene->centreTile->tileNumber, c.queue[0]);
-        EXPECT_EQ(scene->nextTile->tileNumber, c.queue[1]);
-        EXPECT_EQ(scene->thirdTile->tileNumber, c.queue[2]);
-        EXPECT_EQ(kindOf(scene->thirdTile), c.thirdKind);
+        EXPECT_EQ(scene->probe().view.centreTile->tileNumber, c.queue[0]);
+        EXPECT_EQ(scene->probe().view.nextTile->tileNumber, c.queue[1]);
+        EXPECT_EQ(scene->probe().view.thirdTile->tileNumber, c.queue[2]);
+        EXPECT_EQ(kindOf(scene->probe().view.thirdTile), c.thirdKind);
     }
 }
 
 TEST_F(BoardTest, EndlessSelectionOverridesGoalAndLevel) {
     startGame({3, 12, 50, 0, true});
-    EXPECT_EQ(scene->levelIndex, -1);
+    EXPECT_EQ(scene->probe().levelIndex, -1);
     EXPECT_EQ(app->currentLevelIndex, -1);
-    EXPECT_EQ(scene->goalType, 3);
+    EXPECT_EQ(scene->probe().goalType, 3);
     EXPECT_EQ(scene->board.setup.goalValue, 999999999);
-    EXPECT_FALSE(scene->showGoalInProgress);
-    EXPECT_EQ(scene->progressLabel->getString(), "0");
+    EXPECT_FALSE(scene->probe().hud.showGoalInProgress);
+    EXPECT_EQ(scene->probe().hud.progressLabel->getString(), "0");
 }
 
 TEST_F(BoardTest, OutlineTellsWhatTheCentreTileIs) {
@@ -199,7 +201,7 @@ TEST_F(BoardTest, OutlineTellsWhatTheCentreTileIs) {
           Case{GameScene::PresetTile::Star, 0, "star"}, Case{GameScene::PresetTile::Mimic, 0, "mimic"},
           Case{GameScene::PresetTile::Stuck, 0, "lock"}}) {
         scene->presetCentreTile(c.kind, c.number);
-        EXPECT_EQ(scene->centreOutline->getSkinName(), c.skin);
+        EXPECT_EQ(scene->probe().view.centreOutline->getSkinName(), c.skin);
     }
 }
 
@@ -209,22 +211,22 @@ TEST_F(BoardTest, SelectorPlacesIntoARandomOpenRowWhenItsTimeRunsOut) {
     presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
     presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    scene->timers.startMoveTimer();
+    scene->startMoveTimer();
     advance(3.0);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowDown), 0);
     advance(0.5);
-    EXPECT_EQ(scene->rowDown[0]->tileNumber, 1);
+    EXPECT_EQ(scene->probe().view.rowDown[0]->tileNumber, 1);
     EXPECT_EQ(scene->board.lastDirection, -1);
     // The end of that move restarts the timer, so the next tile follows as well.
     advance(3.5);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 2);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowDown), 2);
 
     // With every row locked nothing moves.
     presetLockedRow(GameScene::Down, {1, 1, 1, 1, 1, 1, 1});
-    GameTile* centre = scene->centreTile;
+    GameTile* centre = scene->probe().view.centreTile;
     scene->assignRandomTile();
     advance(0.5);
-    EXPECT_EQ(scene->centreTile, centre);
+    EXPECT_EQ(scene->probe().view.centreTile, centre);
     EXPECT_TRUE(scene->inputEnabled);
 }
 

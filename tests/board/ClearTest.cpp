@@ -56,16 +56,16 @@ TEST_F(ClearTest, PointsNotesAndControlByClearSize) {
         clearSounds();
         const double clearStart = swipeUpToClear();
         advance(0.275 + 0.3333 + 0.05, kFine);
-        EXPECT_EQ(scene->labelUp->getString(), "11!");
+        EXPECT_EQ(scene->probe().view.labelUp->getString(), "11!");
         const double back = timeControlReturns();
         EXPECT_NEAR(back - clearStart, c.control, 0.01);
 
         EXPECT_EQ(scene->board.score.goalProgress, c.points);
         EXPECT_EQ(scene->board.score.lastClearScore, c.points);
         EXPECT_EQ(scene->board.score.lastClearCount, static_cast<int>(c.row.size()) + 1);
-        for (const GameTile* tile : scene->rowUp)
+        for (const GameTile* tile : scene->probe().view.rowUp)
             EXPECT_EQ(tile->tileNumber, 0);
-        EXPECT_EQ(scene->labelUp->getString(), "0/11");
+        EXPECT_EQ(scene->probe().view.labelUp->getString(), "0/11");
 
         std::vector<std::string> notes;
         for (const std::string& file : startedSounds())
@@ -74,8 +74,8 @@ TEST_F(ClearTest, PointsNotesAndControlByClearSize) {
         EXPECT_EQ(countSounds("clear.mp3"), c.notes.empty() ? 1 : 0);
 
         // The first notification is on screen, the rest wait their turn.
-        std::vector<std::string> shown{scene->notifications.label->getString()};
-        for (const auto& entry : scene->notifications.queue)
+        std::vector<std::string> shown{scene->probe().notifications.label->getString()};
+        for (const auto& entry : scene->probe().notifications.queue)
             shown.push_back(entry.first);
         EXPECT_EQ(shown, c.notifications);
         EXPECT_EQ(missingAssets(), 0);
@@ -89,11 +89,11 @@ TEST_F(ClearTest, PerfectClearRemovesTilesOneAfterAnother) {
     const double clearStart = swipeUpToClear();
     // Tile k is emptied 0.05 x (k - 1) + 1/3 + 0.6 s after the clear starts.
     advance(clearStart + 0.95 - now(), kFine);
-    EXPECT_EQ(scene->rowUp[0]->tileNumber, 0);
-    EXPECT_EQ(scene->rowUp[1]->tileNumber, 2);
-    EXPECT_EQ(scene->rowUp[6]->tileNumber, 2);
+    EXPECT_EQ(scene->probe().view.rowUp[0]->tileNumber, 0);
+    EXPECT_EQ(scene->probe().view.rowUp[1]->tileNumber, 2);
+    EXPECT_EQ(scene->probe().view.rowUp[6]->tileNumber, 2);
     advance(0.3, kFine);
-    EXPECT_EQ(scene->rowUp[6]->tileNumber, 0);
+    EXPECT_EQ(scene->probe().view.rowUp[6]->tileNumber, 0);
     EXPECT_EQ(scene->board.score.perfectStreak, 1);
     EXPECT_TRUE(scene->board.score.lastClearPerfect);
 }
@@ -121,16 +121,16 @@ TEST_F(ClearTest, StuckTileStaysOrCompactsTheRow) {
         swipe(GameScene::Up);
         settle();
         for (size_t i = 0; i < c.stuckAfter.size(); ++i) {
-            EXPECT_EQ(scene->rowUp[i]->isStuck, c.stuckAfter[i]) << "slot " << i;
-            EXPECT_EQ(scene->rowUp[i]->tileNumber, 0) << "slot " << i;
+            EXPECT_EQ(scene->probe().view.rowUp[i]->isStuck, c.stuckAfter[i]) << "slot " << i;
+            EXPECT_EQ(scene->probe().view.rowUp[i]->tileNumber, 0) << "slot " << i;
         }
         EXPECT_EQ(scene->board.score.goalProgress, c.progress);
         EXPECT_FALSE(scene->board.score.lastClearPerfect);
         EXPECT_EQ(countSounds("unlocked.mp3"), 0);
         if (c.goalType == 6) {
-            EXPECT_EQ(scene->rowUp[0]->numberSkeleton->getSkinName(), "lockCompactor");
+            EXPECT_EQ(scene->probe().view.rowUp[0]->numberSkeleton->getSkinName(), "lockCompactor");
             std::vector<std::string> queued;
-            for (const auto& entry : scene->notifications.queue)
+            for (const auto& entry : scene->probe().notifications.queue)
                 queued.push_back(entry.first);
             ASSERT_GE(queued.size(), 2u);
             EXPECT_EQ(queued[queued.size() - 2], "NOTPERFECT11");
@@ -150,7 +150,7 @@ TEST_F(ClearTest, FullRowClearTakesItsStuckTileOutsideCompactorGames) {
         swipe(GameScene::Up);
         settle();
         EXPECT_TRUE(scene->board.score.lastClearPerfect);
-        EXPECT_EQ(scene->rowUp[2]->isStuck, goalType == 6);
+        EXPECT_EQ(scene->probe().view.rowUp[2]->isStuck, goalType == 6);
         EXPECT_EQ(countSounds("unlocked.mp3"), goalType == 6 ? 0 : 1);
         EXPECT_EQ(scene->board.score.lastClearCount, goalType == 6 ? 6 : 7);
     }
@@ -171,25 +171,27 @@ TEST_F(ClearTest, PerfectClearUnlocksTheLockedRowWithOneStuckTile) {
     EXPECT_FALSE(scene->inputEnabled);
     advance(0.04, kFine);
     EXPECT_FALSE(scene->board.locked[3]);
-    EXPECT_TRUE(scene->labelLeft->isVisible());
-    EXPECT_FALSE(scene->lockIconLeft->isVisible());
-    EXPECT_EQ(scene->labelLeft->getString(), "0/11");
-    EXPECT_TRUE(scene->rowLeft[0]->isStuck);
-    EXPECT_FALSE(scene->rowLeft[0]->isMimic);
-    EXPECT_EQ(scene->rowLeft[1]->numberSkeleton->getSkinName(), scene->rowLeft[1]->skinPrefix + "Unlock");
+    EXPECT_TRUE(scene->probe().view.labelLeft->isVisible());
+    EXPECT_FALSE(scene->probe().view.lockIconLeft->isVisible());
+    EXPECT_EQ(scene->probe().view.labelLeft->getString(), "0/11");
+    EXPECT_TRUE(scene->probe().view.rowLeft[0]->isStuck);
+    EXPECT_FALSE(scene->probe().view.rowLeft[0]->isMimic);
+    EXPECT_EQ(scene->probe().view.rowLeft[1]->numberSkeleton->getSkinName(),
+              scene->probe().view.rowLeft[1]->skinPrefix + "Unlock");
 
     const double back = timeControlReturns();
     EXPECT_NEAR(back - unlockStart, 0.8333, 0.01);
-    for (size_t i = 1; i < scene->rowLeft.size(); ++i) {
-        EXPECT_EQ(scene->rowLeft[i]->tileNumber, 0) << "slot " << i;
-        EXPECT_FALSE(scene->rowLeft[i]->isMimic || scene->rowLeft[i]->isStuck) << "slot " << i;
+    for (size_t i = 1; i < scene->probe().view.rowLeft.size(); ++i) {
+        EXPECT_EQ(scene->probe().view.rowLeft[i]->tileNumber, 0) << "slot " << i;
+        EXPECT_FALSE(scene->probe().view.rowLeft[i]->isMimic || scene->probe().view.rowLeft[i]->isStuck)
+            << "slot " << i;
     }
     const std::vector<double> unlockSounds = soundTimes("unlocked.mp3");
     ASSERT_EQ(unlockSounds.size(), 1u);
     EXPECT_NEAR(unlockSounds.front() - unlockStart, 0.1, 0.01);
     // "PERFECT" has gone by; the unlock announces itself, then the clear's score.
-    std::vector<std::string> shown{scene->notifications.label->getString()};
-    for (const auto& entry : scene->notifications.queue)
+    std::vector<std::string> shown{scene->probe().notifications.label->getString()};
+    for (const auto& entry : scene->probe().notifications.queue)
         shown.push_back(entry.first);
     EXPECT_EQ(shown, (std::vector<std::string>{"UNLOCKED", "+2800"}));
 
@@ -197,7 +199,7 @@ TEST_F(ClearTest, PerfectClearUnlocksTheLockedRowWithOneStuckTile) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 4);
     swipe(GameScene::Left);
     settle();
-    EXPECT_EQ(scene->rowLeft[1]->tileNumber, 4);
+    EXPECT_EQ(scene->probe().view.rowLeft[1]->tileNumber, 4);
 }
 
 TEST_F(ClearTest, AccountedSevenWithoutALockedRowEndsTheMoveNormally) {
@@ -213,21 +215,21 @@ TEST_F(ClearTest, AccountedSevenWithoutALockedRowEndsTheMoveNormally) {
 TEST_F(ClearTest, ThirdTutorialLevelCompletesTheBottomRowAndUnlocksTheRightColumn) {
     startGame({0, 2});
     EXPECT_TRUE(scene->board.locked[1]);
-    EXPECT_FALSE(scene->labelRight->isVisible());
-    EXPECT_EQ(numbers(scene->rowDown), (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
-    EXPECT_EQ(scene->labelDown->getString(), "6/11");
-    ASSERT_EQ(scene->centreTile->tileNumber, 5);
+    EXPECT_FALSE(scene->probe().view.labelRight->isVisible());
+    EXPECT_EQ(numbers(scene->probe().view.rowDown), (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
+    EXPECT_EQ(scene->probe().view.labelDown->getString(), "6/11");
+    ASSERT_EQ(scene->probe().view.centreTile->tileNumber, 5);
 
     swipe(GameScene::Down);
     settle();
     EXPECT_TRUE(scene->board.score.lastClearPerfect);
     EXPECT_FALSE(scene->board.locked[1]);
-    EXPECT_TRUE(scene->rowRight[0]->isStuck);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 1);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
+    EXPECT_TRUE(scene->probe().view.rowRight[0]->isStuck);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 1);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowDown), 0);
     // Notifications of the tutorial's third level are kept back.
-    EXPECT_FALSE(scene->notifications.queue.empty());
-    EXPECT_EQ(scene->notifications.label->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(scene->probe().notifications.queue.empty());
+    EXPECT_EQ(scene->probe().notifications.label->getNumberOfRunningActions(), 0u);
 }
 
 } // namespace

@@ -44,8 +44,9 @@ TEST_F(ControlReturnTest, BounceEndingDuringAClearDoesNotLetASwipeIntoTheClearin
     scene->presetCentreTile(GameScene::PresetTile::Number, -3);
     swipe(GameScene::Right);
     settle();
-    EXPECT_EQ(numbers(scene->rowRight), std::vector<int>(7, 0)) << "a tile went into the row being cleared";
-    EXPECT_EQ(scene->labelRight->getString(), "0/11");
+    EXPECT_EQ(numbers(scene->probe().view.rowRight), std::vector<int>(7, 0))
+        << "a tile went into the row being cleared";
+    EXPECT_EQ(scene->probe().view.labelRight->getString(), "0/11");
 }
 
 TEST_F(ControlReturnTest, ToggleReleasedDuringASelectorPlacementKeepsInputClosedUntilTheMoveEnds) {
@@ -54,16 +55,16 @@ TEST_F(ControlReturnTest, ToggleReleasedDuringASelectorPlacementKeepsInputClosed
     scene->pressedStartPhase2(); // the selector's fuse starts burning
     const double start = now();
     presetEveryRowToTen();
-    ASSERT_NE(scene->musicToggle, nullptr);
+    ASSERT_NE(scene->probe().hud.musicToggle, nullptr);
 
     // Pressed just before the fuse runs out: the random placement starts during the press.
     advanceTo(start + 3.0);
-    tapNode(scene->musicToggle);
+    tapNode(scene->probe().hud.musicToggle);
     EXPECT_FALSE(scene->inputEnabled);
     advanceTo(start + 3.6);
     int filled = 0;
     for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction)
-        filled += GameScene::occupiedCount(scene->rowForDirection(direction));
+        filled += BoardView::occupiedCount(scene->probe().view.rowForDirection(direction));
     ASSERT_EQ(filled, 9) << "the fuse placed the centre tile";
     EXPECT_FALSE(scene->inputEnabled) << "the press's end reopened input during the clear";
     settle();
@@ -86,13 +87,13 @@ TEST_F(ControlReturnTest, PanicCountdownEndingWhileARowWaitsToClearLeavesTheResu
         swipe(GameScene::Up);
         advanceTo(start + 11.0);
         ASSERT_TRUE(scene->gameEnded());
-        EXPECT_FALSE(scene->gameWon);
+        EXPECT_FALSE(scene->probe().gameWon);
         EXPECT_EQ(scene->board.score.goalProgress, 0) << "a clear after the end scores nothing";
         EXPECT_TRUE(scene->inputEnabled) << "the results take taps";
 
-        ASSERT_NE(scene->results.resultsQuitButton, nullptr);
+        ASSERT_NE(scene->probe().results.resultsQuitButton, nullptr);
         if (leave == Leave::QuitButton) {
-            tapNode(scene->results.resultsQuitButton);
+            tapNode(scene->probe().results.resultsQuitButton);
         } else {
             pressBack();
         }

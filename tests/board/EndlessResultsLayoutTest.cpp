@@ -56,9 +56,10 @@ TEST_P(EndlessResults, ScoreAndBestEachSitAsCaptionOnTabAndNumberBelow) {
         const engine::Node* tab;
         const engine::Node* number;
     };
-    const Block blocks[2] = {{"score", scene->goalCaption, scene->progressTab, scene->progressLabel},
-                             {"best", scene->results.bestCaption, scene->results.bestTab,
-                              scene->results.bestValueLabel}};
+    const Block blocks[2] = {{"score", scene->probe().hud.goalCaption, scene->probe().hud.progressTab,
+                              scene->probe().hud.progressLabel},
+                             {"best", scene->probe().results.bestCaption, scene->probe().results.bestTab,
+                              scene->probe().results.bestValueLabel}};
     engine::Rect whole[2];
     for (int i = 0; i < 2; ++i) {
         const Block& b = blocks[i];

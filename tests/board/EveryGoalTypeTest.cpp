@@ -29,7 +29,7 @@ TEST_P(EveryGoalType, OnePerfectClearWins) {
     swipe(GameScene::Up);
     advance(4.0);
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_TRUE(scene->gameWon);
+    EXPECT_TRUE(scene->probe().gameWon);
     EXPECT_GE(scene->board.score.goalProgress, 1);
     EXPECT_EQ(missingAssets(), 0);
 }
@@ -45,7 +45,7 @@ TEST_P(EveryGoalType, FourLockedRowsLose) {
     advance(2.0);
     EXPECT_TRUE(scene->allRowsLocked());
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_FALSE(scene->gameWon);
+    EXPECT_FALSE(scene->probe().gameWon);
     EXPECT_EQ(missingAssets(), 0);
 }
 

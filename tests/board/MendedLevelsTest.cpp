@@ -47,7 +47,7 @@ TEST_P(MendedLevels, PlaysToItsWinFromTheCatalogue) {
     }
     advance(4.0);
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_TRUE(scene->gameWon);
+    EXPECT_TRUE(scene->probe().gameWon);
     EXPECT_GE(scene->board.score.goalProgress, expected.goalValue);
     EXPECT_EQ(missingAssets(), 0);
 }

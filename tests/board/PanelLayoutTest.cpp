@@ -42,10 +42,10 @@ TEST_P(RangeLabels, NeitherCoversATileOfTheRange) {
     GameScene* scene = made.get();
     engine::Director::get().replaceScene(std::move(made));
     tick();
-    scene->panel.settingsTogglePregame(true);
+    scene->showPregameSettings(true);
 
     std::vector<engine::Rect> labels, tiles;
-    for (engine::Node* item : scene->panel.settingsItems) {
+    for (engine::Node* item : scene->probe().panel.settingsItems) {
         if (auto* label = dynamic_cast<engine::Label*>(item)) {
             if (label->isVisible()) labels.push_back(label->getBoundingBox());
         } else if (auto* tile = dynamic_cast<engine::SkeletonAnimation*>(item)) {

@@ -18,18 +18,19 @@ protected:
                    (t->blankSkeleton->isVisible() ? " blank" : "") + "|";
         };
         for (int d = GameScene::Up; d <= GameScene::Left; ++d) {
-            for (const GameTile* t : scene->rowForDirection(d))
+            for (const GameTile* t : scene->probe().view.rowForDirection(d))
                 tileText(t);
-            const engine::Label* label = scene->labelForDirection(d);
+            const engine::Label* label = scene->probe().view.labelForDirection(d);
             out += "\n" + label->getString() + (label->isVisible() ? " shown" : " hidden") +
-                   (scene->lockIconForDirection(d)->isVisible() ? " locked" : "") + "\n";
+                   (scene->probe().view.lockIconForDirection(d)->isVisible() ? " locked" : "") + "\n";
         }
-        for (const GameTile* t : {scene->centreTile, scene->nextTile, scene->thirdTile})
+        for (const GameTile* t :
+             {scene->probe().view.centreTile, scene->probe().view.nextTile, scene->probe().view.thirdTile})
             tileText(t);
-        out += "\noutline " + scene->centreOutline->getSkinName() +
-               (scene->centreOutline->isVisible() ? "" : " hidden");
-        out += "\nprogress " + scene->progressLabel->getString();
-        out += "\ntime " + scene->timers.label->getString();
+        out += "\noutline " + scene->probe().view.centreOutline->getSkinName() +
+               (scene->probe().view.centreOutline->isVisible() ? "" : " hidden");
+        out += "\nprogress " + scene->probe().hud.progressLabel->getString();
+        out += "\ntime " + scene->probe().timers.label->getString();
         return out;
     }
 

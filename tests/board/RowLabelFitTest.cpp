@@ -37,20 +37,22 @@ TEST_P(RowLabelFit, TheSumClearsTheCentreTileAndItsRow) {
     const LabelCase& c = GetParam();
     startGame({});
     scene->presetRow(c.direction, c.numbers);
-    engine::Label* label = scene->labelForDirection(c.direction);
+    engine::Label* label = scene->probe().view.labelForDirection(c.direction);
     ASSERT_NE(label, nullptr);
     ASSERT_EQ(label->getString(), c.text);
     const engine::Rect box = label->getBoundingBox(); // the scene's own child: screen points
 
-    const engine::Rect centre = screenBox(scene->centreTile);
+    const engine::Rect centre = screenBox(scene->probe().view.centreTile);
     EXPECT_FALSE(overlaps(box, centre)) << "label [" << box.getMinX() << ", " << box.getMaxX() << "] centre ["
                                         << centre.getMinX() << ", " << centre.getMaxX() << "]";
-    ASSERT_NE(scene->centreOutline, nullptr);
-    EXPECT_FALSE(overlaps(box, scene->centreOutline->getBoundingBox())) << "the centre tile's outline";
-    for (const GameTile* tile : scene->rowForDirection(c.direction))
+    ASSERT_NE(scene->probe().view.centreOutline, nullptr);
+    EXPECT_FALSE(overlaps(box, scene->probe().view.centreOutline->getBoundingBox()))
+        << "the centre tile's outline";
+    for (const GameTile* tile : scene->probe().view.rowForDirection(c.direction))
         EXPECT_FALSE(overlaps(box, screenBox(tile))) << "a tile of its own row";
     // Fitted, not shrunk away: at least half the height of a four-character sum.
-    EXPECT_GT(box.size.height, 0.5f * scene->labelForDirection(GameScene::Up)->getBoundingBox().size.height);
+    EXPECT_GT(box.size.height,
+              0.5f * scene->probe().view.labelForDirection(GameScene::Up)->getBoundingBox().size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -31,11 +31,12 @@ protected:
     /// Waits until every queued notification has crossed the screen; what was shown, in order.
     std::vector<std::string> drainNotifications(double limit = 60.0) {
         double waited = 0.0;
-        while ((!scene->notifications.queue.empty() || scene->notifications.isMoving()) && waited < limit) {
+        while ((!scene->probe().notifications.queue.empty() || scene->probe().notifications.isMoving()) &&
+               waited < limit) {
             advance(0.1);
             waited += 0.1;
         }
-        return scene->notifications.shown;
+        return scene->probe().notifications.shown;
     }
     /// The text of what each removed tile of a row showed as its tag.
     std::vector<std::string> tags(const GameScene::Row& row, size_t count) const {
@@ -52,7 +53,7 @@ protected:
         return out;
     }
     float notificationWidth() const {
-        const engine::Label* label = scene->notifications.label;
+        const engine::Label* label = scene->probe().notifications.label;
         return label->getContentSize().width * std::fabs(label->getScaleX());
     }
 };
@@ -130,22 +131,22 @@ TEST_F(ScoringTest, ProgressCaptionAndTagsFollowTheGoalFamily) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startGame(c.selection);
-        EXPECT_EQ(scene->progressLabel->getString(), c.before);
-        EXPECT_EQ(scene->goalCaption->getString(), c.caption);
+        EXPECT_EQ(scene->probe().hud.progressLabel->getString(), c.before);
+        EXPECT_EQ(scene->probe().hud.goalCaption->getString(), c.caption);
         const engine::Color3B expectedColour = GoalTypes::isCountedGoalType(c.selection.goalType)
                                                    ? GoalTypes::getColourForGoalType(c.selection.goalType)
                                                    : engine::Color3B(8, 254, 222);
-        EXPECT_EQ(scene->progressLabel->getColor(), expectedColour);
-        EXPECT_EQ(scene->progressTab->getColor(), expectedColour);
+        EXPECT_EQ(scene->probe().hud.progressLabel->getColor(), expectedColour);
+        EXPECT_EQ(scene->probe().hud.progressTab->getColor(), expectedColour);
 
         // Tags show a third of a second into the clear and fade within the next second.
         scene->presetRow(GameScene::Up, c.row);
         scene->presetCentreTile(GameScene::PresetTile::Number, c.centre);
         swipe(GameScene::Up);
         advance(0.275 + 0.3333 + 0.7, kFine);
-        EXPECT_EQ(tags(scene->rowUp, c.row.size() + 1), c.tags);
+        EXPECT_EQ(tags(scene->probe().view.rowUp, c.row.size() + 1), c.tags);
         settle();
-        EXPECT_EQ(scene->progressLabel->getString(), c.after);
+        EXPECT_EQ(scene->probe().hud.progressLabel->getString(), c.after);
         EXPECT_EQ(drainNotifications(), c.shown);
         EXPECT_EQ(missingAssets(), 0);
     }
@@ -153,17 +154,17 @@ TEST_F(ScoringTest, ProgressCaptionAndTagsFollowTheGoalFamily) {
 
 TEST_F(ScoringTest, LongProgressTextsShrinkToStayOnScreen) {
     startGame({0, 20, 200000});
-    const float standard = scene->progressScale;
-    const float widest = 0.8f * scene->winSize.width;
-    auto width = [this] { return scene->progressLabel->getBoundingBox().size.width; };
+    const float standard = scene->probe().hud.progressScale;
+    const float widest = 0.8f * scene->probe().view.winSize.width;
+    auto width = [this] { return scene->probe().hud.progressLabel->getBoundingBox().size.width; };
     scene->board.score.goalProgress = 199900;
     scene->updateProgressLabel();
-    EXPECT_EQ(scene->progressLabel->getString(), "199900/200000");
+    EXPECT_EQ(scene->probe().hud.progressLabel->getString(), "199900/200000");
     EXPECT_NEAR(width(), widest, 0.5f);
-    EXPECT_LT(scene->progressLabel->getScaleX(), standard);
+    EXPECT_LT(scene->probe().hud.progressLabel->getScaleX(), standard);
     scene->board.score.goalProgress = 0;
     scene->updateProgressLabel();
-    EXPECT_EQ(scene->progressLabel->getScaleX(), standard);
+    EXPECT_EQ(scene->probe().hud.progressLabel->getScaleX(), standard);
     EXPECT_LT(width(), widest);
 }
 
@@ -173,7 +174,7 @@ TEST_F(ScoringTest, UnlockInASurvivalGameCountsTheEmptiedTiles) {
     clearUp({3, 2, 1, 1, 1, 1}, 2);
     // Seven from the clear, six emptied by the unlock (the seventh slot stays stuck).
     EXPECT_EQ(scene->board.score.goalProgress, 13);
-    EXPECT_EQ(scene->progressLabel->getString(), "13/60");
+    EXPECT_EQ(scene->probe().hud.progressLabel->getString(), "13/60");
     EXPECT_EQ(drainNotifications(), (std::vector<std::string>{"PERFECT", "UNLOCKED", "+13 TILES"}));
 }
 
@@ -193,12 +194,12 @@ TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
         scene->presetCentreTile(GameScene::PresetTile::Number, 6);
         swipe(direction);
         advance(0.275 + 0.3333 + 0.005, kFine);
-        ASSERT_EQ(scene->notifications.shown.back(), "DOUBLE11");
+        ASSERT_EQ(scene->probe().notifications.shown.back(), "DOUBLE11");
         const double shown = now();
-        const size_t count = scene->notifications.shown.size();
-        while (scene->notifications.shown.size() == count && now() < shown + 3.0)
+        const size_t count = scene->probe().notifications.shown.size();
+        while (scene->probe().notifications.shown.size() == count && now() < shown + 3.0)
             advance(kFine, kFine);
-        EXPECT_EQ(scene->notifications.shown.back(), "+300");
+        EXPECT_EQ(scene->probe().notifications.shown.back(), "+300");
         EXPECT_NEAR(now() - shown, 1.1, 0.008);
         settle();
     }
@@ -238,15 +239,15 @@ TEST_F(ScoringTest, CompactorPairFollowsTheScore) {
 
 TEST_F(ScoringTest, LockoutShowsInTheLockedRowsColourOthersCycleTheRowColours) {
     startGame({0, 20, 100000});
-    const engine::Color3B upColour = scene->labelUp->getColor();
+    const engine::Color3B upColour = scene->probe().view.labelUp->getColor();
     scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Up);
     advance(0.275 + 0.05, kFine);
     ASSERT_TRUE(scene->board.locked[0]);
-    EXPECT_EQ(scene->notifications.label->getString(), "LOCKED OUT!");
+    EXPECT_EQ(scene->probe().notifications.label->getString(), "LOCKED OUT!");
     advance(0.5, kFine);
-    EXPECT_EQ(scene->notifications.label->getColor(), upColour);
+    EXPECT_EQ(scene->probe().notifications.label->getColor(), upColour);
     drainNotifications();
 
     // Any other text tints through the left, top, right and bottom row colours, 0.1 s each
@@ -254,27 +255,27 @@ TEST_F(ScoringTest, LockoutShowsInTheLockedRowsColourOthersCycleTheRowColours) {
     auto near = [](engine::Color3B a, engine::Color3B b) {
         return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
     };
-    scene->notifications.add("+300", false);
+    scene->notify("+300", false);
     for (int direction : {GameScene::Left, GameScene::Up, GameScene::Right, GameScene::Down}) {
         advance(0.1, kFine);
-        EXPECT_TRUE(
-            near(scene->notifications.label->getColor(), scene->rowForDirection(direction).front()->tileColor))
+        EXPECT_TRUE(near(scene->probe().notifications.label->getColor(),
+                         scene->probe().view.rowForDirection(direction).front()->tileColor))
             << "direction " << direction;
     }
 }
 
 TEST_F(ScoringTest, NotificationsSlideAcrossOneAtATime) {
     startGame({0, 20, 100000});
-    const float w = scene->winSize.width;
+    const float w = scene->probe().view.winSize.width;
     const double start = now();
-    scene->notifications.add("FIRST", false);
-    scene->notifications.add("QUICK", true);
-    scene->notifications.add("LAST", false);
+    scene->notify("FIRST", false);
+    scene->notify("QUICK", true);
+    scene->notify("LAST", false);
     // Shown at once, off screen left and skewed; the other two wait.
-    EXPECT_EQ(scene->notifications.shown, (std::vector<std::string>{"FIRST"}));
-    EXPECT_EQ(scene->notifications.label->getPositionX(), -0.5f * w);
-    EXPECT_EQ(scene->notifications.label->getSkewX(), -10.0f);
-    EXPECT_EQ(scene->notifications.queue.size(), 2u);
+    EXPECT_EQ(scene->probe().notifications.shown, (std::vector<std::string>{"FIRST"}));
+    EXPECT_EQ(scene->probe().notifications.label->getPositionX(), -0.5f * w);
+    EXPECT_EQ(scene->probe().notifications.label->getSkewX(), -10.0f);
+    EXPECT_EQ(scene->probe().notifications.queue.size(), 2u);
 
     struct Check {
         double at;
@@ -298,33 +299,34 @@ TEST_F(ScoringTest, NotificationsSlideAcrossOneAtATime) {
     for (const Check& check : checks) {
         SCOPED_TRACE(testing::Message() << "at " << check.at);
         advance(start + check.at - now(), kFine);
-        EXPECT_EQ(scene->notifications.shown, check.shown);
+        EXPECT_EQ(scene->probe().notifications.shown, check.shown);
         if (!std::isnan(check.x)) {
-            EXPECT_NEAR(scene->notifications.label->getPositionX(), check.x, 0.01f);
+            EXPECT_NEAR(scene->probe().notifications.label->getPositionX(), check.x, 0.01f);
         }
         if (!std::isnan(check.skew)) {
-            EXPECT_NEAR(scene->notifications.label->getSkewX(), check.skew, 0.5f);
+            EXPECT_NEAR(scene->probe().notifications.label->getSkewX(), check.skew, 0.5f);
         }
     }
     advance(start + 1.65 + 1.1 + 1.65 + 0.01 - now(), kFine);
-    EXPECT_FALSE(scene->notifications.isMoving());
-    EXPECT_NEAR(scene->notifications.label->getPositionX(), 1.5f * w, 0.01f);
-    EXPECT_TRUE(scene->notifications.queue.empty());
+    EXPECT_FALSE(scene->probe().notifications.isMoving());
+    EXPECT_NEAR(scene->probe().notifications.label->getPositionX(), 1.5f * w, 0.01f);
+    EXPECT_TRUE(scene->probe().notifications.queue.empty());
 }
 
 TEST_F(ScoringTest, WideTextsShrinkToSixTilesShortOnesKeepTheirScale) {
     startGame({0, 20, 100000});
-    const float sixTiles = 6.0f * scene->tileSize.width;
-    scene->notifications.add("THE LONGEST TEXT A HOST COULD EVER WANT ON ONE LINE", false);
+    const float sixTiles = 6.0f * scene->probe().view.tileSize.width;
+    scene->notify("THE LONGEST TEXT A HOST COULD EVER WANT ON ONE LINE", false);
     EXPECT_NEAR(notificationWidth(), sixTiles, 0.01f);
-    EXPECT_LT(scene->notifications.label->getScaleX(), scene->notifications.scale);
+    EXPECT_LT(scene->probe().notifications.label->getScaleX(), scene->probe().notifications.scale);
     drainNotifications();
     // Back to the standard scale for the next one.
-    scene->notifications.add("+300", false);
-    EXPECT_EQ(scene->notifications.label->getScaleX(), scene->notifications.scale);
+    scene->notify("+300", false);
+    EXPECT_EQ(scene->probe().notifications.label->getScaleX(), scene->probe().notifications.scale);
     EXPECT_LT(notificationWidth(), sixTiles);
-    EXPECT_NEAR(scene->notifications.label->getContentSize().height * scene->notifications.scale,
-                scene->tileSize.height, 0.01f);
+    EXPECT_NEAR(scene->probe().notifications.label->getContentSize().height *
+                    scene->probe().notifications.scale,
+                scene->probe().view.tileSize.height, 0.01f);
 }
 
 TEST_F(ScoringTest, FirstAndThirdTutorialLevelsAndEndedGamesShowNothing) {
@@ -344,17 +346,17 @@ TEST_F(ScoringTest, FirstAndThirdTutorialLevelsAndEndedGamesShowNothing) {
         SCOPED_TRACE(c.name);
         startGame({0, c.levelIndex, 100000});
         if (c.ended) scene->gameover(false);
-        scene->notifications.add("NICE", false);
-        scene->notifications.add("+600", false);
+        scene->notify("NICE", false);
+        scene->notify("+600", false);
         advance(5.0);
         if (c.shows) {
-            EXPECT_EQ(scene->notifications.shown, (std::vector<std::string>{"NICE", "+600"}));
+            EXPECT_EQ(scene->probe().notifications.shown, (std::vector<std::string>{"NICE", "+600"}));
         } else {
-            EXPECT_TRUE(scene->notifications.shown.empty());
-            EXPECT_FALSE(scene->notifications.isMoving());
+            EXPECT_TRUE(scene->probe().notifications.shown.empty());
+            EXPECT_FALSE(scene->probe().notifications.isMoving());
         }
         // Kept back rather than dropped.
-        EXPECT_EQ(scene->notifications.queue.size(), c.shows ? 0u : 2u);
+        EXPECT_EQ(scene->probe().notifications.queue.size(), c.shows ? 0u : 2u);
     }
 }
 

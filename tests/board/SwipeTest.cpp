@@ -24,7 +24,7 @@ TEST_F(SwipeTest, RecognisesDirectionsAgainstTheThreshold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
         startGame({});
-        scene->swipeThreshold = 50.0f;
+        scene->setSwipeThreshold(50.0f);
         touchBegan(swipeStart());
         touchMoved(swipeStart() + engine::Vec2(c.dx, c.dy));
         EXPECT_EQ(scene->board.lastDirection, c.expected);
@@ -49,8 +49,8 @@ TEST_F(SwipeTest, OneTouchMakesOneSwipe) {
     touchMoved(swipeStart() + engine::Vec2(400, 400));
     advance(1.0);
     touchEnded(swipeStart());
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 1);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 0);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 1);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 0);
     EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
 }
 
@@ -64,19 +64,19 @@ TEST_F(SwipeTest, TouchBegunDuringAMoveIsRefusedEvenAfterTheMoveEnds) {
     ASSERT_TRUE(scene->inputEnabled);
     touchMoved(swipeStart() + offsetFor(GameScene::Right, 400));
     touchEnded(swipeStart());
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 0);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 0);
 
     // A fresh touch after the move is accepted.
     swipe(GameScene::Right);
     settle();
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 1);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 1);
 }
 
 TEST_F(SwipeTest, SlideAdvancesTheQueueAt175msAndPlacesAt275ms) {
     startGame({});
     scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-    GameTile* moving = scene->centreTile;
-    GameTile* next = scene->nextTile;
+    GameTile* moving = scene->probe().view.centreTile;
+    GameTile* next = scene->probe().view.nextTile;
     clearSounds();
     const double start = now();
     swipe(GameScene::Up);
@@ -85,26 +85,27 @@ TEST_F(SwipeTest, SlideAdvancesTheQueueAt175msAndPlacesAt275ms) {
     EXPECT_FLOAT_EQ(audio()->getStartedSounds().front().volume, 0.25f);
 
     advance(0.173, kFine);
-    EXPECT_EQ(scene->centreTile, moving);
+    EXPECT_EQ(scene->probe().view.centreTile, moving);
     advance(0.004, kFine);
-    EXPECT_EQ(scene->centreTile, next);
-    EXPECT_EQ(scene->thirdTile, moving);
-    EXPECT_EQ(scene->rowUp[0]->tileNumber, 0);
+    EXPECT_EQ(scene->probe().view.centreTile, next);
+    EXPECT_EQ(scene->probe().view.thirdTile, moving);
+    EXPECT_EQ(scene->probe().view.rowUp[0]->tileNumber, 0);
 
     advance(0.096, kFine); // 0.273 s
-    EXPECT_EQ(scene->rowUp[0]->tileNumber, 0);
+    EXPECT_EQ(scene->probe().view.rowUp[0]->tileNumber, 0);
     advance(0.004, kFine); // 0.277 s
-    EXPECT_EQ(scene->rowUp[0]->tileNumber, 3);
+    EXPECT_EQ(scene->probe().view.rowUp[0]->tileNumber, 3);
     ASSERT_EQ(soundTimes("tilePlace.mp3").size(), 1u);
     EXPECT_NEAR(soundTimes("tilePlace.mp3").front() - start, 0.275, 0.002);
     EXPECT_TRUE(scene->inputEnabled);
-    EXPECT_EQ(scene->labelUp->getString(), "3/11");
+    EXPECT_EQ(scene->probe().view.labelUp->getString(), "3/11");
 
     // The queue tiles reach their resting places 0.1 s after the jump.
     advance(0.2);
-    EXPECT_EQ(scene->centreTile->numberSkeleton->getPosition(), scene->centrePos);
-    EXPECT_FLOAT_EQ(scene->centreTile->numberSkeleton->getScaleX(), scene->centreScale);
-    EXPECT_FLOAT_EQ(moving->numberSkeleton->getScaleX(), scene->thirdScale);
+    EXPECT_EQ(scene->probe().view.centreTile->numberSkeleton->getPosition(), scene->probe().view.centrePos);
+    EXPECT_FLOAT_EQ(scene->probe().view.centreTile->numberSkeleton->getScaleX(),
+                    scene->probe().view.centreScale);
+    EXPECT_FLOAT_EQ(moving->numberSkeleton->getScaleX(), scene->probe().view.thirdScale);
 }
 
 TEST_F(SwipeTest, MimicInFirstSlotWaitsAndCopiesTheNextTile) {
@@ -112,11 +113,11 @@ TEST_F(SwipeTest, MimicInFirstSlotWaitsAndCopiesTheNextTile) {
     scene->presetCentreTile(GameScene::PresetTile::Mimic);
     swipe(GameScene::Up);
     settle();
-    GameTile* mimic = scene->rowUp[0];
+    GameTile* mimic = scene->probe().view.rowUp[0];
     EXPECT_TRUE(mimic->isMimic);
     EXPECT_EQ(mimic->tileNumber, 0);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 1);
-    EXPECT_EQ(scene->labelUp->getString(), "0/11");
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 1);
+    EXPECT_EQ(scene->probe().view.labelUp->getString(), "0/11");
 
     scene->presetCentreTile(GameScene::PresetTile::Number, 4);
     const double start = now();
@@ -124,8 +125,8 @@ TEST_F(SwipeTest, MimicInFirstSlotWaitsAndCopiesTheNextTile) {
     settle();
     EXPECT_FALSE(mimic->isMimic);
     EXPECT_EQ(mimic->tileNumber, 4);
-    EXPECT_EQ(scene->rowUp[1]->tileNumber, 4);
-    EXPECT_EQ(scene->labelUp->getString(), "8/11");
+    EXPECT_EQ(scene->probe().view.rowUp[1]->tileNumber, 4);
+    EXPECT_EQ(scene->probe().view.labelUp->getString(), "8/11");
     // Evaluated only once the copy has landed: 0.275 + 0.4166667 s after the swipe.
     EXPECT_NEAR(now() - start, 0.69, 0.06);
 }
@@ -147,9 +148,9 @@ TEST_F(SwipeTest, MimicCopiesItsNeighbour) {
         scene->presetCentreTile(GameScene::PresetTile::Mimic);
         swipe(GameScene::Up);
         advance(0.275 + 0.3);
-        EXPECT_TRUE(scene->rowUp[1]->isMimic); // still resolving
+        EXPECT_TRUE(scene->probe().view.rowUp[1]->isMimic); // still resolving
         settle();
-        GameTile* copy = scene->rowUp[1];
+        GameTile* copy = scene->probe().view.rowUp[1];
         EXPECT_FALSE(copy->isMimic);
         EXPECT_EQ(copy->isStuck, c.previousStuck);
         EXPECT_EQ(copy->tileNumber, c.previousNumber);
@@ -167,10 +168,10 @@ TEST_F(SwipeTest, StarClearsANegativeRow) {
     swipe(GameScene::Up);
     advance(0.275 + 0.3333 + 0.01);
     // Converted from slot 6 down to 0, 0.05 s apart.
-    EXPECT_TRUE(scene->rowUp[2]->isStar);
-    EXPECT_FALSE(scene->rowUp[1]->isStar);
+    EXPECT_TRUE(scene->probe().view.rowUp[2]->isStar);
+    EXPECT_FALSE(scene->probe().view.rowUp[1]->isStar);
     settle();
-    for (const GameTile* tile : scene->rowUp) {
+    for (const GameTile* tile : scene->probe().view.rowUp) {
         EXPECT_EQ(tile->tileNumber, 0);
         EXPECT_FALSE(tile->isStar || tile->isStuck || tile->isMimic);
     }
@@ -200,9 +201,9 @@ TEST_F(SwipeTest, OnlyExactlyElevenClears) {
         scene->presetCentreTile(GameScene::PresetTile::Number, c.centre);
         swipe(GameScene::Up);
         settle();
-        EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), c.clears ? 0 : 3);
+        EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), c.clears ? 0 : 3);
         EXPECT_EQ(scene->board.score.goalProgress > 0, c.clears);
-        EXPECT_EQ(scene->labelUp->getString(), c.label);
+        EXPECT_EQ(scene->probe().view.labelUp->getString(), c.label);
         EXPECT_FALSE(scene->board.locked[0]);
     }
 }
@@ -212,12 +213,12 @@ TEST_F(SwipeTest, SideLabelShrinksWhileItsSumIsNegative) {
     scene->presetCentreTile(GameScene::PresetTile::Number, -2);
     swipe(GameScene::Left);
     settle();
-    EXPECT_EQ(scene->labelLeft->getString(), "-2/11");
-    EXPECT_FLOAT_EQ(scene->labelLeft->getScaleX(), 0.8f * scene->rowLabelScale);
+    EXPECT_EQ(scene->probe().view.labelLeft->getString(), "-2/11");
+    EXPECT_FLOAT_EQ(scene->probe().view.labelLeft->getScaleX(), 0.8f * scene->probe().view.rowLabelScale);
     scene->presetCentreTile(GameScene::PresetTile::Number, 5);
     swipe(GameScene::Left);
     settle();
-    EXPECT_FLOAT_EQ(scene->labelLeft->getScaleX(), scene->rowLabelScale);
+    EXPECT_FLOAT_EQ(scene->probe().view.labelLeft->getScaleX(), scene->probe().view.rowLabelScale);
 }
 
 TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
@@ -228,23 +229,23 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
     swipe(GameScene::Up);
     settle();
     EXPECT_TRUE(scene->board.locked[0]);
-    EXPECT_FALSE(scene->labelUp->isVisible());
-    EXPECT_TRUE(scene->lockIconUp->isVisible());
+    EXPECT_FALSE(scene->probe().view.labelUp->isVisible());
+    EXPECT_TRUE(scene->probe().view.lockIconUp->isVisible());
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
-    EXPECT_EQ(scene->notifications.lockoutColour, scene->labelUp->getColor());
-    EXPECT_EQ(scene->notifications.label->getString(), "LOCKOUT");
-    EXPECT_EQ(scene->notifications.label->getColor(), scene->notifications.lockoutColour);
+    EXPECT_EQ(scene->probe().notifications.lockoutColour, scene->probe().view.labelUp->getColor());
+    EXPECT_EQ(scene->probe().notifications.label->getString(), "LOCKOUT");
+    EXPECT_EQ(scene->probe().notifications.label->getColor(), scene->probe().notifications.lockoutColour);
     EXPECT_FALSE(scene->gameEnded());
     EXPECT_TRUE(scene->inputEnabled);
     advance(0.6);
-    EXPECT_EQ(scene->rowUp[0]->numberSkeleton->getCurrentAnimationName(0), "lock");
+    EXPECT_EQ(scene->probe().view.rowUp[0]->numberSkeleton->getCurrentAnimationName(0), "lock");
 
     // Swiping into the locked row only shows the lock again.
     clearSounds();
-    GameTile* centre = scene->centreTile;
+    GameTile* centre = scene->probe().view.centreTile;
     swipe(GameScene::Up);
     EXPECT_TRUE(scene->inputEnabled);
-    EXPECT_EQ(scene->centreTile, centre);
+    EXPECT_EQ(scene->probe().view.centreTile, centre);
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
     EXPECT_TRUE(scene->board.locked[0]);
 }
@@ -260,7 +261,7 @@ TEST_F(SwipeTest, FourthLockedRowLosesTheGame) {
     advance(1.0);
     EXPECT_TRUE(scene->allRowsLocked());
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_FALSE(scene->gameWon);
+    EXPECT_FALSE(scene->probe().gameWon);
     // Later swipes are ignored.
     swipe(GameScene::Right);
     EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
@@ -274,15 +275,15 @@ TEST_F(SwipeTest, OpenRowOfStuckTilesLocksOutAtTheSwipeAndEndsALockedBoard) {
     presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
     for (int slot = 0; slot < 7; ++slot)
         scene->presetSlot(GameScene::Up, slot, rules::Tile::ofStuck());
-    GameTile* centre = scene->centreTile;
+    GameTile* centre = scene->probe().view.centreTile;
     clearSounds();
     swipe(GameScene::Up);
     advance(1.0);
-    EXPECT_EQ(scene->centreTile, centre);
+    EXPECT_EQ(scene->probe().view.centreTile, centre);
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
     EXPECT_TRUE(scene->allRowsLocked());
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_FALSE(scene->gameWon);
+    EXPECT_FALSE(scene->probe().gameWon);
 }
 
 TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
@@ -295,7 +296,7 @@ TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
     swipe(GameScene::Up);
     advance(1.0);
     EXPECT_FALSE(scene->gameEnded());
-    EXPECT_EQ(scene->tutorial.tutorialStep, 19);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 19);
 }
 
 TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {
@@ -303,18 +304,18 @@ TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Up);
     settle();
-    EXPECT_TRUE(scene->rowUp[0]->isRebound);
-    EXPECT_FALSE(scene->rowRight[0]->isRebound);
+    EXPECT_TRUE(scene->probe().view.rowUp[0]->isRebound);
+    EXPECT_FALSE(scene->probe().view.rowRight[0]->isRebound);
 
     clearSounds();
-    GameTile* centre = scene->centreTile;
+    GameTile* centre = scene->probe().view.centreTile;
     swipe(GameScene::Up);
     EXPECT_TRUE(scene->inputEnabled);
     EXPECT_EQ(countSounds("tileRebound.mp3"), 1);
     advance(0.5);
-    EXPECT_EQ(scene->centreTile, centre);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 1);
-    EXPECT_EQ(centre->numberSkeleton->getPosition(), scene->centrePos);
+    EXPECT_EQ(scene->probe().view.centreTile, centre);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 1);
+    EXPECT_EQ(centre->numberSkeleton->getPosition(), scene->probe().view.centrePos);
 
     presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
     presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
@@ -322,8 +323,8 @@ TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Up);
     settle();
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 2);
-    EXPECT_FALSE(scene->rowUp[0]->isRebound); // no mark when only one row is open
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 2);
+    EXPECT_FALSE(scene->probe().view.rowUp[0]->isRebound); // no mark when only one row is open
 }
 
 } // namespace

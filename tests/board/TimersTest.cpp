@@ -21,7 +21,7 @@ protected:
     }
     /// A tap on the settings button; waits for its press effect to open or close the panel.
     void tapSettings() {
-        const engine::Rect box = scene->settingsButton->getBoundingBox();
+        const engine::Rect box = scene->probe().hud.settingsButton->getBoundingBox();
         tap(engine::Vec2(box.getMidX(), box.getMidY()));
     }
     void advanceTo(double time) {
@@ -34,10 +34,14 @@ protected:
             advance(kFine, kFine);
         return now();
     }
-    bool fuseRunning() const { return scene->timers.node->getActionByTag(TimerDisplay::kMoveTimerTag) != nullptr; }
+    bool fuseRunning() const {
+        return scene->probe().timers.node->getActionByTag(TimerDisplay::kMoveTimerTag) != nullptr;
+    }
     int occupiedEverywhere() const {
-        return GameScene::occupiedCount(scene->rowUp) + GameScene::occupiedCount(scene->rowRight) +
-               GameScene::occupiedCount(scene->rowDown) + GameScene::occupiedCount(scene->rowLeft);
+        return BoardView::occupiedCount(scene->probe().view.rowUp) +
+               BoardView::occupiedCount(scene->probe().view.rowRight) +
+               BoardView::occupiedCount(scene->probe().view.rowDown) +
+               BoardView::occupiedCount(scene->probe().view.rowLeft);
     }
     /// Calls of one kind for one sound id in the audio record.
     int audioCalls(Call call, int id) const {
@@ -50,29 +54,29 @@ protected:
 
 TEST_F(TimersTest, PanicCountdownPlaysItsSoundThreeSecondsBeforeTheEndAndLosesAtZero) {
     startGame({8, 20, 100000, 10});
-    EXPECT_FALSE(scene->timers.label->isVisible());
+    EXPECT_FALSE(scene->probe().timers.label->isVisible());
     const double start = startPlay();
     // The first tick runs at once.
-    EXPECT_TRUE(scene->timers.label->isVisible());
-    EXPECT_EQ(scene->timers.label->getString(), "9.9");
-    ASSERT_NE(scene->timers.panicStopwatch, nullptr);
-    EXPECT_EQ(scene->timers.panicStopwatch->getCurrentAnimationName(0), "idle");
+    EXPECT_TRUE(scene->probe().timers.label->isVisible());
+    EXPECT_EQ(scene->probe().timers.label->getString(), "9.9");
+    ASSERT_NE(scene->probe().timers.panicStopwatch, nullptr);
+    EXPECT_EQ(scene->probe().timers.panicStopwatch->getCurrentAnimationName(0), "idle");
 
     advanceTo(start + 5.05);
-    EXPECT_EQ(scene->timers.label->getString(), "4.9");
-    EXPECT_EQ(scene->timers.panicSfxId, -1);
+    EXPECT_EQ(scene->probe().timers.label->getString(), "4.9");
+    EXPECT_EQ(scene->probe().timers.panicSfxId, -1);
     const double lost = timeGameEnds(10.0);
     const std::vector<double> sound = soundTimes(kCountdownSound);
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_NEAR(sound.front() - start, 7.0, 0.002);
     EXPECT_NEAR(lost - start, 9.9, 0.003);
     EXPECT_EQ(scene->board.timeLeft, 0.0f);
-    EXPECT_EQ(scene->timers.label->getString(), "0.0");
-    EXPECT_FALSE(scene->gameWon);
-    EXPECT_FALSE(scene->timers.label->isVisible());
-    EXPECT_EQ(scene->timers.node->getActionByTag(TimerDisplay::kPanicTickTag), nullptr);
+    EXPECT_EQ(scene->probe().timers.label->getString(), "0.0");
+    EXPECT_FALSE(scene->probe().gameWon);
+    EXPECT_FALSE(scene->probe().timers.label->isVisible());
+    EXPECT_EQ(scene->probe().timers.node->getActionByTag(TimerDisplay::kPanicTickTag), nullptr);
     // A lost game lets the countdown sound run out.
-    EXPECT_EQ(audioCalls(Call::Stop, scene->timers.panicSfxId), 0);
+    EXPECT_EQ(audioCalls(Call::Stop, scene->probe().timers.panicSfxId), 0);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -80,7 +84,7 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     startGame({8, 20, 600, 10});
     const double start = startPlay();
     advanceTo(start + 7.5);
-    const int soundId = scene->timers.panicSfxId;
+    const int soundId = scene->probe().timers.panicSfxId;
     ASSERT_NE(soundId, -1);
     scene->presetRow(GameScene::Up, {5, 3});
     scene->presetCentreTile(GameScene::PresetTile::Number, 3);
@@ -90,12 +94,12 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     ASSERT_EQ(scene->board.score.goalProgress, 600);
     const float frozen = scene->board.timeLeft;
     EXPECT_GT(frozen, 0.0f);
-    EXPECT_FALSE(scene->timers.label->isVisible());
-    EXPECT_EQ(scene->timers.panicSfxId, -1);
+    EXPECT_FALSE(scene->probe().timers.label->isVisible());
+    EXPECT_EQ(scene->probe().timers.panicSfxId, -1);
     EXPECT_EQ(audioCalls(Call::Stop, soundId), 1);
     settle();
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_TRUE(scene->gameWon);
+    EXPECT_TRUE(scene->probe().gameWon);
     advanceTo(start + 12.0);
     EXPECT_EQ(scene->board.timeLeft, frozen);
 }
@@ -109,8 +113,8 @@ TEST_F(TimersTest, CountdownStopsWhenEveryRowIsLocked) {
     const float frozen = scene->board.timeLeft;
     advanceTo(start + 2.0);
     EXPECT_EQ(scene->board.timeLeft, frozen);
-    EXPECT_EQ(scene->timers.node->getActionByTag(TimerDisplay::kPanicTickTag), nullptr);
-    EXPECT_FALSE(scene->timers.label->isVisible());
+    EXPECT_EQ(scene->probe().timers.node->getActionByTag(TimerDisplay::kPanicTickTag), nullptr);
+    EXPECT_FALSE(scene->probe().timers.label->isVisible());
     // The lock-out that locked the last row ends the game, not the countdown.
     EXPECT_FALSE(scene->gameEnded());
 }
@@ -130,20 +134,20 @@ TEST_F(TimersTest, DetonatorGameIsLostWhenTheFuseBurnsDown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startGame({c.goalType, 20, 100000, 30});
-        ASSERT_NE(scene->timers.modeTimer, nullptr);
-        EXPECT_EQ(scene->timers.modeTimer->getSkeletonFile(), c.skeleton);
-        EXPECT_FALSE(scene->timers.modeTimer->isVisible());
+        ASSERT_NE(scene->probe().timers.modeTimer, nullptr);
+        EXPECT_EQ(scene->probe().timers.modeTimer->getSkeletonFile(), c.skeleton);
+        EXPECT_FALSE(scene->probe().timers.modeTimer->isVisible());
         // The three-second animation is stretched to the fuse's 3.1 s.
-        EXPECT_FLOAT_EQ(scene->timers.modeTimer->getTimeScale(), 3.0f / 3.1f);
+        EXPECT_FLOAT_EQ(scene->probe().timers.modeTimer->getTimeScale(), 3.0f / 3.1f);
 
         const double start = startPlay();
-        EXPECT_TRUE(scene->timers.modeTimer->isVisible());
-        EXPECT_EQ(scene->timers.modeTimer->getCurrentAnimationName(0), "timer");
+        EXPECT_TRUE(scene->probe().timers.modeTimer->isVisible());
+        EXPECT_EQ(scene->probe().timers.modeTimer->getCurrentAnimationName(0), "timer");
         EXPECT_NEAR(timeGameEnds(5.0) - start, 3.1, 0.002);
-        EXPECT_FALSE(scene->gameWon);
-        EXPECT_FALSE(scene->timers.modeTimer->isVisible());
+        EXPECT_FALSE(scene->probe().gameWon);
+        EXPECT_FALSE(scene->probe().timers.modeTimer->isVisible());
         // After the end nothing starts the fuse again.
-        scene->timers.startMoveTimer();
+        scene->startMoveTimer();
         EXPECT_FALSE(fuseRunning());
         EXPECT_EQ(missingAssets(), 0);
     }
@@ -156,11 +160,11 @@ TEST_F(TimersTest, PlacementStopsTheFuseAndTheEndOfTheMoveRestartsIt) {
     scene->presetCentreTile(GameScene::PresetTile::Number, 1);
     swipe(GameScene::Up);
     EXPECT_FALSE(fuseRunning());
-    EXPECT_FALSE(scene->timers.modeTimer->isVisible());
+    EXPECT_FALSE(scene->probe().timers.modeTimer->isVisible());
     advance(0.275 + 0.002, kFine);
     ASSERT_TRUE(scene->inputEnabled);
     EXPECT_TRUE(fuseRunning());
-    EXPECT_TRUE(scene->timers.modeTimer->isVisible());
+    EXPECT_TRUE(scene->probe().timers.modeTimer->isVisible());
     // A fresh 3.1 s from the end of the move, not from the start of play.
     EXPECT_NEAR(timeGameEnds(5.0) - start, 2.0 + 0.275 + 3.1, 0.004);
 }
@@ -197,7 +201,7 @@ TEST_F(TimersTest, BounceAndLockedRowLeaveTheFuseBurning) {
 
 TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     startGame({4, 20, 100000});
-    EXPECT_EQ(scene->timers.modeTimer->getSkeletonFile(), "selectorTimer.skel");
+    EXPECT_EQ(scene->probe().timers.modeTimer->getSkeletonFile(), "selectorTimer.skel");
     presetLockedRow(GameScene::Up, {1, 1, 1, 1, 1, 1, 1});
     presetLockedRow(GameScene::Down, {1, 1, 1, 1, 1, 1, 1});
     // Ones cannot make 11 in two placements, so every move ends in 0.275 s.
@@ -205,7 +209,8 @@ TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     scene->presetQueueTile(1, rules::Tile::ofNumber(1));
     scene->presetQueueTile(2, rules::Tile::ofNumber(1));
     auto openTiles = [this] {
-        return GameScene::occupiedCount(scene->rowRight) + GameScene::occupiedCount(scene->rowLeft);
+        return BoardView::occupiedCount(scene->probe().view.rowRight) +
+               BoardView::occupiedCount(scene->probe().view.rowLeft);
     };
     const double start = startPlay();
     advanceTo(start + 3.1 - 0.002);
@@ -236,7 +241,7 @@ TEST_F(TimersTest, SelectorPlacementTakesOverTheTouchInProgress) {
     const double start = startPlay();
     advanceTo(start + 1.0);
     touchBegan(swipeStart());
-    GameTile* const following = scene->nextTile;
+    GameTile* const following = scene->probe().view.nextTile;
     advanceTo(start + 3.2);
     ASSERT_EQ(scene->inputEnabled, false);
     // The finger that was already down swipes now: it must not place a second tile.
@@ -245,7 +250,7 @@ TEST_F(TimersTest, SelectorPlacementTakesOverTheTouchInProgress) {
     settle();
     EXPECT_EQ(occupiedEverywhere(), 1);
     // The queue moved on once.
-    EXPECT_EQ(scene->centreTile, following);
+    EXPECT_EQ(scene->probe().view.centreTile, following);
 }
 
 TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
@@ -266,17 +271,18 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         startGame({c.goalType, 20, 100000, 10});
         const double start = startPlay();
         advanceTo(start + c.pauseAt);
-        const int soundId = scene->timers.panicSfxId;
+        const int soundId = scene->probe().timers.panicSfxId;
         const float left = scene->board.timeLeft;
         const double pausedAt = now();
         tapSettings();
         // The clocks stop with the tap, before the button's press effect opens the panel.
-        EXPECT_TRUE(scene->timers.node->isPaused());
-        EXPECT_FALSE(scene->timers.node->isVisible());
+        EXPECT_TRUE(scene->probe().timers.node->isPaused());
+        EXPECT_FALSE(scene->probe().timers.node->isVisible());
         EXPECT_EQ(audioCalls(Call::Pause, soundId), soundId != -1 ? 1 : 0);
         advance(0.5);
-        ASSERT_TRUE(scene->panel.pausePanel->isVisible());
-        EXPECT_EQ(scene->timers.modeTimer && scene->timers.modeTimer->isPaused(), scene->isTimedMoveType());
+        ASSERT_TRUE(scene->probe().panel.pausePanel->isVisible());
+        EXPECT_EQ(scene->probe().timers.modeTimer && scene->probe().timers.modeTimer->isPaused(),
+                  scene->isTimedMoveType());
         advance(5.0);
         EXPECT_EQ(scene->board.timeLeft, left);
         EXPECT_FALSE(scene->gameEnded());
@@ -284,9 +290,9 @@ TEST_F(TimersTest, PausePanelHoldsTheTimersAndTheCountdownSound) {
         const double closedAt = now();
         tapSettings();
         advance(0.3, kFine);
-        ASSERT_FALSE(scene->panel.pausePanel->isVisible());
-        EXPECT_TRUE(scene->timers.node->isVisible());
-        EXPECT_FALSE(scene->timers.node->isPaused());
+        ASSERT_FALSE(scene->probe().panel.pausePanel->isVisible());
+        EXPECT_TRUE(scene->probe().timers.node->isVisible());
+        EXPECT_FALSE(scene->probe().timers.node->isPaused());
         EXPECT_EQ(audioCalls(Call::Resume, soundId), soundId != -1 ? 1 : 0);
         // The panel closes when the press effect ends: 0.2333 s after the tap.
         const double held = closedAt + 0.2333 - pausedAt;

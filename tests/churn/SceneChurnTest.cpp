@@ -99,7 +99,7 @@ protected:
         ASSERT_NE(play(), nullptr);
 
         // "next": the win's next level, as the results' button starts it.
-        play()->gameWon = true;
+        play()->presetWon(true);
         play()->resultsNextPressed();
         settleReplacement();
         ASSERT_NE(play(), nullptr);

@@ -111,8 +111,9 @@ protected:
         tick();
         // Play begins from the pre-game panel's START button.
         GameScene* s = board();
-        if (s && s->panel.startButton && s->panel.startButton->isVisible()) {
-            tap(s->panel.startButton->getParent()->convertToWorldSpace(s->panel.startButton->getPosition()));
+        if (s && s->probe().panel.startButton && s->probe().panel.startButton->isVisible()) {
+            tap(s->probe().panel.startButton->getParent()->convertToWorldSpace(
+                s->probe().panel.startButton->getPosition()));
             advance(1.5);
         }
     }
@@ -132,7 +133,7 @@ TEST_F(KeyboardSwipeOnBoard, EachDirectionPlacesTheCentreTileInItsRow) {
         GameScene* s = board();
         ASSERT_TRUE(s);
         ASSERT_TRUE(s->inputEnabled);
-        const GameTile* centre = s->centreTile;
+        const GameTile* centre = s->probe().view.centreTile;
         ASSERT_TRUE(centre);
         // With the fixture's seed each of these boards starts with a plain number.
         ASSERT_FALSE(centre->isMimic || centre->isStuck || centre->isStar);
@@ -140,11 +141,12 @@ TEST_F(KeyboardSwipeOnBoard, EachDirectionPlacesTheCentreTileInItsRow) {
         keySwipe(direction);
         advance(1.0);
         for (int d = 0; d < 4; ++d) {
-            const GameScene::Row& row = s->rowForDirection(d);
-            EXPECT_EQ(GameScene::occupiedCount(row), d == direction ? 1 : 0)
+            const GameScene::Row& row = s->probe().view.rowForDirection(d);
+            EXPECT_EQ(BoardView::occupiedCount(row), d == direction ? 1 : 0)
                 << "swipe " << direction << ", row " << d;
         }
-        EXPECT_EQ(s->rowForDirection(direction)[0]->tileNumber, number) << "direction " << direction;
+        EXPECT_EQ(s->probe().view.rowForDirection(direction)[0]->tileNumber, number)
+            << "direction " << direction;
     }
     EXPECT_EQ(missingAssets(), 0);
 }
@@ -175,8 +177,9 @@ TEST_F(KeyboardSwipeOnBoard, ASecondKeyDuringTheFirstMoveIsPlayedWhenTheMoveEnds
         now += 1.0 / 60;
     }
     EXPECT_EQ(queue.waiting(), -1);
-    EXPECT_EQ(GameScene::occupiedCount(s->rowForDirection(0)), 1);
-    EXPECT_EQ(GameScene::occupiedCount(s->rowForDirection(1)), 1) << "the key typed ahead was played";
+    EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowForDirection(0)), 1);
+    EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowForDirection(1)), 1)
+        << "the key typed ahead was played";
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -197,7 +200,7 @@ TEST_F(KeyboardSwipeOnBoard, SwipeKeysReachOnlyTheLiveBoard) {
     auto placed = [](GameScene* s) {
         int count = 0;
         for (int d = 0; d < 4; ++d)
-            count += GameScene::occupiedCount(s->rowForDirection(d));
+            count += BoardView::occupiedCount(s->probe().view.rowForDirection(d));
         return count;
     };
 
@@ -217,7 +220,8 @@ TEST_F(KeyboardSwipeOnBoard, SwipeKeysReachOnlyTheLiveBoard) {
     EXPECT_EQ(s->phase(), PlayPhase::PreGame) << "an arrow key acted on the level's panel";
     EXPECT_EQ(keys.waiting(), -1);
 
-    tap(s->panel.startButton->getParent()->convertToWorldSpace(s->panel.startButton->getPosition()));
+    tap(s->probe().panel.startButton->getParent()->convertToWorldSpace(
+        s->probe().panel.startButton->getPosition()));
     advance(1.5);
     ASSERT_EQ(s->phase(), PlayPhase::Playing);
     keys.keyPressed("Up", now);
@@ -228,7 +232,7 @@ TEST_F(KeyboardSwipeOnBoard, SwipeKeysReachOnlyTheLiveBoard) {
 
     touchDown = true;
     auto plain = [](const GameTile* t) { return t && !t->isMimic && !t->isStuck && !t->isStar; };
-    ASSERT_TRUE(plain(s->centreTile)) << "the check below needs a tile a swipe places";
+    ASSERT_TRUE(plain(s->probe().view.centreTile)) << "the check below needs a tile a swipe places";
     keys.keyPressed("Down", now);
     frames(30);
     EXPECT_EQ(placed(s), 2) << "a key swiped under a finger";
@@ -239,7 +243,7 @@ TEST_F(KeyboardSwipeOnBoard, SwipeKeysReachOnlyTheLiveBoard) {
     backend->key(engine::KeyCode::Back);
     advance(1.0);
     ASSERT_EQ(s->phase(), PlayPhase::Paused);
-    ASSERT_TRUE(plain(s->centreTile)) << "the check below needs a tile a swipe places";
+    ASSERT_TRUE(plain(s->probe().view.centreTile)) << "the check below needs a tile a swipe places";
     keys.keyPressed("Right", now);
     frames(60);
     EXPECT_EQ(placed(s), 3) << "a swipe went under the pause panel";

@@ -55,8 +55,8 @@ protected:
     void swipe(int direction) {
         GameScene* scene = play();
         if (!scene) return;
-        const engine::Vec2 start = scene->boardCentre;
-        const float d = 2.0f * scene->swipeThreshold + 10.0f;
+        const engine::Vec2 start = scene->probe().view.boardCentre;
+        const float d = 2.0f * scene->probe().swipeThreshold + 10.0f;
         const engine::Vec2 offsets[4] = {{0, d}, {d, 0}, {0, -d}, {-d, 0}};
         drag(start, start + offsets[direction & 3], 0.1);
     }
@@ -67,17 +67,18 @@ protected:
         for (double waited = 0.0; waited < 240.0; waited += 0.1) {
             GameScene* scene = play();
             if (!scene) return false;
-            if (scene->gameEnded()) return scene->gameWon && scene->levelIndex == 0;
+            if (scene->gameEnded()) return scene->probe().gameWon && scene->probe().levelIndex == 0;
             if (scene->inputEnabled) {
-                const int step = scene->tutorial.tutorialStep;
+                const int step = scene->probe().tutorial.tutorialStep;
                 const int direction = step == 4    ? GameScene::Up
                                       : step == 8  ? GameScene::Right
                                       : step == 13 ? GameScene::Left
                                                    : -1;
-                if (direction >= 0 && !scene->tutorial.tutorialTapEnabled) {
+                if (direction >= 0 && !scene->probe().tutorial.tutorialTapEnabled) {
                     swipe(direction);
-                } else if (scene->tutorial.tutorialPanel && scene->tutorial.tutorialPanel->getTag() == 0) {
-                    tap(scene->tutorial.tutorialPanel->getPosition());
+                } else if (scene->probe().tutorial.tutorialPanel &&
+                           scene->probe().tutorial.tutorialPanel->getTag() == 0) {
+                    tap(scene->probe().tutorial.tutorialPanel->getPosition());
                 }
             }
             advance(0.1);

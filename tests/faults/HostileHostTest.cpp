@@ -50,24 +50,24 @@ TEST_P(HostileHost, TutorialTitlePagesAndACampaignLevelPlayThrough) {
     advance(2.0);
     ASSERT_NE(play(), nullptr);
     ASSERT_TRUE(playLevelOneTutorial());
-    EXPECT_LE(play()->results.resultsTitle.size(), localisedTextMaxBytes);
+    EXPECT_LE(play()->probe().results.resultsTitle.size(), localisedTextMaxBytes);
     tapControl("resultsQuitButton", 1.0);
 
     ASSERT_NE(title(), nullptr);
     visitTitlePages();
     ASSERT_NE(title(), nullptr);
-    if (TitleScene* menu = title(); menu && menu->streakLabel) {
-        EXPECT_LE(menu->streakLabel->getString().size(), localisedTextMaxBytes);
+    if (TitleScene* menu = title(); menu && menu->probe().training.streakLabel) {
+        EXPECT_LE(menu->probe().training.streakLabel->getString().size(), localisedTextMaxBytes);
     }
 
     GameScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->gameEnded());
-    EXPECT_TRUE(scene->gameWon);
-    EXPECT_LE(scene->results.resultsTitle.size(), localisedTextMaxBytes);
+    EXPECT_TRUE(scene->probe().gameWon);
+    EXPECT_LE(scene->probe().results.resultsTitle.size(), localisedTextMaxBytes);
     tapControl("resultsNextButton", 1.0);
     ASSERT_NE(play(), nullptr);
-    EXPECT_EQ(play()->levelIndex, 21);
+    EXPECT_EQ(play()->probe().levelIndex, 21);
     pressBack();
     advance(1.0);
     tapControl("panelQuitButton", 1.0);

@@ -29,7 +29,7 @@ TEST_F(MissingHost, GameStartsPlaysAndQuitsWithoutAnyHostMethod) {
     ASSERT_TRUE(playLevelOneTutorial());
     tapControl("resultsNextButton", 1.0);
     ASSERT_NE(play(), nullptr);
-    EXPECT_EQ(play()->levelIndex, 1);
+    EXPECT_EQ(play()->probe().levelIndex, 1);
     // The back key opens the pause panel, its quit button leaves for the menus.
     advance(1.0);
     pressBack();
@@ -44,8 +44,8 @@ TEST_F(MissingHost, GameStartsPlaysAndQuitsWithoutAnyHostMethod) {
 
     GameScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(scene->gameWon);
-    EXPECT_EQ(scene->results.resultsTitle, "21") << "the number alone when the host has no text";
+    EXPECT_TRUE(scene->probe().gameWon);
+    EXPECT_EQ(scene->probe().results.resultsTitle, "21") << "the number alone when the host has no text";
     tapControl("resultsQuitButton", 1.0);
     ASSERT_NE(title(), nullptr);
 

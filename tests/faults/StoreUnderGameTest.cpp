@@ -73,7 +73,7 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesBothStoresOnceThereIs
     // The frontier level won, an endless best, a switch, a new day: all flushed, all refused.
     GameScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->gameWon);
+    ASSERT_TRUE(scene->probe().gameWon);
     tapControl("resultsQuitButton", 1.0);
     ASSERT_NE(title(), nullptr);
     EXPECT_EQ(app->getSaveFileLevel(), 21);

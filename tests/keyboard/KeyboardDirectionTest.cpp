@@ -52,12 +52,12 @@ protected:
         case Screen::Title:
             break;
         case Screen::LevelGrid:
-            tapNode(title()->levelsButton);
+            tapNode(title()->probe().title.levelsButton);
             advance(0.5);
             ASSERT_EQ(title()->visiblePageName(), "levels");
             break;
         case Screen::Options:
-            tapNode(title()->optionsButton);
+            tapNode(title()->probe().title.optionsButton);
             advance(0.5);
             ASSERT_EQ(title()->visiblePageName(), "options");
             break;
@@ -227,7 +227,7 @@ TEST_F(KeyboardByDirection, EnterWithNothingFocusedRestartsALostLevel) {
     advance(1.0);
     ASSERT_NE(game(), nullptr);
     EXPECT_NE(game(), ended) << "the level did not start again";
-    EXPECT_EQ(game()->levelIndex, 4);
+    EXPECT_EQ(game()->probe().levelIndex, 4);
     EXPECT_FALSE(game()->gameEnded());
 }
 
@@ -242,7 +242,7 @@ TEST_F(KeyboardByDirection, SpaceWithNothingFocusedGoesOnToTheNextLevelAfterAWin
     advance(1.0);
     ASSERT_NE(game(), nullptr);
     EXPECT_NE(game(), won);
-    EXPECT_EQ(game()->levelIndex, 5);
+    EXPECT_EQ(game()->probe().levelIndex, 5);
 }
 
 TEST_F(KeyboardByDirection, EnterWithNothingFocusedResumesFromThePausePanel) {

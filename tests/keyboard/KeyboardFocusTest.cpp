@@ -151,8 +151,8 @@ protected:
     std::string observed(const TitleScene& title) const {
         const std::string control = GetParam().control;
         if (control == "musicRow") return GameApp::get()->musicOn ? "music on" : "music off";
-        if (control == "pageLeftButton") return "page " + std::to_string(title.currentPage);
-        return title.calendarNode ? "calendar open" : "calendar closed";
+        if (control == "pageLeftButton") return "page " + std::to_string(title.probe().levels.currentPage);
+        return title.probe().training.calendarNode ? "calendar open" : "calendar closed";
     }
 };
 
@@ -231,7 +231,7 @@ TEST_F(KeyboardPlay, OnThePausePanelTheFocusStaysWhereThePressLeftIt) {
     press(engine::KeyCode::Enter);
     EXPECT_EQ(GameApp::get()->musicOn, musicBefore) << "the second press went nowhere";
     EXPECT_EQ(game->keyFocus->focusedName(), "panelMusicToggle");
-    expectMarkOver(*game->keyFocus, game->panel.panelMusicToggle);
+    expectMarkOver(*game->keyFocus, game->probe().panel.panelMusicToggle);
 
     // Closing the panel takes its toggle away, and the focus with it.
     pressBack();

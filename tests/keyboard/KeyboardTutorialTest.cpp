@@ -22,47 +22,50 @@ protected:
 TEST_P(KeyboardTutorial, TheKeyMovesARestingPanelOnByOneStep) {
     startLevel(0);
     waitForRestingPanel();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 0);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 0);
     const size_t soundsBefore = startedSounds().size();
 
     // Twice in one frame: the second press lands on a sliding panel and is swallowed, as a tap.
     press(GetParam());
     press(GetParam());
     advance(0.3);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 1);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 1);
     EXPECT_EQ(startedSounds().size(), soundsBefore + 1) << "one press sound";
     waitForRestingPanel();
     press(GetParam());
     advance(0.3);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 2);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 2);
 }
 
 TEST_P(KeyboardTutorial, ASwipeStepWaitsForItsSwipeAndTheEndOfTheLevelTakesTheKey) {
     startLevel(0);
     waitForRestingPanel();
-    for (int guard = 0; guard < 10 && scene->tutorial.tutorialStep != 4; ++guard) {
+    for (int guard = 0; guard < 10 && scene->probe().tutorial.tutorialStep != 4; ++guard) {
         press(GetParam());
         advance(0.3);
         waitForRestingPanel();
     }
-    ASSERT_EQ(scene->tutorial.tutorialStep, 4) << "the keys did not reach the first swipe";
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 4) << "the keys did not reach the first swipe";
     press(GetParam());
     advance(1.0);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 4) << "a key passed a swipe step";
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 4) << "a key passed a swipe step";
 
     // Swipes where the script asks for them, the keys for every text between them.
     swipe(GameScene::Up);
     for (int guard = 0; guard < 40 && !scene->gameEnded(); ++guard) {
         settle();
         if (panelShowing()) waitForRestingPanel();
-        const int step = scene->tutorial.tutorialStep;
-        if (step == 8) swipe(GameScene::Right);
-        else if (step == 13) swipe(GameScene::Left);
-        else press(GetParam());
+        const int step = scene->probe().tutorial.tutorialStep;
+        if (step == 8)
+            swipe(GameScene::Right);
+        else if (step == 13)
+            swipe(GameScene::Left);
+        else
+            press(GetParam());
         advance(0.3);
     }
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_TRUE(scene->gameWon);
+    EXPECT_TRUE(scene->probe().gameWon);
 }
 
 TEST_P(KeyboardTutorial, AFocusedControlTakesTheKeyInsteadOfThePanel) {
@@ -77,7 +80,7 @@ TEST_P(KeyboardTutorial, AFocusedControlTakesTheKeyInsteadOfThePanel) {
     press(GetParam());
     advance(0.6);
     EXPECT_NE(app->musicOn, musicBefore);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 0);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyboardTutorial, ::testing::Values(engine::KeyCode::Enter, engine::KeyCode::Space),

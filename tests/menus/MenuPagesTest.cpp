@@ -16,37 +16,37 @@ bool isOffLook(const engine::Sprite* icon) {
 TEST_F(MenuPagesTest, IconsShowTheStoredSettingsAndFollowEachToggle) {
     store().setBool("oeerf001", false); // music off
     TitleScene* menu = openMenu(5);
-    tapNode(menu->optionsButton);
+    tapNode(menu->probe().title.optionsButton);
     ASSERT_EQ(menu->visiblePageName(), "options");
-    EXPECT_TRUE(isOffLook(menu->musicIcon));
-    EXPECT_TRUE(isOnLook(menu->sfxIcon));
-    EXPECT_TRUE(isOnLook(menu->vibrationIcon));
+    EXPECT_TRUE(isOffLook(menu->probe().options.musicIcon));
+    EXPECT_TRUE(isOnLook(menu->probe().options.sfxIcon));
+    EXPECT_TRUE(isOnLook(menu->probe().options.vibrationIcon));
 
-    tapNode(menu->musicRow);
+    tapNode(menu->probe().options.musicRow);
     EXPECT_TRUE(app->musicOn);
-    EXPECT_TRUE(isOnLook(menu->musicIcon));
+    EXPECT_TRUE(isOnLook(menu->probe().options.musicIcon));
     EXPECT_TRUE(store().getBool("oeerf001", false));
 
-    tapNode(menu->vibrationRow);
+    tapNode(menu->probe().options.vibrationRow);
     EXPECT_FALSE(app->hapticsOn);
-    EXPECT_TRUE(isOffLook(menu->vibrationIcon));
+    EXPECT_TRUE(isOffLook(menu->probe().options.vibrationIcon));
 }
 
 TEST_F(MenuPagesTest, ColourCueRowIsOffAtFirstAndItsSwitchIsStored) {
     TitleScene* menu = openMenu(5);
-    tapNode(menu->optionsButton);
-    ASSERT_NE(menu->colourCueRow, nullptr);
+    tapNode(menu->probe().title.optionsButton);
+    ASSERT_NE(menu->probe().options.colourCueRow, nullptr);
     EXPECT_FALSE(app->colourCueOn);
-    EXPECT_TRUE(isOffLook(menu->colourCueIcon));
+    EXPECT_TRUE(isOffLook(menu->probe().options.colourCueIcon));
 
-    tapNode(menu->colourCueRow);
+    tapNode(menu->probe().options.colourCueRow);
     EXPECT_TRUE(app->colourCueOn);
-    EXPECT_TRUE(isOnLook(menu->colourCueIcon));
+    EXPECT_TRUE(isOnLook(menu->probe().options.colourCueIcon));
     EXPECT_TRUE(store().getBool("oeerf019", false));
 
-    tapNode(menu->colourCueRow);
+    tapNode(menu->probe().options.colourCueRow);
     EXPECT_FALSE(app->colourCueOn);
-    EXPECT_TRUE(isOffLook(menu->colourCueIcon));
+    EXPECT_TRUE(isOffLook(menu->probe().options.colourCueIcon));
     EXPECT_FALSE(store().getBool("oeerf019", true));
 }
 
@@ -54,8 +54,8 @@ TEST_F(MenuPagesTest, AStoredColourCueIsOnAtTheNextLaunch) {
     store().setBool("oeerf019", true);
     TitleScene* menu = openMenu(5);
     EXPECT_TRUE(app->colourCueOn);
-    tapNode(menu->optionsButton);
-    EXPECT_TRUE(isOnLook(menu->colourCueIcon));
+    tapNode(menu->probe().title.optionsButton);
+    EXPECT_TRUE(isOnLook(menu->probe().options.colourCueIcon));
 }
 
 TEST_F(MenuPagesTest, SfxRowIsHeardOnlyWhenTurningSoundOn) {
@@ -63,14 +63,14 @@ TEST_F(MenuPagesTest, SfxRowIsHeardOnlyWhenTurningSoundOn) {
     menu->changeToOptions();
     soundsSince();
 
-    tapNode(menu->sfxRow); // on -> off: the press itself is silent, the sound after it mute
+    tapNode(menu->probe().options.sfxRow); // on -> off: the press itself is silent, the sound after it mute
     EXPECT_FALSE(app->sfxOn);
-    EXPECT_TRUE(isOffLook(menu->sfxIcon));
+    EXPECT_TRUE(isOffLook(menu->probe().options.sfxIcon));
     EXPECT_EQ(audibleButtonSounds(), 0);
 
-    tapNode(menu->sfxRow); // off -> on: heard once
+    tapNode(menu->probe().options.sfxRow); // off -> on: heard once
     EXPECT_TRUE(app->sfxOn);
-    EXPECT_TRUE(isOnLook(menu->sfxIcon));
+    EXPECT_TRUE(isOnLook(menu->probe().options.sfxIcon));
     EXPECT_EQ(audibleButtonSounds(), 1);
 }
 
@@ -78,7 +78,7 @@ TEST_F(MenuPagesTest, OptionsPageRechecksAchievements) {
     TitleScene* menu = openMenu(12);
     ASSERT_TRUE(gamesServices->isSignedIn());
     EXPECT_FALSE(gamesServices->isAchievementUnlocked("level10"));
-    tapNode(menu->optionsButton);
+    tapNode(menu->probe().title.optionsButton);
     EXPECT_TRUE(gamesServices->isAchievementUnlocked("level10"));
 }
 
@@ -88,35 +88,35 @@ TEST_F(MenuPagesTest, AchievementsAndLeaderboardsSignInFirst) {
     TitleScene* menu = openMenu(5);
     ASSERT_FALSE(gamesServices->isSignedIn());
     menu->changeToOptions();
-    tapNode(menu->achievementsRow);
+    tapNode(menu->probe().options.achievementsRow);
     EXPECT_EQ(gamesServices->calls().back().kind, Kind::SignIn);
 
     // A sign-in that works still shows nothing by itself; the next press does.
     gamesServices->setSignInFails(false);
-    tapNode(menu->achievementsRow);
+    tapNode(menu->probe().options.achievementsRow);
     ASSERT_TRUE(gamesServices->isSignedIn());
     EXPECT_EQ(gamesServices->calls().back().kind, Kind::SignIn);
-    tapNode(menu->achievementsRow);
+    tapNode(menu->probe().options.achievementsRow);
     EXPECT_EQ(gamesServices->calls().back().kind, Kind::ShowAchievements);
     menu->changeToEndless();
-    tapNode(menu->leaderboardsRow);
+    tapNode(menu->probe().endless.leaderboardsRow);
     EXPECT_EQ(gamesServices->calls().back().kind, Kind::ShowAllLeaderboards);
 }
 
 TEST_F(MenuPagesTest, EndlessRowsStartTheirModes) {
     struct Case {
-        engine::Sprite* TitleScene::*row;
+        engine::Sprite* EndlessView::*row;
         int goalType;
     };
-    for (const Case& c : {Case{&TitleScene::classicRow, 0}, Case{&TitleScene::reboundRow, 3},
-                          Case{&TitleScene::detonatorRow, 5}}) {
+    for (const Case& c : {Case{&EndlessView::classicRow, 0}, Case{&EndlessView::reboundRow, 3},
+                          Case{&EndlessView::detonatorRow, 5}}) {
         SCOPED_TRACE(c.goalType);
         startedGames.clear();
         TitleScene* menu = launched ? (handover::startTitleScene(), tick(), title()) : openMenu(5);
         ASSERT_NE(menu, nullptr);
         const int levelBefore = app->currentLevelIndex;
         menu->changeToEndless();
-        tapNode(menu->*c.row);
+        tapNode(menu->probe().endless.*c.row);
         ASSERT_EQ(startedGames.size(), 1u);
         EXPECT_TRUE(startedGames[0].isEndlessMode);
         EXPECT_EQ(startedGames[0].endlessGoalType, c.goalType);
@@ -132,7 +132,7 @@ TEST_F(MenuPagesTest, HeaderAndRowCaptionsFitTheirTabs) {
     const engine::Node* header = nullptr;
     const engine::Label* headerCaption = nullptr;
     // The options header is the page's first tab sprite after the back button.
-    for (const auto& child : menu->optionsPage->getChildren())
+    for (const auto& child : menu->probe().pages.optionsPage->getChildren())
         for (const auto& grandchild : child->getChildren())
             if (auto* label = dynamic_cast<const engine::Label*>(grandchild.get());
                 label && label->getString() == "A VERY LONG LOCALISED OPTIONS TITLE") {
@@ -142,24 +142,25 @@ TEST_F(MenuPagesTest, HeaderAndRowCaptionsFitTheirTabs) {
     ASSERT_NE(headerCaption, nullptr);
     EXPECT_NEAR(headerCaption->getBoundingBox().size.width, 0.8f * header->getContentSize().width, 0.01f);
     const engine::Label* rowCaption = nullptr;
-    for (const auto& child : menu->vibrationRow->getChildren())
+    for (const auto& child : menu->probe().options.vibrationRow->getChildren())
         if (auto* label = dynamic_cast<const engine::Label*>(child.get())) rowCaption = label;
     ASSERT_NE(rowCaption, nullptr);
-    EXPECT_NEAR(rowCaption->getBoundingBox().size.width, 0.9f * menu->vibrationRow->getContentSize().width,
-                0.01f);
+    EXPECT_NEAR(rowCaption->getBoundingBox().size.width,
+                0.9f * menu->probe().options.vibrationRow->getContentSize().width, 0.01f);
 }
 
 TEST_F(MenuPagesTest, CreditsShowNeutralLinesThatCycleColour) {
     TitleScene* menu = openMenu(5);
-    tapNode(menu->creditsButton);
+    tapNode(menu->probe().title.creditsButton);
     EXPECT_EQ(menu->visiblePageName(), "credits");
-    for (engine::Label* line : menu->creditNameLabels) {
+    for (engine::Label* line : menu->probe().credits.creditNameLabels) {
         ASSERT_NE(line, nullptr);
         EXPECT_GT(line->getNumberOfRunningActions(), 0u);
         EXPECT_LE(line->getBoundingBox().size.width, 0.9f * 1080.0f + 0.01f);
     }
-    EXPECT_FLOAT_EQ(menu->creditNameLabels[1]->getPositionY(), 960.0f);
-    EXPECT_LT(menu->creditNameLabels[0]->getPositionY(), menu->creditNameLabels[1]->getPositionY());
+    EXPECT_FLOAT_EQ(menu->probe().credits.creditNameLabels[1]->getPositionY(), 960.0f);
+    EXPECT_LT(menu->probe().credits.creditNameLabels[0]->getPositionY(),
+              menu->probe().credits.creditNameLabels[1]->getPositionY());
 }
 
 // The credits speak the host's language, and English where the host has no such texts (the
@@ -190,14 +191,14 @@ TEST_P(CreditsLanguage, CreditsComeFromTheHostsTablesOrEnglish) {
         return n;
     };
     EXPECT_EQ(asked(), 0) << "before the page opens";
-    tapNode(menu->creditsButton);
+    tapNode(menu->probe().title.creditsButton);
     ASSERT_EQ(menu->visiblePageName(), "credits");
     EXPECT_EQ(asked(), 4);
-    EXPECT_EQ(menu->creditNameLabels[1]->getString(), c.shown[0]);
-    EXPECT_EQ(menu->creditNameLabels[0]->getString(), c.shown[1]);
+    EXPECT_EQ(menu->probe().credits.creditNameLabels[1]->getString(), c.shown[0]);
+    EXPECT_EQ(menu->probe().credits.creditNameLabels[0]->getString(), c.shown[1]);
     // The word tiles' captions, after the header's.
     std::vector<std::string> captions;
-    for (const auto& child : menu->creditsPage->getChildren())
+    for (const auto& child : menu->probe().pages.creditsPage->getChildren())
         for (const auto& grandchild : child->getChildren())
             if (auto* label = dynamic_cast<const engine::Label*>(grandchild.get()))
                 captions.push_back(label->getString());

@@ -40,32 +40,35 @@ protected:
 
 TEST_P(MenuShapes, TheLevelSelectPageLabelStandsBetweenItsArrows) {
     TitleScene* menu = openMenu(9);
-    tapNode(menu->levelsButton, 1.0);
-    ASSERT_TRUE(menu->levelSelectPage->isVisible());
+    tapNode(menu->probe().title.levelsButton, 1.0);
+    ASSERT_TRUE(menu->probe().pages.levelSelectPage->isVisible());
     for (bool forward : {true, false}) {
-        const engine::Rect label = worldBox(menu->pageLabel);
-        EXPECT_GT(label.getMinX(), worldBox(menu->pageLeftButton).getMaxX()) << menu->pageLabel->getString();
-        EXPECT_LT(label.getMaxX(), worldBox(menu->pageRightButton).getMinX()) << menu->pageLabel->getString();
+        const engine::Rect label = worldBox(menu->probe().levels.pageLabel);
+        EXPECT_GT(label.getMinX(), worldBox(menu->probe().levels.pageLeftButton).getMaxX())
+            << menu->probe().levels.pageLabel->getString();
+        EXPECT_LT(label.getMaxX(), worldBox(menu->probe().levels.pageRightButton).getMinX())
+            << menu->probe().levels.pageLabel->getString();
         // The page turns to a two-digit page: "11/11" fits as "01/11" did.
         menu->changePage(!forward);
         advance(0.5);
     }
-    for (const engine::Node* node : {static_cast<const engine::Node*>(menu->pageLabel),
-                                     static_cast<const engine::Node*>(menu->pageLeftButton),
-                                     static_cast<const engine::Node*>(menu->pageRightButton)})
+    for (const engine::Node* node : {static_cast<const engine::Node*>(menu->probe().levels.pageLabel),
+                                     static_cast<const engine::Node*>(menu->probe().levels.pageLeftButton),
+                                     static_cast<const engine::Node*>(menu->probe().levels.pageRightButton)})
         expectOnScreen(node, "page row");
 }
 
 TEST_P(MenuShapes, TheCreditsLogosAndLinesStayOnTheScreen) {
     TitleScene* menu = openMenu(9);
-    tapNode(menu->creditsButton, 1.0);
-    ASSERT_TRUE(menu->creditsPage->isVisible());
-    ASSERT_NE(menu->creditsEngineLogo, nullptr);
-    expectOnScreen(menu->creditsEngineLogo, "engine logo");
-    for (const engine::Label* line : menu->creditNameLabels)
+    tapNode(menu->probe().title.creditsButton, 1.0);
+    ASSERT_TRUE(menu->probe().pages.creditsPage->isVisible());
+    ASSERT_NE(menu->probe().credits.creditsEngineLogo, nullptr);
+    expectOnScreen(menu->probe().credits.creditsEngineLogo, "engine logo");
+    for (const engine::Label* line : menu->probe().credits.creditNameLabels)
         expectOnScreen(line, line->getString().c_str());
     // Below the name lines, not over them.
-    EXPECT_LT(worldBox(menu->creditsEngineLogo).getMaxY(), worldBox(menu->creditNameLabels[0]).getMinY());
+    EXPECT_LT(worldBox(menu->probe().credits.creditsEngineLogo).getMaxY(),
+              worldBox(menu->probe().credits.creditNameLabels[0]).getMinY());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuShapes,

@@ -79,14 +79,14 @@ protected:
 TEST_F(RecordsPagesTest, AchievementsShowWhatIsEarnedWithItsDayAndWhatIsNot) {
     TitleScene* menu = openDesktopMenu(12);
     ASSERT_TRUE(gamesServices->isSignedIn());
-    tapNode(menu->optionsButton); // the recheck earns "basics" and "level10" today
+    tapNode(menu->probe().title.optionsButton); // the recheck earns "basics" and "level10" today
     today = "20270104";
     gamesServices->unlockAchievement("detonatorGood");
-    tapNode(menu->achievementsRow);
+    tapNode(menu->probe().options.achievementsRow);
     ASSERT_EQ(menu->visiblePageName(), "achievements");
     EXPECT_TRUE(gamesServices->calls().back().kind != Kind::ShowAchievements) << "no plug-in screen here";
 
-    std::vector<std::string> texts = textsOf(menu->achievementsPage);
+    std::vector<std::string> texts = textsOf(menu->probe().pages.achievementsPage);
     EXPECT_EQ(cardAfter(texts, "THE BASICS", 2),
               (std::vector<std::string>{"FINISH THE THREE TUTORIAL LEVELS", "EARNED  2027-01-03"}));
     EXPECT_EQ(cardAfter(texts, "LEVEL 10", 2),
@@ -96,8 +96,8 @@ TEST_F(RecordsPagesTest, AchievementsShowWhatIsEarnedWithItsDayAndWhatIsNot) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1/6"), texts.end());
 
     // Back past the first group: the last one, DETONATOR's.
-    tapNode(menu->achievementsLeftButton);
-    texts = textsOf(menu->achievementsPage);
+    tapNode(menu->probe().records.achievementsLeftButton);
+    texts = textsOf(menu->probe().pages.achievementsPage);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "6/6"), texts.end());
     EXPECT_EQ(cardAfter(texts, "DETONATOR: GOOD", 2),
               (std::vector<std::string>{"SCORE 50000 OR MORE IN ONE ENDLESS GAME", "EARNED  2027-01-04"}));
@@ -108,7 +108,7 @@ TEST_F(RecordsPagesTest, AchievementsShowWhatIsEarnedWithItsDayAndWhatIsNot) {
     EXPECT_EQ(controlNames(menu),
               (std::vector<std::string>{"achievementsBackButton", "achievementsRightButton",
                                         "achievementsLeftButton"}));
-    tapNode(menu->achievementsBackButton);
+    tapNode(menu->probe().records.achievementsBackButton);
     EXPECT_EQ(menu->visiblePageName(), "options");
 }
 
@@ -125,21 +125,21 @@ TEST_F(RecordsPagesTest, LeaderboardsShowEachModesBestScoresWithTheirDaysAndTheR
     app->playRecords.noteStreak(4);
 
     menu->changeToEndless();
-    tapNode(menu->leaderboardsRow);
+    tapNode(menu->probe().endless.leaderboardsRow);
     ASSERT_EQ(menu->visiblePageName(), "leaderboards");
-    std::vector<std::string> texts = textsOf(menu->leaderboardsPage);
+    std::vector<std::string> texts = textsOf(menu->probe().pages.leaderboardsPage);
     EXPECT_EQ(cardAfter(texts, "CLASSIC", 6),
               (std::vector<std::string>{"1.", "1234", "2027-01-05", "2.", "99", "2027-01-03"}));
-    tapNode(menu->leaderboardsRightButton);
-    texts = textsOf(menu->leaderboardsPage);
+    tapNode(menu->probe().records.leaderboardsRightButton);
+    texts = textsOf(menu->probe().pages.leaderboardsPage);
     EXPECT_EQ(cardAfter(texts, "REBOUND", 3), (std::vector<std::string>{"1.", "50", "2027-01-05"}));
-    tapNode(menu->leaderboardsRightButton);
-    texts = textsOf(menu->leaderboardsPage);
+    tapNode(menu->probe().records.leaderboardsRightButton);
+    texts = textsOf(menu->probe().pages.leaderboardsPage);
     EXPECT_EQ(cardAfter(texts, "DETONATOR", 1), (std::vector<std::string>{"NO SCORES YET"}));
 
-    tapNode(menu->recordsRow);
+    tapNode(menu->probe().records.recordsRow);
     ASSERT_EQ(menu->visiblePageName(), "records");
-    texts = textsOf(menu->recordsPage);
+    texts = textsOf(menu->probe().pages.recordsPage);
     EXPECT_EQ(cardAfter(texts, "LEVELS", 3), (std::vector<std::string>{"2", "1", "1"}));
     EXPECT_EQ(cardAfter(texts, "CLASSIC", 3), (std::vector<std::string>{"1", "0", "1"}));
     EXPECT_EQ(cardAfter(texts, "DAILY TRAINING", 3), (std::vector<std::string>{"0", "0", "0"}));
@@ -163,15 +163,15 @@ TEST_F(RecordsPagesTest, ThePhonesPlugInStillShowsItsOwnScreens) {
     TitleScene* menu = openMenu(12); // the plug-in as the phone has it: screens of its own
     ASSERT_TRUE(gamesServices->hasOwnScreens());
     menu->changeToOptions();
-    tapNode(menu->achievementsRow);
+    tapNode(menu->probe().options.achievementsRow);
     EXPECT_EQ(gamesServices->calls().back().kind, Kind::ShowAchievements);
     EXPECT_EQ(menu->visiblePageName(), "options");
     menu->changeToEndless();
-    tapNode(menu->leaderboardsRow);
+    tapNode(menu->probe().endless.leaderboardsRow);
     EXPECT_EQ(gamesServices->calls().back().kind, Kind::ShowAllLeaderboards);
     EXPECT_EQ(menu->visiblePageName(), "endless");
-    EXPECT_EQ(menu->achievementsPage, nullptr);
-    EXPECT_EQ(menu->leaderboardsPage, nullptr);
+    EXPECT_EQ(menu->probe().pages.achievementsPage, nullptr);
+    EXPECT_EQ(menu->probe().pages.leaderboardsPage, nullptr);
 }
 
 } // namespace

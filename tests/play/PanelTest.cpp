@@ -24,58 +24,58 @@ protected:
 TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     GameScene* s = startLevel(3);
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->panel.pausePanel->isVisible());
-    EXPECT_FALSE(s->centreTile->isVisible());
-    EXPECT_FALSE(s->labelUp->isVisible());
-    EXPECT_TRUE(s->rowUp[0]->blankOverlay->isVisible());
-    EXPECT_EQ(s->rowUp[0]->blankSkeleton->getSkinName(), "grey");
-    EXPECT_TRUE(s->timers.node->isPaused());
+    EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->probe().view.centreTile->isVisible());
+    EXPECT_FALSE(s->probe().view.labelUp->isVisible());
+    EXPECT_TRUE(s->probe().view.rowUp[0]->blankOverlay->isVisible());
+    EXPECT_EQ(s->probe().view.rowUp[0]->blankSkeleton->getSkinName(), "grey");
+    EXPECT_TRUE(s->probe().timers.node->isPaused());
 
     // The panel takes the touch: no swipe under it.
     swipe(GameScene::Up);
     advance(0.5);
-    EXPECT_EQ(GameScene::occupiedCount(s->rowUp), 0);
+    EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowUp), 0);
 
     // A second tap on START while it dips does nothing more.
-    tapNode(s->panel.startButton);
-    tapNode(s->panel.startButton);
+    tapNode(s->probe().panel.startButton);
+    tapNode(s->probe().panel.startButton);
     EXPECT_EQ(s->phase(), PlayPhase::Playing);
     advance(0.25);
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
     EXPECT_FALSE(s->inputEnabled);
     advance(0.65);
     EXPECT_TRUE(s->inputEnabled);
-    EXPECT_TRUE(s->centreTile->isVisible());
-    EXPECT_TRUE(s->labelUp->isVisible());
-    EXPECT_FALSE(s->rowUp[0]->blankOverlay->isVisible());
+    EXPECT_TRUE(s->probe().view.centreTile->isVisible());
+    EXPECT_TRUE(s->probe().view.labelUp->isVisible());
+    EXPECT_FALSE(s->probe().view.rowUp[0]->blankOverlay->isVisible());
     // The reveal gave every tile its row colour back.
     for (int i = 0; i < 28; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->sweepTile(i)->blankSkeleton->getSkinName(), s->sweepTile(i)->skinPrefix);
     }
-    EXPECT_EQ(s->timers.node->getActionByTag(GameScene::kIntroActionTag), nullptr);
-    EXPECT_EQ(s->centreTile->numberSkeleton->getPosition(), s->centrePos);
+    EXPECT_EQ(s->probe().timers.node->getActionByTag(GameScene::kIntroActionTag), nullptr);
+    EXPECT_EQ(s->probe().view.centreTile->numberSkeleton->getPosition(), s->probe().view.centrePos);
     EXPECT_EQ(host.count("levelStart"), 1);
 
     swipe(GameScene::Up);
     settle();
-    EXPECT_EQ(GameScene::occupiedCount(s->rowUp), 1);
+    EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowUp), 1);
     EXPECT_EQ(missingAssets(), 0);
 }
 
 TEST_F(PanelTest, SettingsBeforePlaySwitchesThePanelsView) {
     GameScene* s = startLevel(3);
-    pressButton(s->settingsButton);
-    EXPECT_FALSE(s->panel.startButton->isVisible());
-    EXPECT_TRUE(s->panel.panelQuitButton->isVisible());
-    EXPECT_FALSE(s->musicToggle->isVisible());
+    pressButton(s->probe().hud.settingsButton);
+    EXPECT_FALSE(s->probe().panel.startButton->isVisible());
+    EXPECT_TRUE(s->probe().panel.panelQuitButton->isVisible());
+    EXPECT_FALSE(s->probe().hud.musicToggle->isVisible());
     advance(0.3);
     // Any tap off the buttons goes back to the instructions.
     tap({540.0f, 900.0f});
-    EXPECT_TRUE(s->panel.startButton->isVisible());
-    EXPECT_FALSE(s->panel.panelQuitButton->isVisible());
-    EXPECT_TRUE(s->musicToggle->isVisible());
-    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().panel.startButton->isVisible());
+    EXPECT_FALSE(s->probe().panel.panelQuitButton->isVisible());
+    EXPECT_TRUE(s->probe().hud.musicToggle->isVisible());
+    EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::PreGame);
 }
 
@@ -84,29 +84,29 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
     pressStart();
     // The countdown sound starts three seconds before the end.
     advance(2.1);
-    ASSERT_NE(s->timers.panicSfxId, -1);
-    const int sound = s->timers.panicSfxId;
+    ASSERT_NE(s->probe().timers.panicSfxId, -1);
+    const int sound = s->probe().timers.panicSfxId;
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     const float shown = s->board.timeLeft;
 
-    pressButton(s->settingsButton);
-    EXPECT_TRUE(s->panel.pausePanel->isVisible());
-    EXPECT_TRUE(s->timers.node->isPaused());
-    EXPECT_FALSE(s->timers.node->isVisible());
+    pressButton(s->probe().hud.settingsButton);
+    EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().timers.node->isPaused());
+    EXPECT_FALSE(s->probe().timers.node->isVisible());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Paused);
-    EXPECT_FALSE(s->centreTile->isVisible());
+    EXPECT_FALSE(s->probe().view.centreTile->isVisible());
     advance(10.0);
     EXPECT_FALSE(s->gameEnded());
     EXPECT_NEAR(s->board.timeLeft, shown, 0.25f);
 
     // A tap anywhere off the panel's buttons closes it and the clock runs on.
     tap({540.0f, 900.0f});
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
-    EXPECT_FALSE(s->timers.node->isPaused());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->probe().timers.node->isPaused());
     EXPECT_EQ(stateOf(sound), engine::AudioState::Playing);
     advance(s->board.timeLeft + 0.3);
     EXPECT_TRUE(s->gameEnded());
-    EXPECT_FALSE(s->gameWon);
+    EXPECT_FALSE(s->probe().gameWon);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -115,17 +115,17 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     pressStart();
     pressBack();
     advance(0.25);
-    EXPECT_TRUE(s->panel.pausePanel->isVisible());
-    EXPECT_TRUE(s->panel.panelRestartButton->isVisible());
+    EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().panel.panelRestartButton->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::Paused);
     // Held back while the press effect finishes.
     pressBack();
-    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
     advance(0.3);
     pressBack();
     advance(0.25);
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
-    EXPECT_TRUE(s->centreTile->isVisible());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().view.centreTile->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::Playing);
 
     // With the hourglass up the key does nothing.
@@ -134,7 +134,7 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
     app->hourglassOverlay = hourglass;
     pressBack();
     advance(0.25);
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
     app->hourglassOverlay = nullptr;
 
     // After the game the key is the results' quit button.
@@ -152,57 +152,57 @@ TEST_F(PanelTest, ClosingThePanelRestoresExactlyTheLockedRows) {
     pressStart();
     s->presetRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
     s->setDirectionLocked(GameScene::Left, true);
-    s->showUILock(true, s->labelLeft);
-    pressButton(s->settingsButton);
-    EXPECT_FALSE(s->lockIconLeft->isVisible());
-    EXPECT_FALSE(s->labelLeft->isVisible());
+    s->showUILock(true, s->probe().view.labelLeft);
+    pressButton(s->probe().hud.settingsButton);
+    EXPECT_FALSE(s->probe().view.lockIconLeft->isVisible());
+    EXPECT_FALSE(s->probe().view.labelLeft->isVisible());
     advance(0.3);
-    pressButton(s->settingsButton);
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
-    EXPECT_TRUE(s->lockIconLeft->isVisible());
-    EXPECT_FALSE(s->labelLeft->isVisible());
-    EXPECT_TRUE(s->labelUp->isVisible());
-    EXPECT_FALSE(s->lockIconUp->isVisible());
+    pressButton(s->probe().hud.settingsButton);
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().view.lockIconLeft->isVisible());
+    EXPECT_FALSE(s->probe().view.labelLeft->isVisible());
+    EXPECT_TRUE(s->probe().view.labelUp->isVisible());
+    EXPECT_FALSE(s->probe().view.lockIconUp->isVisible());
     // The tiles come back as they were: numbers shown, places empty.
-    EXPECT_TRUE(s->rowLeft[0]->numberSkeleton->isVisible());
-    EXPECT_TRUE(s->rowUp[0]->blankSkeleton->isVisible());
-    EXPECT_FALSE(s->rowUp[0]->numberSkeleton->isVisible());
+    EXPECT_TRUE(s->probe().view.rowLeft[0]->numberSkeleton->isVisible());
+    EXPECT_TRUE(s->probe().view.rowUp[0]->blankSkeleton->isVisible());
+    EXPECT_FALSE(s->probe().view.rowUp[0]->numberSkeleton->isVisible());
 }
 
 TEST_F(PanelTest, PanelRestartAndQuitLeaveTheScene) {
     GameScene* s = startLevel(3);
     pressStart();
-    pressButton(s->settingsButton);
+    pressButton(s->probe().hud.settingsButton);
     advance(0.3);
-    pressButton(s->panel.panelRestartButton);
+    pressButton(s->probe().panel.panelRestartButton);
     GameScene* again = game();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, s);
-    EXPECT_EQ(again->levelIndex, 3);
+    EXPECT_EQ(again->probe().levelIndex, 3);
     pressStart();
-    pressButton(again->settingsButton);
+    pressButton(again->probe().hud.settingsButton);
     advance(0.3);
-    pressButton(again->panel.panelQuitButton);
+    pressButton(again->probe().panel.panelQuitButton);
     EXPECT_EQ(runningScene()->getSceneTag(), SceneTags::title);
 }
 
 TEST_F(PanelTest, TogglesFlipTheirSettingAndNeverStartASwipe) {
     struct Case {
         const char* name;
-        engine::SkeletonAnimation* GameScene::*toggle;
+        engine::SkeletonAnimation* Hud::*toggle;
         bool GameApp::*setting;
         const char* offSkin;
     };
     const Case cases[] = {
-        {"music", &GameScene::musicToggle, &GameApp::musicOn, "musicOff"},
-        {"sfx", &GameScene::sfxToggle, &GameApp::sfxOn, "sfxOff"},
-        {"vibrate", &GameScene::vibrateToggle, &GameApp::hapticsOn, "vibrateOff"},
+        {"music", &Hud::musicToggle, &GameApp::musicOn, "musicOff"},
+        {"sfx", &Hud::sfxToggle, &GameApp::sfxOn, "sfxOff"},
+        {"vibrate", &Hud::vibrateToggle, &GameApp::hapticsOn, "vibrateOff"},
     };
     GameScene* s = startLevel(3);
     pressStart();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::SkeletonAnimation* toggle = s->*c.toggle;
+        engine::SkeletonAnimation* toggle = s->probe().hud.*c.toggle;
         ASSERT_NE(toggle, nullptr);
         ASSERT_TRUE(app->*c.setting);
         // The touch starts on the toggle and drags far enough for a swipe.
@@ -213,18 +213,18 @@ TEST_F(PanelTest, TogglesFlipTheirSettingAndNeverStartASwipe) {
         advance(0.6);
         EXPECT_FALSE(app->*c.setting);
         EXPECT_EQ(skinOf(toggle), c.offSkin);
-        EXPECT_EQ(GameScene::occupiedCount(s->rowUp), 0);
+        EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowUp), 0);
         EXPECT_EQ(s->board.lastDirection, -1);
     }
     // The panel's own buttons follow the switches too.
-    EXPECT_EQ(skinOf(s->panel.panelMusicToggle), "musicOff");
-    EXPECT_EQ(skinOf(s->panel.panelSfxToggle), "sfxOff");
+    EXPECT_EQ(skinOf(s->probe().panel.panelMusicToggle), "musicOff");
+    EXPECT_EQ(skinOf(s->probe().panel.panelSfxToggle), "sfxOff");
     EXPECT_FALSE(SavedState::musicOn());
 
     // A touch on empty board space may still become a swipe.
     swipe(GameScene::Up);
     settle();
-    EXPECT_EQ(GameScene::occupiedCount(s->rowUp), 1);
+    EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowUp), 1);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -236,22 +236,22 @@ protected:
 TEST_F(TabletPanelTest, NoInGameTogglesButThePausePanelStillSwitches) {
     ASSERT_TRUE(app->isiPadAspect());
     GameScene* s = startLevel(3);
-    EXPECT_EQ(s->musicToggle, nullptr);
-    EXPECT_EQ(s->sfxToggle, nullptr);
-    EXPECT_EQ(s->vibrateToggle, nullptr);
-    EXPECT_TRUE(s->inGameToggles.empty());
+    EXPECT_EQ(s->probe().hud.musicToggle, nullptr);
+    EXPECT_EQ(s->probe().hud.sfxToggle, nullptr);
+    EXPECT_EQ(s->probe().hud.vibrateToggle, nullptr);
+    EXPECT_TRUE(s->probe().hud.inGameToggles.empty());
     pressStart();
-    pressButton(s->settingsButton);
+    pressButton(s->probe().hud.settingsButton);
     advance(0.3);
-    pressButton(s->panel.panelMusicToggle);
+    pressButton(s->probe().panel.panelMusicToggle);
     EXPECT_FALSE(app->musicOn);
-    EXPECT_EQ(skinOf(s->panel.panelMusicToggle), "musicOff");
+    EXPECT_EQ(skinOf(s->probe().panel.panelMusicToggle), "musicOff");
     advance(0.3);
-    pressButton(s->panel.panelSfxToggle);
+    pressButton(s->probe().panel.panelSfxToggle);
     EXPECT_FALSE(app->sfxOn);
-    EXPECT_EQ(skinOf(s->panel.panelSfxToggle), "sfxOff");
+    EXPECT_EQ(skinOf(s->probe().panel.panelSfxToggle), "sfxOff");
     // Still paused: the switches do not close the panel.
-    EXPECT_TRUE(s->panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -263,49 +263,53 @@ protected:
 TEST_F(TallPanelTest, TallScreensGetTheSquaresAndWiderToggles) {
     ASSERT_TRUE(app->isXAspect());
     GameScene* s = startLevel(3);
-    EXPECT_EQ(s->background.frameSquares.size(), 36u);
-    ASSERT_NE(s->vibrateToggle, nullptr);
-    EXPECT_NEAR(centreOf(s->vibrateToggle).x, 540.0f, 1.0f);
-    EXPECT_NEAR(s->vibrateToggle->getBoundingBox().size.width, 1.25f * s->tileSize.width, 1.0f);
-    const float sfxX = centreOf(s->sfxToggle).x;
-    EXPECT_NEAR(sfxX, 0.5f * (centreOf(s->vibrateToggle).x + centreOf(s->musicToggle).x), 1.0f);
+    EXPECT_EQ(s->probe().background.frameSquares.size(), 36u);
+    ASSERT_NE(s->probe().hud.vibrateToggle, nullptr);
+    EXPECT_NEAR(centreOf(s->probe().hud.vibrateToggle).x, 540.0f, 1.0f);
+    EXPECT_NEAR(s->probe().hud.vibrateToggle->getBoundingBox().size.width,
+                1.25f * s->probe().view.tileSize.width, 1.0f);
+    const float sfxX = centreOf(s->probe().hud.sfxToggle).x;
+    EXPECT_NEAR(sfxX,
+                0.5f * (centreOf(s->probe().hud.vibrateToggle).x + centreOf(s->probe().hud.musicToggle).x),
+                1.0f);
     // The toggles sit between the bottom row and the lower squares.
-    EXPECT_GT(centreOf(s->vibrateToggle).y, 0.15f * 2340.0f);
-    EXPECT_LT(centreOf(s->vibrateToggle).y, s->rowDown[0]->blankSkeleton->getPositionY());
+    EXPECT_GT(centreOf(s->probe().hud.vibrateToggle).y, 0.15f * 2340.0f);
+    EXPECT_LT(centreOf(s->probe().hud.vibrateToggle).y,
+              s->probe().view.rowDown[0]->blankSkeleton->getPositionY());
     EXPECT_EQ(missingAssets(), 0);
 }
 
 TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     GameScene* s = startLevel(2);
     ASSERT_NE(s, nullptr);
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
     EXPECT_TRUE(s->board.locked[1]);
-    EXPECT_TRUE(s->lockIconRight->isVisible());
-    EXPECT_FALSE(s->labelRight->isVisible());
+    EXPECT_TRUE(s->probe().view.lockIconRight->isVisible());
+    EXPECT_FALSE(s->probe().view.labelRight->isVisible());
     std::vector<int> bottom;
-    for (const GameTile* tile : s->rowDown)
+    for (const GameTile* tile : s->probe().view.rowDown)
         bottom.push_back(tile->tileNumber);
     EXPECT_EQ(bottom, (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
-    EXPECT_EQ(s->labelDown->getString(), "6/11");
-    EXPECT_EQ(s->centreTile->tileNumber, 5);
+    EXPECT_EQ(s->probe().view.labelDown->getString(), "6/11");
+    EXPECT_EQ(s->probe().view.centreTile->tileNumber, 5);
     // The first HUD icon points at the tile range (how it stands out: RangeIconSquareTest).
-    ASSERT_FALSE(s->modeIconSquares.empty());
-    const auto* rangeIcon =
-        dynamic_cast<const engine::Sprite*>(s->modeIconSquares[0]->getChildByTag(GameScene::kIconTag));
+    ASSERT_FALSE(s->probe().hud.modeIconSquares.empty());
+    const auto* rangeIcon = dynamic_cast<const engine::Sprite*>(
+        s->probe().hud.modeIconSquares[0]->getChildByTag(GameScene::kIconTag));
     ASSERT_NE(rangeIcon, nullptr);
     ASSERT_NE(rangeIcon->getSpriteFrame(), nullptr);
     EXPECT_EQ(rangeIcon->getSpriteFrame()->getName(), "minMax.png");
-    EXPECT_TRUE(s->modeIconSquares[0]->isVisible());
+    EXPECT_TRUE(s->probe().hud.modeIconSquares[0]->isVisible());
     advance(1.0);
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
 TEST_F(PanelTest, FirstTutorialLevelHidesItsFirstIcon) {
     GameScene* s = startLevel(0);
-    ASSERT_FALSE(s->modeIconSquares.empty());
-    EXPECT_FALSE(s->modeIconSquares[0]->isVisible());
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
+    ASSERT_FALSE(s->probe().hud.modeIconSquares.empty());
+    EXPECT_FALSE(s->probe().hud.modeIconSquares[0]->isVisible());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
 }
 
 TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
@@ -325,20 +329,21 @@ TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
         app->currentGoalTime = 0;
         app->currentLevelIndex = 30;
         GameScene* s = startScene();
-        ASSERT_EQ(s->panel.modeCards.size(), c.texts.size());
-        ASSERT_EQ(s->modeIconSquares.size(), c.texts.size());
+        ASSERT_EQ(s->probe().panel.modeCards.size(), c.texts.size());
+        ASSERT_EQ(s->probe().hud.modeIconSquares.size(), c.texts.size());
         const auto [first, second] = GameScene::modesForGoalType(c.goalType);
         for (size_t i = 0; i < c.texts.size(); ++i) {
-            auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[i]->getChildByTag(3));
+            auto* text = dynamic_cast<engine::Label*>(s->probe().panel.modeCards[i]->getChildByTag(3));
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->getString(), c.texts[i]);
             EXPECT_LE(text->getStringNumLines(), 3);
-            EXPECT_EQ(s->modeIconSquares[i]->getColor(),
+            EXPECT_EQ(s->probe().hud.modeIconSquares[i]->getColor(),
                       GoalTypes::getColourForGoalType(i == 0 ? first : second));
         }
         // Two cards: the first above the second.
-        if (s->panel.modeCards.size() == 2) {
-            EXPECT_GT(s->panel.modeCards[0]->getPositionY(), s->panel.modeCards[1]->getPositionY());
+        if (s->probe().panel.modeCards.size() == 2) {
+            EXPECT_GT(s->probe().panel.modeCards[0]->getPositionY(),
+                      s->probe().panel.modeCards[1]->getPositionY());
         }
     }
     EXPECT_EQ(missingAssets(), 0);
@@ -349,18 +354,18 @@ TEST_F(PanelTest, LongInstructionTextsShrinkToThreeLinesAndForcedBreaksStop) {
                                      "POINTS BEFORE THE BOARD FILLS";
     host.texts["TUTE_SURVIVAL"] = "ONE\nTWO\nTHREE\nFOUR\nFIVE";
     GameScene* s = startLevel(3);
-    auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[0]->getChildByTag(3));
+    auto* text = dynamic_cast<engine::Label*>(s->probe().panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getStringNumLines(), 3);
     // Smaller, with the wrap widened by as much, so the text still fits across the card.
-    const float cardScale = s->panel.modeCards[0]->getScaleX();
+    const float cardScale = s->probe().panel.modeCards[0]->getScaleX();
     EXPECT_LE(text->getBoundingBox().size.width * cardScale,
-              1.02f * s->panel.modeCards[0]->getBoundingBox().size.width);
-    EXPECT_GT(text->getMaxLineWidth(), 1.5f * s->panel.modeCards[0]->getBoundingBox().size.width);
+              1.02f * s->probe().panel.modeCards[0]->getBoundingBox().size.width);
+    EXPECT_GT(text->getMaxLineWidth(), 1.5f * s->probe().panel.modeCards[0]->getBoundingBox().size.width);
 
     // A text that can never fit stops shrinking at the smallest size instead of looping.
     GameScene* survival = startLevel(11);
-    auto* forced = dynamic_cast<engine::Label*>(survival->panel.modeCards[0]->getChildByTag(3));
+    auto* forced = dynamic_cast<engine::Label*>(survival->probe().panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(forced, nullptr);
     EXPECT_EQ(forced->getStringNumLines(), 5);
     EXPECT_GT(forced->getScaleX(), 0.0f);
@@ -370,13 +375,14 @@ TEST_F(PanelTest, LevelNumbersAboveNineSitOnAWideSquare) {
     for (int index : {8, 11}) {
         SCOPED_TRACE(index);
         GameScene* s = startLevel(index);
-        const engine::Size size = s->levelNumberSquare->getContentSize();
+        const engine::Size size = s->probe().hud.levelNumberSquare->getContentSize();
         if (index + 1 > 9) {
             EXPECT_GT(size.width, size.height);
         } else {
             EXPECT_EQ(size.width, size.height);
         }
-        auto* number = dynamic_cast<engine::Label*>(s->levelNumberSquare->getChildren().front().get());
+        auto* number =
+            dynamic_cast<engine::Label*>(s->probe().hud.levelNumberSquare->getChildren().front().get());
         ASSERT_NE(number, nullptr);
         EXPECT_EQ(number->getString(), std::to_string(index + 1));
     }
@@ -414,30 +420,31 @@ TEST_F(ForeignPanelTest, CaptionsShrinkToTheirTabs) {
     ASSERT_TRUE(app->isForeignLanguage());
     GameScene* s = startLevel(3);
     // In the tab's own space: fitted to 0.925 of it, then made 0.8 as large for the language.
-    const float captionWidth = s->levelCaption->getContentSize().width * s->levelCaption->getScaleX();
-    EXPECT_NEAR(captionWidth, 0.8f * 0.925f * s->levelTab->getContentSize().width, 0.5f);
-    const float goalWidth = s->goalCaption->getBoundingBox().size.width;
-    EXPECT_LE(goalWidth, 0.925f * s->progressTab->getBoundingBox().size.width + 0.5f);
+    const float captionWidth =
+        s->probe().hud.levelCaption->getContentSize().width * s->probe().hud.levelCaption->getScaleX();
+    EXPECT_NEAR(captionWidth, 0.8f * 0.925f * s->probe().hud.levelTab->getContentSize().width, 0.5f);
+    const float goalWidth = s->probe().hud.goalCaption->getBoundingBox().size.width;
+    EXPECT_LE(goalWidth, 0.925f * s->probe().hud.progressTab->getBoundingBox().size.width + 0.5f);
     EXPECT_EQ(missingAssets(), 0);
 }
 
 TEST_F(PanelTest, SettingsOverTheTutorialHideItAndBringItBack) {
     GameScene* s = startLevel(0);
     advance(1.5);
-    ASSERT_NE(s->tutorial.tutorialOverlay, nullptr);
-    ASSERT_TRUE(s->tutorial.tutorialOverlay->isVisible());
-    pressButton(s->settingsButton);
-    EXPECT_TRUE(s->panel.pausePanel->isVisible());
-    EXPECT_FALSE(s->tutorial.tutorialOverlay->isVisible());
-    EXPECT_TRUE(s->panel.panelRestartButton->isVisible());
-    EXPECT_FALSE(s->panel.startButton->isVisible());
+    ASSERT_NE(s->probe().tutorial.tutorialOverlay, nullptr);
+    ASSERT_TRUE(s->probe().tutorial.tutorialOverlay->isVisible());
+    pressButton(s->probe().hud.settingsButton);
+    EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_FALSE(s->probe().tutorial.tutorialOverlay->isVisible());
+    EXPECT_TRUE(s->probe().panel.panelRestartButton->isVisible());
+    EXPECT_FALSE(s->probe().panel.startButton->isVisible());
     advance(0.3);
     // Closing goes back to the tutorial, never to START.
     tap({540.0f, 900.0f});
-    EXPECT_FALSE(s->panel.pausePanel->isVisible());
-    EXPECT_TRUE(s->tutorial.tutorialOverlay->isVisible());
+    EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
+    EXPECT_TRUE(s->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_EQ(s->phase(), PlayPhase::Tutorial);
-    EXPECT_TRUE(s->centreTile->isVisible());
+    EXPECT_TRUE(s->probe().view.centreTile->isVisible());
 }
 
 } // namespace

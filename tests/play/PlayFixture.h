@@ -69,8 +69,8 @@ protected:
     void pressStart() {
         GameScene* s = game();
         ASSERT_NE(s, nullptr);
-        ASSERT_NE(s->panel.startButton, nullptr);
-        tapNode(s->panel.startButton);
+        ASSERT_NE(s->probe().panel.startButton, nullptr);
+        tapNode(s->probe().panel.startButton);
         advance(0.2 + 0.1 + 0.155 + 0.35 + 0.05);
         ASSERT_TRUE(s->inputEnabled);
     }

@@ -17,36 +17,37 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     EXPECT_EQ(lastHostArgs("levelStart").first, "LEVEL_004_A");
 
     winByClear();
-    EXPECT_TRUE(s->gameWon);
-    EXPECT_EQ(s->results.resultsTitle, "LEVEL 4 COMPLETE");
-    EXPECT_EQ(skinOf(s->results.resultsNextButton), "next");
+    EXPECT_TRUE(s->probe().gameWon);
+    EXPECT_EQ(s->probe().results.resultsTitle, "LEVEL 4 COMPLETE");
+    EXPECT_EQ(skinOf(s->probe().results.resultsNextButton), "next");
     EXPECT_EQ(app->getSaveFileLevel(), 4);
     EXPECT_EQ(host.count("levelComplete"), 1);
     EXPECT_EQ(lastHostArgs("levelComplete"), std::make_pair(std::string("LEVEL_004_A"), s->board.score.goalProgress));
     EXPECT_EQ(countSounds("levelWin.mp3"), 1);
 
     // The HUD fades while the results slide in from the left.
-    EXPECT_LT(s->results.resultsQuitButton->getPositionX(), 0.0f);
+    EXPECT_LT(s->probe().results.resultsQuitButton->getPositionX(), 0.0f);
     advance(1.0);
     // The fanfare: notes 1..5, then 7 and 8 on the first perfect run.
     for (const char* note : {"1.mp3", "5.mp3", "7.mp3", "8.mp3"})
         EXPECT_EQ(countSounds(note), 1) << note;
     EXPECT_EQ(countSounds("6.mp3"), 0);
-    EXPECT_FALSE(s->settingsButton->isVisible());
-    EXPECT_FALSE(s->labelUp->isVisible());
-    EXPECT_NEAR(s->results.resultsTitleLabel->getPositionX(), 0.5f * s->winSize.width, 0.5f);
-    EXPECT_GT(s->results.resultsQuitButton->getPositionX(), 0.0f);
+    EXPECT_FALSE(s->probe().hud.settingsButton->isVisible());
+    EXPECT_FALSE(s->probe().view.labelUp->isVisible());
+    EXPECT_NEAR(s->probe().results.resultsTitleLabel->getPositionX(), 0.5f * s->probe().view.winSize.width,
+                0.5f);
+    EXPECT_GT(s->probe().results.resultsQuitButton->getPositionX(), 0.0f);
     for (int i = 0; i < 28; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->sweepTile(i)->numberSkeleton->getCurrentAnimationName(0), "complete");
     }
 
-    pressButton(s->results.resultsNextButton);
+    pressButton(s->probe().results.resultsNextButton);
     GameScene* next = game();
     ASSERT_NE(next, nullptr);
     ASSERT_NE(next, s);
-    EXPECT_EQ(next->levelIndex, 4);
-    EXPECT_EQ(next->goalType, app->levels[4].goalType);
+    EXPECT_EQ(next->probe().levelIndex, 4);
+    EXPECT_EQ(next->probe().goalType, app->levels[4].goalType);
     EXPECT_EQ(next->board.setup.goalValue, app->levels[4].goalValue);
     EXPECT_FLOAT_EQ(next->board.setup.goalTime, static_cast<float>(app->levels[4].goalTime));
     EXPECT_EQ(next->phase(), PlayPhase::PreGame);
@@ -74,14 +75,14 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
     setPlayerLevel(3);
     GameScene* s = startLevel(3);
     pressStart();
-    const int goalType = s->goalType;
+    const int goalType = s->probe().goalType;
     const int goalValue = s->board.setup.goalValue;
     if (auto* headless = audio()) headless->clearRecord();
 
     loseByLockOut();
-    EXPECT_FALSE(s->gameWon);
-    EXPECT_EQ(s->results.resultsTitle, "LEVEL_FAILED");
-    EXPECT_EQ(skinOf(s->results.resultsNextButton), "restart");
+    EXPECT_FALSE(s->probe().gameWon);
+    EXPECT_EQ(s->probe().results.resultsTitle, "LEVEL_FAILED");
+    EXPECT_EQ(skinOf(s->probe().results.resultsNextButton), "restart");
     EXPECT_EQ(host.count("levelFail"), 1);
     EXPECT_EQ(app->getSaveFileLevel(), 3);
     advance(1.0);
@@ -90,14 +91,14 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
     EXPECT_EQ(countSounds("detonate.mp3"), 0);
     EXPECT_FALSE(s->isScheduled("completeAnim"));
     // The underline is red under a failed title.
-    ASSERT_NE(s->results.resultsUnderline, nullptr);
-    EXPECT_EQ(s->results.resultsUnderline->getColor(), engine::Color3B(255, 0, 0));
+    ASSERT_NE(s->probe().results.resultsUnderline, nullptr);
+    EXPECT_EQ(s->probe().results.resultsUnderline->getColor(), engine::Color3B(255, 0, 0));
 
-    pressButton(s->results.resultsNextButton);
+    pressButton(s->probe().results.resultsNextButton);
     GameScene* again = game();
     ASSERT_NE(again, s);
-    EXPECT_EQ(again->levelIndex, 3);
-    EXPECT_EQ(again->goalType, goalType);
+    EXPECT_EQ(again->probe().levelIndex, 3);
+    EXPECT_EQ(again->probe().goalType, goalType);
     EXPECT_EQ(again->board.setup.goalValue, goalValue);
     EXPECT_EQ(missingAssets(), 0);
 }
@@ -107,14 +108,16 @@ TEST_F(ResultsTest, LongTitlesFitWithinTheBottomRow) {
     GameScene* s = startLevel(3);
     s->startPlayAtOnce();
     winByClear();
-    const engine::SkeletonAnimation* first = s->rowDown[0]->numberSkeleton;
+    const engine::SkeletonAnimation* first = s->probe().view.rowDown[0]->numberSkeleton;
     const float limit = first->getPositionX() - 0.5f * first->getBoundingBox().size.width -
-                        s->rowDown[6]->numberSkeleton->getPositionX();
-    EXPECT_NEAR(s->results.resultsTitleLabel->getBoundingBox().size.width, limit, 1.0f);
+                        s->probe().view.rowDown[6]->numberSkeleton->getPositionX();
+    EXPECT_NEAR(s->probe().results.resultsTitleLabel->getBoundingBox().size.width, limit, 1.0f);
     // The underline shrank with it and still sits just below it.
-    EXPECT_LT(s->results.resultsUnderline->getBoundingBox().size.width, limit);
-    EXPECT_LT(s->results.resultsUnderline->getPositionY(), s->results.resultsTitleLabel->getBoundingBox().getMinY());
-    EXPECT_EQ(s->results.resultsTitle, "CONGRATULATIONS, YOU HAVE COMPLETED LEVEL NUMBER 4 OF THE CAMPAIGN");
+    EXPECT_LT(s->probe().results.resultsUnderline->getBoundingBox().size.width, limit);
+    EXPECT_LT(s->probe().results.resultsUnderline->getPositionY(),
+              s->probe().results.resultsTitleLabel->getBoundingBox().getMinY());
+    EXPECT_EQ(s->probe().results.resultsTitle,
+              "CONGRATULATIONS, YOU HAVE COMPLETED LEVEL NUMBER 4 OF THE CAMPAIGN");
 }
 
 TEST_F(ResultsTest, HostFormatsAreFilledByTheGameNeverByPrintf) {
@@ -123,17 +126,17 @@ TEST_F(ResultsTest, HostFormatsAreFilledByTheGameNeverByPrintf) {
     GameScene* s = startLevel(3);
     s->startPlayAtOnce();
     winByClear();
-    EXPECT_EQ(s->results.resultsTitle, "LEVEL %s DONE %n 4");
+    EXPECT_EQ(s->probe().results.resultsTitle, "LEVEL %s DONE %n 4");
 }
 
 TEST_F(ResultsTest, GameoverActsOnce) {
     GameScene* s = startLevel(3);
     s->startPlayAtOnce();
     s->gameover(false);
-    engine::SkeletonAnimation* quit = s->results.resultsQuitButton;
+    engine::SkeletonAnimation* quit = s->probe().results.resultsQuitButton;
     s->gameover(true);
-    EXPECT_FALSE(s->gameWon);
-    EXPECT_EQ(s->results.resultsQuitButton, quit);
+    EXPECT_FALSE(s->probe().gameWon);
+    EXPECT_EQ(s->probe().results.resultsQuitButton, quit);
     EXPECT_EQ(host.count("levelFail") + host.count("levelComplete"), 1);
 }
 
@@ -145,16 +148,16 @@ TEST_F(ResultsTest, DetonatorLossDetonatesTheBoardTileByTile) {
     s->presetRow(GameScene::Down, {1, 2, 3});
     advance(3.2);
     ASSERT_TRUE(s->gameEnded());
-    EXPECT_FALSE(s->gameWon);
+    EXPECT_FALSE(s->probe().gameWon);
     EXPECT_EQ(countSounds("detonate.mp3"), 1);
     EXPECT_EQ(app->bgmAudioId, -1);
     advance(29.0 / 60.0 + 0.05);
     EXPECT_FALSE(s->isScheduled("completeAnimDetonate"));
     // Every placed tile blew up; empty places were left alone.
-    EXPECT_EQ(s->rowDown[0]->numberSkeleton->getCurrentAnimationName(0), "detonate");
-    EXPECT_EQ(s->rowDown[2]->numberSkeleton->getCurrentAnimationName(0), "detonate");
-    EXPECT_TRUE(s->rowDown[0]->blankSkeleton->isVisible());
-    EXPECT_EQ(s->rowUp[0]->numberSkeleton->getCurrentAnimationName(0), "");
+    EXPECT_EQ(s->probe().view.rowDown[0]->numberSkeleton->getCurrentAnimationName(0), "detonate");
+    EXPECT_EQ(s->probe().view.rowDown[2]->numberSkeleton->getCurrentAnimationName(0), "detonate");
+    EXPECT_TRUE(s->probe().view.rowDown[0]->blankSkeleton->isVisible());
+    EXPECT_EQ(s->probe().view.rowUp[0]->numberSkeleton->getCurrentAnimationName(0), "");
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -172,10 +175,10 @@ TEST_F(ResultsTest, LastLevelOffersRestartNotNext) {
         s->startPlayAtOnce();
         winByClear();
         advance(1.0);
-        EXPECT_EQ(skinOf(s->results.resultsNextButton), c.skin);
-        pressButton(s->results.resultsNextButton);
+        EXPECT_EQ(skinOf(s->probe().results.resultsNextButton), c.skin);
+        pressButton(s->probe().results.resultsNextButton);
         ASSERT_NE(game(), s);
-        EXPECT_EQ(game()->levelIndex, c.playedNext);
+        EXPECT_EQ(game()->probe().levelIndex, c.playedNext);
         EXPECT_EQ(game()->board.setup.goalValue, app->levels[static_cast<size_t>(c.playedNext)].goalValue);
     }
     EXPECT_EQ(missingAssets(), 0);
@@ -186,7 +189,7 @@ TEST_F(ResultsTest, QuitReturnsToTheTitleScene) {
     s->startPlayAtOnce();
     loseByLockOut();
     advance(1.0);
-    pressButton(s->results.resultsQuitButton);
+    pressButton(s->probe().results.resultsQuitButton);
     EXPECT_EQ(game(), nullptr);
     EXPECT_EQ(runningScene()->getSceneTag(), SceneTags::title);
 }
@@ -233,16 +236,16 @@ class EndlessResultsTest : public PlayFixture {};
 TEST_F(EndlessResultsTest, ClassicSetsUpAsEndless) {
     GameScene* s = startEndless(0);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->levelIndex, -1);
+    EXPECT_EQ(s->probe().levelIndex, -1);
     EXPECT_EQ(s->board.setup.goalValue, 999999999);
-    EXPECT_EQ(s->tutorial.tutorialStep, -1);
-    EXPECT_EQ(s->progressLabel->getString(), "0");
-    EXPECT_EQ(s->levelCaption->getString(), "CLASSIC");
-    EXPECT_EQ(s->levelTab->getColor(), GoalTypes::getAssetColour(0));
-    EXPECT_FALSE(s->levelNumberSquare->isVisible());
+    EXPECT_EQ(s->probe().tutorial.tutorialStep, -1);
+    EXPECT_EQ(s->probe().hud.progressLabel->getString(), "0");
+    EXPECT_EQ(s->probe().hud.levelCaption->getString(), "CLASSIC");
+    EXPECT_EQ(s->probe().hud.levelTab->getColor(), GoalTypes::getAssetColour(0));
+    EXPECT_FALSE(s->probe().hud.levelNumberSquare->isVisible());
     // The panel explains the endless variant of score attack.
-    ASSERT_EQ(s->panel.modeCards.size(), 1u);
-    auto* text = dynamic_cast<engine::Label*>(s->panel.modeCards[0]->getChildByTag(3));
+    ASSERT_EQ(s->probe().panel.modeCards.size(), 1u);
+    auto* text = dynamic_cast<engine::Label*>(s->probe().panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "TUTE_CLASSICENDLESS");
     pressStart();
@@ -271,9 +274,9 @@ TEST_F(EndlessResultsTest, ClassicBestScoreLeaderboardAndAchievements) {
         loseByLockOut();
         const int best = std::max(c.score, 120000);
         EXPECT_EQ(SavedState::bestScore(0), best);
-        EXPECT_EQ(s->results.bestValueLabel->getString(), std::to_string(best));
-        EXPECT_EQ(s->results.resultsTitle, "GAME_OVER");
-        EXPECT_EQ(skinOf(s->results.resultsNextButton), "restart");
+        EXPECT_EQ(s->probe().results.bestValueLabel->getString(), std::to_string(best));
+        EXPECT_EQ(s->probe().results.resultsTitle, "GAME_OVER");
+        EXPECT_EQ(skinOf(s->probe().results.resultsNextButton), "restart");
         EXPECT_EQ(unlockedThisRun(), c.unlocked);
         EXPECT_EQ(scoresThisRun(), (std::vector<std::pair<std::string, int64_t>>{{"classic", c.score}}));
     }
@@ -320,44 +323,46 @@ protected:
 TEST_F(DailyResultsTest, NextPlaysTheFirstOpenSlotAndTheLastWinLeavesOnlyQuit) {
     GameScene* s = startDaily(2);
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->isDailyMode);
-    EXPECT_EQ(s->levelIndex, 39);
-    EXPECT_EQ(s->levelCaption->getString(), "DAILY");
+    EXPECT_TRUE(s->probe().isDailyMode);
+    EXPECT_EQ(s->probe().levelIndex, 39);
+    EXPECT_EQ(s->probe().hud.levelCaption->getString(), "DAILY");
     // The number shown is the slot, not the level.
-    auto* number = dynamic_cast<engine::Label*>(s->levelNumberSquare->getChildren().front().get());
+    auto* number =
+        dynamic_cast<engine::Label*>(s->probe().hud.levelNumberSquare->getChildren().front().get());
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->getString(), "2");
 
     pressStart();
     winByClear();
-    EXPECT_EQ(s->results.resultsTitle, "DAILY 1/3 DONE");
-    EXPECT_EQ(skinOf(s->results.resultsNextButton), "next");
+    EXPECT_EQ(s->probe().results.resultsTitle, "DAILY 1/3 DONE");
+    EXPECT_EQ(skinOf(s->probe().results.resultsNextButton), "next");
     // Daily games leave the player level alone.
     EXPECT_EQ(app->getSaveFileLevel(), 0);
     advance(1.0);
-    pressButton(s->results.resultsNextButton);
+    pressButton(s->probe().results.resultsNextButton);
 
     // Slot 1 was skipped, so it comes next, then slot 3.
     s = game();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(app->dailyProgress.currentDailySlot, 1);
-    EXPECT_EQ(s->levelIndex, 14);
+    EXPECT_EQ(s->probe().levelIndex, 14);
     s->startPlayAtOnce();
     winByClear();
-    EXPECT_EQ(s->results.resultsTitle, "DAILY 2/3 DONE");
+    EXPECT_EQ(s->probe().results.resultsTitle, "DAILY 2/3 DONE");
     advance(1.0);
-    pressButton(s->results.resultsNextButton);
+    pressButton(s->probe().results.resultsNextButton);
 
     s = game();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(app->dailyProgress.currentDailySlot, 3);
-    EXPECT_EQ(s->levelIndex, 69);
+    EXPECT_EQ(s->probe().levelIndex, 69);
     s->startPlayAtOnce();
     winByClear();
-    EXPECT_EQ(s->results.resultsTitle, "DAILY 3/3 DONE");
+    EXPECT_EQ(s->probe().results.resultsTitle, "DAILY 3/3 DONE");
     advance(1.0);
-    EXPECT_FALSE(s->results.resultsNextButton->isVisible());
-    EXPECT_NEAR(s->results.resultsQuitButton->getPositionX(), 0.5f * s->winSize.width, 0.5f);
+    EXPECT_FALSE(s->probe().results.resultsNextButton->isVisible());
+    EXPECT_NEAR(s->probe().results.resultsQuitButton->getPositionX(), 0.5f * s->probe().view.winSize.width,
+                0.5f);
     EXPECT_TRUE(app->dailyProgress.allCompleted());
     // The host bridge keeps daily games out of the analytics.
     EXPECT_EQ(host.count("levelComplete"), 0);
@@ -368,13 +373,13 @@ TEST_F(DailyResultsTest, LostDailyLevelSaysSoAndReplays) {
     GameScene* s = startDaily(3);
     s->startPlayAtOnce();
     loseByLockOut();
-    EXPECT_EQ(s->results.resultsTitle, "DAILY_FAILED");
-    EXPECT_EQ(skinOf(s->results.resultsNextButton), "restart");
+    EXPECT_EQ(s->probe().results.resultsTitle, "DAILY_FAILED");
+    EXPECT_EQ(skinOf(s->probe().results.resultsNextButton), "restart");
     advance(1.0);
-    pressButton(s->results.resultsNextButton);
+    pressButton(s->probe().results.resultsNextButton);
     ASSERT_NE(game(), s);
-    EXPECT_EQ(game()->levelIndex, 69);
-    EXPECT_TRUE(game()->isDailyMode);
+    EXPECT_EQ(game()->probe().levelIndex, 69);
+    EXPECT_TRUE(game()->probe().isDailyMode);
     EXPECT_EQ(app->dailyProgress.dailyCompleted, (std::array<bool, 3>{false, false, false}));
 }
 

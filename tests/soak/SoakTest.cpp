@@ -24,6 +24,12 @@
 
 namespace {
 
+// The checker's cases forge a notification no path of the game shows; the scene only offers a
+// read-only look, so the forgery writes through it on purpose.
+void forgeShownNotification(GameScene& scene, const char* text) {
+    const_cast<NotificationQueue&>(scene.probe().notifications).shown.push_back(text);
+}
+
 // The keys of one object in the soak's statistics line: "goalTypes":{"0":3,"4":1} -> {0, 4}.
 std::set<int> keysOf(const std::string& json, const std::string& object) {
     std::set<int> keys;
@@ -104,24 +110,25 @@ TEST_F(InvariantCheckerTest, EachKindOfBrokenStateIsReported) {
         const char* reported;
     };
     const Case cases[] = {
-        {"number past 9", [](GameScene& s) { s.rowUp[0]->tileNumber = 12; }, "out of range"},
+        {"number past 9", [](GameScene& s) { s.probe().view.rowUp[0]->tileNumber = 12; }, "out of range"},
         {"star with a number",
          [](GameScene& s) {
-             s.rowLeft[2]->isStar = true;
-             s.rowLeft[2]->tileNumber = 3;
+             s.probe().view.rowLeft[2]->isStar = true;
+             s.probe().view.rowLeft[2]->tileNumber = 3;
          },
          "special tile with a number"},
-        {"label behind its row", [](GameScene& s) { s.rowRight[0]->setTileNumber(4, false); }, "label shows"},
+        {"label behind its row", [](GameScene& s) { s.probe().view.rowRight[0]->setTileNumber(4, false); },
+         "label shows"},
         {"tile behind the board", [](GameScene& s) { s.board.row(GameScene::Left)[3].setStuck(true); },
          "shows another tile than the board holds"},
         {"lock without its icon", [](GameScene& s) { s.setDirectionLocked(GameScene::Down, true); },
          "locked without its lock icon"},
-        {"icon on an open row", [](GameScene& s) { s.lockIconLeft->setVisible(true); },
+        {"icon on an open row", [](GameScene& s) { s.probe().view.lockIconLeft->setVisible(true); },
          "lock icon but is open"},
         {"two notifications at once",
          [](GameScene& s) {
-             s.notifications.shown.push_back("NICE!");
-             s.notifications.shown.push_back("+300");
+             forgeShownNotification(s, "NICE!");
+             forgeShownNotification(s, "+300");
          },
          "notifications started in one frame"},
         {"missing asset", [](GameScene&) { engine::reportMissingAsset("sprite frame", "noSuchFrame.png"); },
@@ -143,9 +150,9 @@ TEST_F(InvariantCheckerTest, ChangesOverTimeAreReported) {
     EXPECT_NE(checkAgain().find("goal progress went down"), std::string::npos);
 
     SetUp();
-    scene->notifications.shown.push_back("NICE!");
+    forgeShownNotification(*scene, "NICE!");
     EXPECT_EQ(checkAgain(), "");
-    scene->notifications.shown.push_back("GREAT!");
+    forgeShownNotification(*scene, "GREAT!");
     EXPECT_NE(checkAgain(0.5).find("over it"), std::string::npos);
 
     SetUp();

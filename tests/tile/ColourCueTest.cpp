@@ -48,23 +48,23 @@ TEST_P(ColourCueBoard, EachRowCarriesAShapeOfItsOwnOnItsTilesAndLabelOnlyWhenOn)
     std::set<std::string> shapes;
     for (int d = GameScene::Up; d <= GameScene::Left; ++d) {
         SCOPED_TRACE(kDirectionNames[d]);
-        const GameScene::Row& row = s->rowForDirection(d);
+        const GameScene::Row& row = s->probe().view.rowForDirection(d);
         ASSERT_FALSE(row.empty());
         const std::string rowShape = row.front()->cueShown();
         for (const GameTile* tile : row)
             EXPECT_EQ(tile->cueShown(), rowShape) << "slot with " << tile->tileNumber;
-        const std::string labelShape = colourcue::rowLabelShape(s->labelForDirection(d));
+        const std::string labelShape = colourcue::rowLabelShape(s->probe().view.labelForDirection(d));
         if (on) {
             EXPECT_EQ(rowShape, colourcue::rowShape(row.front()->skinPrefix));
             EXPECT_FALSE(rowShape.empty());
             EXPECT_EQ(labelShape, rowShape);
-            const engine::Sprite* mark = labelMark(s->labelForDirection(d));
+            const engine::Sprite* mark = labelMark(s->probe().view.labelForDirection(d));
             ASSERT_NE(mark, nullptr);
             EXPECT_NE(mark->getSpriteFrame(), nullptr) << "the mark's picture is missing";
         } else {
             EXPECT_EQ(rowShape, "");
             EXPECT_EQ(labelShape, "");
-            EXPECT_EQ(labelMark(s->labelForDirection(d)), nullptr);
+            EXPECT_EQ(labelMark(s->probe().view.labelForDirection(d)), nullptr);
         }
         shapes.insert(rowShape);
     }
@@ -81,12 +81,12 @@ TEST_P(ColourCueBoard, TheCentreTileShowsItsSignAsAShape) {
     };
     for (const Case& c : {Case{3, "Plus"}, Case{-2, "Minus"}, Case{5, "Plus"}}) {
         SCOPED_TRACE(c.number);
-        s->centreTile->setTileNumber(c.number, false);
-        EXPECT_EQ(s->centreTile->cueShown(), on ? c.shape : "");
+        s->probe().view.centreTile->setTileNumber(c.number, false);
+        EXPECT_EQ(s->probe().view.centreTile->cueShown(), on ? c.shape : "");
     }
     // A special centre tile is told by its icon: no sign.
-    s->centreTile->setStar(true);
-    EXPECT_EQ(s->centreTile->cueShown(), "");
+    s->probe().view.centreTile->setStar(true);
+    EXPECT_EQ(s->probe().view.centreTile->cueShown(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnAndOff, ColourCueBoard, ::testing::Bool(),
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(ColourCueOn, TheShapeStaysThroughEveryLookATileTakes) {
     GameScene* s = startGame({});
-    GameTile* tile = s->rowForDirection(GameScene::Up)[2];
+    GameTile* tile = s->probe().view.rowForDirection(GameScene::Up)[2];
     const std::string shape = colourcue::rowShape(tile->skinPrefix);
     ASSERT_FALSE(shape.empty());
     struct Step {
@@ -136,7 +136,7 @@ TEST_F(ColourCueOn, ALabelsMarkKeepsToItsSideAsTheTextChangesWidth) {
     for (const char* text : {"-13/11", "0/11", "10/11"}) {
         for (int d = GameScene::Up; d <= GameScene::Left; ++d) {
             SCOPED_TRACE(std::string(kDirectionNames[d]) + " " + text);
-            engine::Label* label = s->labelForDirection(d);
+            engine::Label* label = s->probe().view.labelForDirection(d);
             s->showRowText(label, text);
             tick();
             const engine::Sprite* mark = labelMark(label);

@@ -24,7 +24,7 @@ protected:
             scene = owner.get();
         }
         GameTile* tile = scene->addChild(GameTile::create());
-        tile->boardGoalType = scene->goalType;
+        tile->boardGoalType = scene->probe().goalType;
         tile->setSkinPrefix(prefix);
         return tile;
     }

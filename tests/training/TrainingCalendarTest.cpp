@@ -13,8 +13,8 @@ constexpr engine::Color3B today{200, 200, 200};
 class TrainingCalendarTest : public TrainingFixture {
 protected:
     TitleScene* openCalendar(TitleScene* menu) {
-        tapNode(menu->calendarButton);
-        EXPECT_NE(menu->calendarNode, nullptr);
+        tapNode(menu->probe().training.calendarButton);
+        EXPECT_NE(menu->probe().training.calendarNode, nullptr);
         soundsSince();
         return menu;
     }
@@ -49,7 +49,7 @@ class CalendarGrid : public TrainingCalendarTest, public ::testing::WithParamInt
 TEST_P(CalendarGrid, LaysTheMonthOutInWeeksOfSevenFromTheFirstColumn) {
     const MonthCase& c = GetParam();
     TitleScene* menu = openCalendar(openTraining(2026, c.month, 5));
-    const std::vector<engine::Sprite*>& cells = menu->calendarCells;
+    const std::vector<engine::Sprite*>& cells = menu->probe().training.calendarCells;
 
     int days = 0;
     for (int row : c.rows)
@@ -87,9 +87,9 @@ TEST_P(CalendarGrid, LaysTheMonthOutInWeeksOfSevenFromTheFirstColumn) {
     for (size_t column = 1; column < 7; ++column)
         EXPECT_GT(cells[column]->getPositionX(), cells[column - 1]->getPositionX());
 
-    EXPECT_EQ(menu->calendarNode->getParent(), menu);
-    EXPECT_EQ(menu->calendarNode->getLocalZOrder(), 10);
-    EXPECT_FALSE(menu->trainingBody->isVisible());
+    EXPECT_EQ(menu->probe().training.calendarNode->getParent(), menu);
+    EXPECT_EQ(menu->probe().training.calendarNode->getLocalZOrder(), 10);
+    EXPECT_FALSE(menu->probe().training.trainingBody->isVisible());
     EXPECT_EQ(names(menu->tappableControls()), "trainingBackButton,calendarButton");
 }
 
@@ -102,15 +102,15 @@ TEST_F(TrainingCalendarTest, TodayIsGreyUntilCompleteThenGreenWithABadge) {
     // Days 1 and 2 complete, yesterday missed; today is the 10th.
     storeDays({"20260409", "11" + std::string(28, '0'), ""});
     TitleScene* menu = openCalendar(openTraining(2026, 4, 10));
-    for (size_t i = 0; i < menu->calendarCells.size(); ++i) {
+    for (size_t i = 0; i < menu->probe().training.calendarCells.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        const engine::Sprite* cell = menu->calendarCells[i];
+        const engine::Sprite* cell = menu->probe().training.calendarCells[i];
         const bool done = i < 2;
         EXPECT_EQ(cell->getColor(), done ? completeDay : i == 9 ? today : openDay);
         EXPECT_EQ(hasBadge(cell), done);
     }
     // The badge sits on the cell's right edge.
-    const engine::Sprite* first = menu->calendarCells[0];
+    const engine::Sprite* first = menu->probe().training.calendarCells[0];
     const engine::Node* badge = first->getChildren().front().get();
     EXPECT_NEAR(badge->getBoundingBox().getMaxX(), first->getContentSize().width, 0.01f);
 
@@ -119,9 +119,9 @@ TEST_F(TrainingCalendarTest, TodayIsGreyUntilCompleteThenGreenWithABadge) {
     menu = winDailyAndLeave(3);
     ASSERT_NE(menu, nullptr);
     openCalendar(menu);
-    EXPECT_EQ(menu->calendarCells[9]->getColor(), completeDay);
-    EXPECT_TRUE(hasBadge(menu->calendarCells[9]));
-    EXPECT_EQ(menu->calendarCells[10]->getColor(), openDay);
+    EXPECT_EQ(menu->probe().training.calendarCells[9]->getColor(), completeDay);
+    EXPECT_TRUE(hasBadge(menu->probe().training.calendarCells[9]));
+    EXPECT_EQ(menu->probe().training.calendarCells[10]->getColor(), openDay);
 }
 
 TEST_F(TrainingCalendarTest, HiddenDailyButtonsDoNotAnswerWhileTheCalendarIsOpen) {
@@ -129,11 +129,11 @@ TEST_F(TrainingCalendarTest, HiddenDailyButtonsDoNotAnswerWhileTheCalendarIsOpen
     for (size_t slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot + 1);
         openCalendar(menu);
-        tap(centreOf(menu->dailyLevelButtons[slot]));
+        tap(centreOf(menu->probe().training.dailyLevelButtons[slot]));
         // Like any tap beside the buttons: closed at once, without a press.
-        EXPECT_EQ(menu->calendarNode, nullptr);
-        EXPECT_TRUE(menu->trainingBody->isVisible());
-        EXPECT_TRUE(menu->touchEnabled);
+        EXPECT_EQ(menu->probe().training.calendarNode, nullptr);
+        EXPECT_TRUE(menu->probe().training.trainingBody->isVisible());
+        EXPECT_TRUE(menu->probe().touchEnabled);
         advance(0.2);
         ASSERT_TRUE(startedGames.empty()); // the scene would be gone
         EXPECT_FALSE(app->isDailyMode);
@@ -152,12 +152,13 @@ TEST_F(TrainingCalendarTest, BackAndTheCalendarButtonCloseAnOpenCalendarAndStayO
             pressBack();
             advance(0.2);
         } else {
-            tapNode(way == Close::BackButton ? static_cast<engine::Node*>(menu->trainingBackButton)
-                                             : static_cast<engine::Node*>(menu->calendarButton));
+            tapNode(way == Close::BackButton
+                        ? static_cast<engine::Node*>(menu->probe().training.trainingBackButton)
+                        : static_cast<engine::Node*>(menu->probe().training.calendarButton));
         }
-        EXPECT_EQ(menu->calendarNode, nullptr);
-        EXPECT_TRUE(menu->calendarCells.empty());
-        EXPECT_TRUE(menu->trainingBody->isVisible());
+        EXPECT_EQ(menu->probe().training.calendarNode, nullptr);
+        EXPECT_TRUE(menu->probe().training.calendarCells.empty());
+        EXPECT_TRUE(menu->probe().training.trainingBody->isVisible());
         EXPECT_EQ(menu->visiblePageName(), "training");
         EXPECT_EQ(audibleButtonSounds(), 1);
     }

@@ -39,7 +39,7 @@ protected:
     /// Opens the menu, presses the daily button and answers the host's date request.
     TitleScene* openTraining(int year, int month, int day) {
         TitleScene* menu = openMenu(5);
-        tapNode(menu->dailyButton);
+        tapNode(menu->probe().title.dailyButton);
         passDate(year, month, day);
         EXPECT_EQ(menu->visiblePageName(), "training");
         soundsSince();

@@ -18,13 +18,13 @@ TEST_F(TrainingPageTest, DateAnswerShowsTodaysDailiesInTheirGoalColoursWithOpenT
         SCOPED_TRACE(k);
         const size_t slot = static_cast<size_t>(k - 1);
         ASSERT_NE(app->dailyProgress.dailyLevels[slot], -1);
-        EXPECT_EQ(menu->dailyLevelButtons[slot]->getColor(), colourOfDailyLevel(k));
-        EXPECT_EQ(menu->tickSquares[slot]->getColor(), colourOfDailyLevel(k));
-        EXPECT_EQ(menu->ticks[slot]->getColor(), black);
-        EXPECT_EQ(menu->ticks[slot]->getOpacity(), 35);
-        EXPECT_EQ(menu->dailyLevelLabels[slot]->getString(), "DAILY_" + std::to_string(k));
+        EXPECT_EQ(menu->probe().training.dailyLevelButtons[slot]->getColor(), colourOfDailyLevel(k));
+        EXPECT_EQ(menu->probe().training.tickSquares[slot]->getColor(), colourOfDailyLevel(k));
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getColor(), black);
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getOpacity(), 35);
+        EXPECT_EQ(menu->probe().training.dailyLevelLabels[slot]->getString(), "DAILY_" + std::to_string(k));
     }
-    EXPECT_EQ(menu->streakLabel->getString(), "STREAK: 0 DAYS");
+    EXPECT_EQ(menu->probe().training.streakLabel->getString(), "STREAK: 0 DAYS");
     EXPECT_EQ(menu->visiblePageName(), "training");
     EXPECT_EQ(names(menu->tappableControls()),
               "trainingBackButton,dailyLevelButton1,dailyLevelButton2,dailyLevelButton3,calendarButton");
@@ -33,11 +33,11 @@ TEST_F(TrainingPageTest, DateAnswerShowsTodaysDailiesInTheirGoalColoursWithOpenT
 TEST_F(TrainingPageTest, LayoutStacksTheDailiesBelowTheCalendarButtonWithCentredPairs) {
     TitleScene* menu = openTraining(2026, 4, 10);
     const float w = 1080.0f;
-    float above = menu->calendarButton->getBoundingBox().getMinY();
+    float above = menu->probe().training.calendarButton->getBoundingBox().getMinY();
     for (size_t slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
-        engine::Rect button = menu->dailyLevelButtons[slot]->getBoundingBox();
-        engine::Rect square = menu->tickSquares[slot]->getBoundingBox();
+        engine::Rect button = menu->probe().training.dailyLevelButtons[slot]->getBoundingBox();
+        engine::Rect square = menu->probe().training.tickSquares[slot]->getBoundingBox();
         EXPECT_LT(button.getMaxY(), above);
         EXPECT_NEAR(button.getMidY(), square.getMidY(), 0.01f);
         EXPECT_LT(button.getMaxX(), square.getMinX());
@@ -46,7 +46,7 @@ TEST_F(TrainingPageTest, LayoutStacksTheDailiesBelowTheCalendarButtonWithCentred
         EXPECT_GT(button.getMinX(), 0.0f);
         above = button.getMinY();
     }
-    engine::Rect streak = menu->streakLabel->getBoundingBox();
+    engine::Rect streak = menu->probe().training.streakLabel->getBoundingBox();
     EXPECT_LT(streak.getMaxY(), above);
     EXPECT_GT(streak.getMinY(), 0.0f);
     EXPECT_LE(streak.size.width, w);
@@ -74,10 +74,10 @@ TEST_P(TrainingTicks, FollowTheStoredDailyProgressOfToday) {
         SCOPED_TRACE(slot + 1);
         EXPECT_EQ(app->dailyProgress.dailyLevels[slot], levels[slot]);
         EXPECT_EQ(
-            menu->dailyLevelButtons[slot]->getColor(),
+            menu->probe().training.dailyLevelButtons[slot]->getColor(),
             GoalTypes::getColourForGoalType(app->levels[static_cast<size_t>(levels[slot] - 1)].goalType));
-        EXPECT_EQ(menu->ticks[slot]->getColor(), c.done[slot] ? white : black);
-        EXPECT_EQ(menu->ticks[slot]->getOpacity(), c.done[slot] ? 255 : 35);
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getColor(), c.done[slot] ? white : black);
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getOpacity(), c.done[slot] ? 255 : 35);
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(TrainingPageTest, WinningDailiesTicksThemOnReturnAndCompletingTheDayRaise
     // Days 1 to 3 complete; the 4th is a new day with fresh daily levels.
     storeDays({"20260403", "111" + std::string(27, '0'), ""});
     TitleScene* menu = openTraining(2026, 4, 4);
-    EXPECT_EQ(menu->streakLabel->getString(), "STREAK: 3 DAYS");
+    EXPECT_EQ(menu->probe().training.streakLabel->getString(), "STREAK: 3 DAYS");
 
     menu = winDailyAndLeave(2);
     ASSERT_NE(menu, nullptr);
@@ -103,19 +103,19 @@ TEST_F(TrainingPageTest, WinningDailiesTicksThemOnReturnAndCompletingTheDayRaise
     const bool afterSecond[3] = {false, true, false};
     for (size_t slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot + 1);
-        EXPECT_EQ(menu->ticks[slot]->getColor(), afterSecond[slot] ? white : black);
-        EXPECT_EQ(menu->ticks[slot]->getOpacity(), afterSecond[slot] ? 255 : 35);
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getColor(), afterSecond[slot] ? white : black);
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getOpacity(), afterSecond[slot] ? 255 : 35);
     }
-    EXPECT_EQ(menu->streakLabel->getString(), "STREAK: 3 DAYS");
+    EXPECT_EQ(menu->probe().training.streakLabel->getString(), "STREAK: 3 DAYS");
 
     winDailyAndLeave(1);
     menu = winDailyAndLeave(3);
     ASSERT_NE(menu, nullptr);
     for (size_t slot = 0; slot < 3; ++slot) {
-        EXPECT_EQ(menu->ticks[slot]->getColor(), white);
-        EXPECT_EQ(menu->ticks[slot]->getOpacity(), 255);
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getColor(), white);
+        EXPECT_EQ(menu->probe().training.ticks[slot]->getOpacity(), 255);
     }
-    EXPECT_EQ(menu->streakLabel->getString(), "STREAK: 4 DAYS");
+    EXPECT_EQ(menu->probe().training.streakLabel->getString(), "STREAK: 4 DAYS");
 }
 
 TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
@@ -124,7 +124,7 @@ TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
         SCOPED_TRACE(k);
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->visiblePageName(), "training");
-        const engine::Sprite* button = menu->dailyLevelButtons[static_cast<size_t>(k - 1)];
+        const engine::Sprite* button = menu->probe().training.dailyLevelButtons[static_cast<size_t>(k - 1)];
         const size_t before = startedGames.size();
         app->isEndlessMode = true; // a daily level is never endless
         tap(button->getParent()->convertToWorldSpace(button->getPosition()));
@@ -158,17 +158,17 @@ TEST_F(TrainingPageTest, TappingADailyButtonStartsThatDailyLevelAfterThePress) {
 TEST_F(TrainingPageTest, ADailyLevelThatCannotStartLeavesNoDailyFlagBehind) {
     TitleScene* menu = openTraining(2026, 4, 10);
     handover::setGameSceneFactory([]() -> std::unique_ptr<engine::Scene> { return nullptr; });
-    tapNode(menu->dailyLevelButtons[0]);
+    tapNode(menu->probe().training.dailyLevelButtons[0]);
     EXPECT_EQ(title(), menu);
     EXPECT_EQ(menu->visiblePageName(), "training");
     // Otherwise the next campaign level would be played, and recorded, as a daily one.
     EXPECT_FALSE(app->isDailyMode);
-    EXPECT_TRUE(menu->touchEnabled);
+    EXPECT_TRUE(menu->probe().touchEnabled);
 }
 
 TEST_F(TrainingPageTest, AFailedDateCheckKeepsTheTitlePage) {
     TitleScene* menu = openMenu(5);
-    tapNode(menu->dailyButton);
+    tapNode(menu->probe().title.dailyButton);
     Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(nullptr, nullptr);
     tick();
     EXPECT_EQ(menu->visiblePageName(), "title");

@@ -13,34 +13,34 @@ protected:
     /// Advances until the tutorial shows `step` on a resting panel.
     void waitForStep(int step, double limit = 6.0) {
         double waited = 0.0;
-        while (scene->tutorial.tutorialStep != step && waited < limit) {
+        while (scene->probe().tutorial.tutorialStep != step && waited < limit) {
             advance(0.05);
             waited += 0.05;
         }
-        ASSERT_EQ(scene->tutorial.tutorialStep, step);
+        ASSERT_EQ(scene->probe().tutorial.tutorialStep, step);
         waitForRestingPanel();
     }
     /// The swipe step's hint shows `animation`, taps are off, and swipes the other ways do nothing.
     void expectOnlySwipe(int direction, const std::string& animation) {
-        ASSERT_TRUE(scene->tutorial.swipeHint);
-        EXPECT_TRUE(scene->tutorial.swipeHint->isVisible());
-        EXPECT_EQ(scene->tutorial.swipeHint->getCurrentAnimationName(0), animation);
-        EXPECT_FALSE(scene->tutorial.tutorialTapEnabled);
+        ASSERT_TRUE(scene->probe().tutorial.swipeHint);
+        EXPECT_TRUE(scene->probe().tutorial.swipeHint->isVisible());
+        EXPECT_EQ(scene->probe().tutorial.swipeHint->getCurrentAnimationName(0), animation);
+        EXPECT_FALSE(scene->probe().tutorial.tutorialTapEnabled);
 
-        const int step = scene->tutorial.tutorialStep;
-        const int centre = scene->centreTile->tileNumber;
+        const int step = scene->probe().tutorial.tutorialStep;
+        const int centre = scene->probe().view.centreTile->tileNumber;
         tapPanel();
         advance(1.0);
-        EXPECT_EQ(scene->tutorial.tutorialStep, step) << "a tap moved a swipe step on";
+        EXPECT_EQ(scene->probe().tutorial.tutorialStep, step) << "a tap moved a swipe step on";
         for (int other = GameScene::Up; other <= GameScene::Left; ++other) {
             if (other == direction) continue;
-            const std::vector<int> before = numbers(scene->rowForDirection(other));
+            const std::vector<int> before = numbers(scene->probe().view.rowForDirection(other));
             swipe(other);
             advance(0.5);
-            EXPECT_EQ(numbers(scene->rowForDirection(other)), before) << "direction " << other;
-            EXPECT_EQ(scene->centreTile->tileNumber, centre);
-            EXPECT_EQ(scene->tutorial.tutorialStep, step);
-            EXPECT_TRUE(scene->tutorial.swipeHint->isVisible());
+            EXPECT_EQ(numbers(scene->probe().view.rowForDirection(other)), before) << "direction " << other;
+            EXPECT_EQ(scene->probe().view.centreTile->tileNumber, centre);
+            EXPECT_EQ(scene->probe().tutorial.tutorialStep, step);
+            EXPECT_TRUE(scene->probe().tutorial.swipeHint->isVisible());
             EXPECT_TRUE(scene->inputEnabled);
         }
     }
@@ -49,149 +49,149 @@ protected:
 TEST_F(LevelOneTest, ScriptedTapsAndThreeSwipesWinTheLevel) {
     startLevel(0);
     waitForRestingPanel();
-    EXPECT_EQ(scene->tutorial.tutorialStep, 0);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 0);
     EXPECT_EQ(panelText(), "TUTE_LEVEL1_01");
-    EXPECT_EQ(scene->tutorial.tutorialPanel->getColor(), engine::Color3B(38, 226, 228));
+    EXPECT_EQ(scene->probe().tutorial.tutorialPanel->getColor(), engine::Color3B(38, 226, 228));
 
     nextStep();
     EXPECT_EQ(host.count("levelStart"), 0);
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 2);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 2);
     EXPECT_EQ(host.count("levelStart"), 1);
     EXPECT_EQ(rangeTileCount(), 2u);
 
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 3);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 3);
     EXPECT_EQ(rangeTileCount(), 0u);
-    EXPECT_EQ(numbers(scene->rowUp), (std::vector<int>{1, 4, 2, 0, 0, 0, 0}));
-    EXPECT_EQ(scene->labelUp->getString(), "7/11");
-    EXPECT_GT(scene->labelUp->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(numbers(scene->probe().view.rowUp), (std::vector<int>{1, 4, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(scene->probe().view.labelUp->getString(), "7/11");
+    EXPECT_GT(scene->probe().view.labelUp->getNumberOfRunningActions(), 0u);
 
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 4);
-    EXPECT_EQ(scene->labelUp->getNumberOfRunningActions(), 0u);
-    EXPECT_FLOAT_EQ(scene->labelUp->getScale(), scene->rowLabelScale);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 4);
+    EXPECT_EQ(scene->probe().view.labelUp->getNumberOfRunningActions(), 0u);
+    EXPECT_FLOAT_EQ(scene->probe().view.labelUp->getScale(), scene->probe().view.rowLabelScale);
     expectOnlySwipe(GameScene::Up, "swipeUp");
-    ASSERT_EQ(scene->centreTile->tileNumber, 4);
+    ASSERT_EQ(scene->probe().view.centreTile->tileNumber, 4);
     swipe(GameScene::Up);
-    EXPECT_FALSE(scene->tutorial.swipeHint->isVisible());
+    EXPECT_FALSE(scene->probe().tutorial.swipeHint->isVisible());
     waitForStep(5);
     EXPECT_GT(scene->board.score.goalProgress, 0);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 0);
-    EXPECT_TRUE(scene->tutorial.tutorialTapEnabled);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 0);
+    EXPECT_TRUE(scene->probe().tutorial.tutorialTapEnabled);
 
     tapUntilStep(7);
     advance(0.5);
-    EXPECT_EQ(numbers(scene->rowRight), (std::vector<int>{-3, 2, 5, -2, 4, 4, 0}));
-    EXPECT_EQ(scene->labelRight->getString(), "10/11");
+    EXPECT_EQ(numbers(scene->probe().view.rowRight), (std::vector<int>{-3, 2, 5, -2, 4, 4, 0}));
+    EXPECT_EQ(scene->probe().view.labelRight->getString(), "10/11");
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 8);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 8);
     expectOnlySwipe(GameScene::Right, "swipeRight");
-    ASSERT_EQ(scene->centreTile->tileNumber, 1);
+    ASSERT_EQ(scene->probe().view.centreTile->tileNumber, 1);
     swipe(GameScene::Right);
     waitForStep(9);
     EXPECT_TRUE(scene->board.score.lastClearPerfect);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowRight), 0);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 0);
 
     tapUntilStep(12);
     advance(0.5);
-    EXPECT_EQ(numbers(scene->rowLeft), (std::vector<int>{1, 3, 5, 4, 0, 0, 0}));
-    EXPECT_EQ(scene->labelLeft->getString(), "13/11");
+    EXPECT_EQ(numbers(scene->probe().view.rowLeft), (std::vector<int>{1, 3, 5, 4, 0, 0, 0}));
+    EXPECT_EQ(scene->probe().view.labelLeft->getString(), "13/11");
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 13);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 13);
     expectOnlySwipe(GameScene::Left, "swipeLeft");
-    ASSERT_EQ(scene->centreTile->tileNumber, -2);
+    ASSERT_EQ(scene->probe().view.centreTile->tileNumber, -2);
     swipe(GameScene::Left);
     waitForStep(14);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowLeft), 0);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowLeft), 0);
     EXPECT_FALSE(scene->gameEnded());
 
     tapPanel();
     advance(0.5);
-    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
     EXPECT_TRUE(scene->gameEnded());
-    EXPECT_TRUE(scene->gameWon);
-    EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
+    EXPECT_TRUE(scene->probe().gameWon);
+    EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(scene->inputEnabled);
     EXPECT_EQ(missingAssets(), 0);
 }
 
 TEST_F(LevelOneTest, TapIconComesFourSecondsAfterATextStepAndNeverAtASwipeStep) {
     startLevel(0);
-    while (!scene->tutorial.tutorialOverlay && engine::Director::get().getTotalTime() < 5.0)
+    while (!scene->probe().tutorial.tutorialOverlay && engine::Director::get().getTotalTime() < 5.0)
         advance(0.01, 0.01);
-    ASSERT_TRUE(scene->tutorial.tapIcon);
-    EXPECT_FALSE(scene->tutorial.tapIcon->isVisible());
+    ASSERT_TRUE(scene->probe().tutorial.tapIcon);
+    EXPECT_FALSE(scene->probe().tutorial.tapIcon->isVisible());
     advance(3.9);
-    EXPECT_FALSE(scene->tutorial.tapIcon->isVisible());
+    EXPECT_FALSE(scene->probe().tutorial.tapIcon->isVisible());
     advance(0.2);
-    EXPECT_TRUE(scene->tutorial.tapIcon->isVisible());
+    EXPECT_TRUE(scene->probe().tutorial.tapIcon->isVisible());
 
     // Each tap hides it and starts the four seconds again.
     tapPanel();
-    EXPECT_FALSE(scene->tutorial.tapIcon->isVisible());
+    EXPECT_FALSE(scene->probe().tutorial.tapIcon->isVisible());
     advance(2.0);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 1);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 1);
     tapPanel();
     advance(3.0);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 2);
-    EXPECT_FALSE(scene->tutorial.tapIcon->isVisible()) << "the first tap's timer was not cancelled";
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 2);
+    EXPECT_FALSE(scene->probe().tutorial.tapIcon->isVisible()) << "the first tap's timer was not cancelled";
     advance(1.1);
-    EXPECT_TRUE(scene->tutorial.tapIcon->isVisible());
+    EXPECT_TRUE(scene->probe().tutorial.tapIcon->isVisible());
 
     tapUntilStep(4);
     advance(8.0);
-    EXPECT_FALSE(scene->tutorial.tapIcon->isVisible());
+    EXPECT_FALSE(scene->probe().tutorial.tapIcon->isVisible());
 }
 
 TEST_F(LevelOneTest, TapsOnAMovingPanelAreSwallowed) {
     startLevel(0);
-    while (!scene->tutorial.tutorialOverlay && engine::Director::get().getTotalTime() < 5.0)
+    while (!scene->probe().tutorial.tutorialOverlay && engine::Director::get().getTotalTime() < 5.0)
         advance(0.01, 0.01);
-    ASSERT_TRUE(scene->tutorial.tutorialPanel);
-    EXPECT_EQ(scene->tutorial.tutorialPanel->getTag(), 1);
+    ASSERT_TRUE(scene->probe().tutorial.tutorialPanel);
+    EXPECT_EQ(scene->probe().tutorial.tutorialPanel->getTag(), 1);
     tapPanel();
 
     // In place but not yet resting: input is back, and a tap or a drag does nothing.
     advance(0.2);
     ASSERT_TRUE(scene->inputEnabled);
-    ASSERT_EQ(scene->tutorial.tutorialPanel->getTag(), 1);
-    GameTile* centre = scene->centreTile;
+    ASSERT_EQ(scene->probe().tutorial.tutorialPanel->getTag(), 1);
+    GameTile* centre = scene->probe().view.centreTile;
     tapPanel();
     swipe(GameScene::Up);
     advance(0.5);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 0);
-    EXPECT_EQ(scene->centreTile, centre);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowUp), 0);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 0);
+    EXPECT_EQ(scene->probe().view.centreTile, centre);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 0);
 
-    ASSERT_EQ(scene->tutorial.tutorialPanel->getTag(), 0);
+    ASSERT_EQ(scene->probe().tutorial.tutorialPanel->getTag(), 0);
     tapPanel();
     advance(0.2);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 1);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 1);
     // A second tap while the panel comes back in is swallowed too.
     tapPanel();
     advance(1.0);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 1);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 1);
 }
 
 TEST_F(LevelOneTest, SettingsOpenOverThePanelAndCloseBackToIt) {
     startLevel(0);
     waitForRestingPanel();
-    ASSERT_TRUE(scene->settingsButton && scene->panel.pausePanel);
-    const engine::Rect box = scene->settingsButton->getBoundingBox();
-    tap(scene->settingsButton->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()}));
+    ASSERT_TRUE(scene->probe().hud.settingsButton && scene->probe().panel.pausePanel);
+    const engine::Rect box = scene->probe().hud.settingsButton->getBoundingBox();
+    tap(scene->probe().hud.settingsButton->getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()}));
     advance(1.0);
-    EXPECT_TRUE(scene->panel.pausePanel->isVisible());
-    EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
+    EXPECT_TRUE(scene->probe().panel.pausePanel->isVisible());
+    EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
 
     // A tap on the settings closes them; it does not move the tutorial on.
     tap({540.0f, 1300.0f});
     advance(1.0);
-    EXPECT_FALSE(scene->panel.pausePanel->isVisible());
-    EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
-    EXPECT_EQ(scene->tutorial.tutorialStep, 0);
+    EXPECT_FALSE(scene->probe().panel.pausePanel->isVisible());
+    EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 0);
     nextStep();
-    EXPECT_EQ(scene->tutorial.tutorialStep, 1);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 1);
 }
 
 } // namespace

@@ -13,14 +13,14 @@ protected:
     /// From step 15 to free play.
     void playThroughOpeningPanels() {
         waitForRestingPanel();
-        ASSERT_EQ(scene->tutorial.tutorialStep, 15);
+        ASSERT_EQ(scene->probe().tutorial.tutorialStep, 15);
         nextStep();
-        ASSERT_EQ(scene->tutorial.tutorialStep, 16);
+        ASSERT_EQ(scene->probe().tutorial.tutorialStep, 16);
         EXPECT_EQ(rangeTileCount(), 2u);
         tapPanel();
         advance(0.5);
-        ASSERT_EQ(scene->tutorial.tutorialStep, -1);
-        EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
+        ASSERT_EQ(scene->probe().tutorial.tutorialStep, -1);
+        EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
         EXPECT_TRUE(scene->inputEnabled);
     }
     /// Fills a row to seven without making 11, through a swipe.
@@ -43,34 +43,34 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
     playThroughOpeningPanels();
 
     lockOutBySwipe(GameScene::Up);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 17);
-    EXPECT_TRUE(scene->tutorial.firstLockoutExplained);
-    EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
-    EXPECT_TRUE(rowPulsing(scene->rowUp));
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 17);
+    EXPECT_TRUE(scene->probe().tutorial.firstLockoutExplained);
+    EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
+    EXPECT_TRUE(rowPulsing(scene->probe().view.rowUp));
     waitForRestingPanel();
     EXPECT_EQ(panelText(), "TUTE_LEVEL2_03");
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 18);
-    EXPECT_FALSE(rowPulsing(scene->rowUp));
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 18);
+    EXPECT_FALSE(rowPulsing(scene->probe().view.rowUp));
     tapPanel();
     advance(0.5);
-    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
-    EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
+    EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(scene->inputEnabled);
 
     // A second lock-out goes by without a panel.
     lockOutBySwipe(GameScene::Right);
-    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
-    EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
+    EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(scene->inputEnabled);
 
     // All four locked: the board is explained instead of lost, and a tap starts the level again.
     lockOutBySwipe(GameScene::Down);
     lockOutBySwipe(GameScene::Left);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 19);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 19);
     EXPECT_FALSE(scene->gameEnded());
-    EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
-    EXPECT_FALSE(rowPulsing(scene->rowLeft));
+    EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
+    EXPECT_FALSE(rowPulsing(scene->probe().view.rowLeft));
     waitForRestingPanel();
     EXPECT_EQ(panelText(), "TUTE_LEVEL2_05");
     GameScene* first = scene;
@@ -79,15 +79,15 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
     scene = currentScene();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene, first);
-    EXPECT_EQ(scene->levelIndex, 1);
-    EXPECT_FALSE(scene->tutorial.firstLockoutExplained);
+    EXPECT_EQ(scene->probe().levelIndex, 1);
+    EXPECT_FALSE(scene->probe().tutorial.firstLockoutExplained);
     EXPECT_EQ(scene->unlockedRowCount(), 4);
 
     // The new scene explains its first lock-out again.
     playThroughOpeningPanels();
     lockOutBySwipe(GameScene::Left);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 17);
-    EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 17);
+    EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -96,58 +96,59 @@ class LevelThreeTest : public TutorialFixture {};
 TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
     startLevel(2);
     waitForRestingPanel();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 20);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 20);
     EXPECT_TRUE(scene->board.locked[1]);
-    EXPECT_EQ(numbers(scene->rowDown), (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
-    EXPECT_EQ(scene->labelDown->getString(), "6/11");
-    EXPECT_EQ(scene->centreTile->tileNumber, 5);
-    EXPECT_GT(scene->rowRight[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(numbers(scene->probe().view.rowDown), (std::vector<int>{3, -2, -1, 1, 3, 2, 0}));
+    EXPECT_EQ(scene->probe().view.labelDown->getString(), "6/11");
+    EXPECT_EQ(scene->probe().view.centreTile->tileNumber, 5);
+    EXPECT_GT(scene->probe().view.rowRight[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
 
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 21);
-    EXPECT_EQ(scene->rowRight[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 21);
+    EXPECT_EQ(scene->probe().view.rowRight[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
 
     // The panel's new resting place (step 22) is used from the change after it.
-    const float lowY = scene->tutorial.tutorialPanelY;
+    const float lowY = scene->probe().tutorial.tutorialPanelY;
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 22);
-    const float highY = scene->tutorial.panelHighY;
-    EXPECT_FLOAT_EQ(lowY, scene->tutorial.panelLowY);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 22);
+    const float highY = scene->probe().tutorial.panelHighY;
+    EXPECT_FLOAT_EQ(lowY, scene->probe().tutorial.panelLowY);
     EXPECT_GT(highY,
-              scene->centreTile->numberSkeleton->getPositionY()); // above the centre, off the bottom row
-    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanelY, highY);
-    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), lowY);
+              scene->probe()
+                  .view.centreTile->numberSkeleton->getPositionY()); // above the centre, off the bottom row
+    EXPECT_FLOAT_EQ(scene->probe().tutorial.tutorialPanelY, highY);
+    EXPECT_FLOAT_EQ(scene->probe().tutorial.tutorialPanel->getPositionY(), lowY);
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 23);
-    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), highY);
-    EXPECT_GT(scene->rowDown[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
-    EXPECT_GT(scene->labelDown->getNumberOfRunningActions(), 0u);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 23);
+    EXPECT_FLOAT_EQ(scene->probe().tutorial.tutorialPanel->getPositionY(), highY);
+    EXPECT_GT(scene->probe().view.rowDown[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
+    EXPECT_GT(scene->probe().view.labelDown->getNumberOfRunningActions(), 0u);
 
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 24);
-    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanelY, lowY);
-    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), highY);
-    EXPECT_EQ(scene->rowDown[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
-    EXPECT_EQ(scene->labelDown->getNumberOfRunningActions(), 0u);
-    EXPECT_FLOAT_EQ(scene->labelDown->getScale(), scene->rowLabelScale);
-    EXPECT_EQ(scene->tutorial.swipeHint->getCurrentAnimationName(0), "swipeDown");
-    EXPECT_FALSE(scene->tutorial.tutorialTapEnabled);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 24);
+    EXPECT_FLOAT_EQ(scene->probe().tutorial.tutorialPanelY, lowY);
+    EXPECT_FLOAT_EQ(scene->probe().tutorial.tutorialPanel->getPositionY(), highY);
+    EXPECT_EQ(scene->probe().view.rowDown[0]->numberSkeleton->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(scene->probe().view.labelDown->getNumberOfRunningActions(), 0u);
+    EXPECT_FLOAT_EQ(scene->probe().view.labelDown->getScale(), scene->probe().view.rowLabelScale);
+    EXPECT_EQ(scene->probe().tutorial.swipeHint->getCurrentAnimationName(0), "swipeDown");
+    EXPECT_FALSE(scene->probe().tutorial.tutorialTapEnabled);
 
     swipe(GameScene::Down);
-    for (double waited = 0.0; scene->tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
+    for (double waited = 0.0; scene->probe().tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
         advance(0.05);
-    ASSERT_EQ(scene->tutorial.tutorialStep, 25);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 25);
     EXPECT_TRUE(scene->board.score.lastClearPerfect);
     EXPECT_FALSE(scene->board.locked[1]);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowDown), 0);
     waitForRestingPanel();
-    EXPECT_FLOAT_EQ(scene->tutorial.tutorialPanel->getPositionY(), lowY);
+    EXPECT_FLOAT_EQ(scene->probe().tutorial.tutorialPanel->getPositionY(), lowY);
 
     tapUntilStep(27);
     tapPanel();
     advance(0.5);
-    EXPECT_TRUE(scene->gameWon);
-    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
+    EXPECT_TRUE(scene->probe().gameWon);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
     EXPECT_EQ(missingAssets(), 0);
 }
 
@@ -167,27 +168,28 @@ std::string slotLook(const GameTile* tile) {
 TEST_F(LevelThreeTest, TheLockedEmptyColumnShowsItsLockUntilTheSwipeThatUnlocksIt) {
     startLevel(2);
     waitForRestingPanel();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 20);
-    const std::string lockSkin = slotLook(scene->rowRight[0]);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 20);
+    const std::string lockSkin = slotLook(scene->probe().view.rowRight[0]);
     EXPECT_NE(lockSkin.find("ock"), std::string::npos) << lockSkin;
-    for (const GameTile* tile : scene->rowRight) {
+    for (const GameTile* tile : scene->probe().view.rowRight) {
         EXPECT_EQ(slotLook(tile), lockSkin);
         EXPECT_EQ(tile->tileNumber, 0) << "the lock is a look: the slot stays empty";
     }
 
     // The pause panel covers the board and gives the lock look back.
-    scene->panel.showInstructionsOrSettings(true);
-    EXPECT_EQ(slotLook(scene->rowRight[3]), "covered");
-    scene->panel.showInstructionsOrSettings(false);
-    EXPECT_EQ(slotLook(scene->rowRight[3]), lockSkin);
+    scene->showPanel(true);
+    EXPECT_EQ(slotLook(scene->probe().view.rowRight[3]), "covered");
+    scene->showPanel(false);
+    EXPECT_EQ(slotLook(scene->probe().view.rowRight[3]), lockSkin);
 
-    while (scene->tutorial.tutorialStep < 24) nextStep();
+    while (scene->probe().tutorial.tutorialStep < 24)
+        nextStep();
     swipe(GameScene::Down);
-    for (double waited = 0.0; scene->tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
+    for (double waited = 0.0; scene->probe().tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
         advance(0.05);
     ASSERT_FALSE(scene->board.locked[1]);
     advance(2.0);
-    for (const GameTile* tile : scene->rowRight) {
+    for (const GameTile* tile : scene->probe().view.rowRight) {
         if (tile->isStuck) continue; // an unlocked row comes back with one stuck tile
         EXPECT_EQ(slotLook(tile), "empty");
     }

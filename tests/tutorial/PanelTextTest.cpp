@@ -33,8 +33,8 @@ TEST_P(RangeTilesTest, TilesCoverTheDigitsByLetterNotByte) {
     startLevel(1);
     waitForRestingPanel();
     nextStep();
-    ASSERT_EQ(scene->tutorial.tutorialStep, 16);
-    engine::Label* label = scene->tutorial.tutorialLabel;
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 16);
+    engine::Label* label = scene->probe().tutorial.tutorialLabel;
     ASSERT_EQ(label->getString(), c.text);
     ASSERT_EQ(label->getLetter(c.threeLetter)->code, U'3');
     ASSERT_EQ(label->getLetter(c.fiveLetter)->code, U'5');
@@ -93,9 +93,9 @@ TEST_P(ShrinkTest, TallTextsShrinkInFivePercentStepsAndStop) {
     const ShrinkCase& c = GetParam();
     startLevel(0);
     waitForRestingPanel();
-    engine::Label* label = scene->tutorial.tutorialLabel;
+    engine::Label* label = scene->probe().tutorial.tutorialLabel;
     ASSERT_EQ(label->getString(), c.text);
-    const float standard = scene->tutorial.tutorialLabelScale;
+    const float standard = scene->probe().tutorial.tutorialLabelScale;
     if (c.shrinks) {
         EXPECT_LT(label->getScale(), standard);
         // Whole 5% steps of the standard scale.
@@ -108,7 +108,7 @@ TEST_P(ShrinkTest, TallTextsShrinkInFivePercentStepsAndStop) {
     EXPECT_EQ(label->getStringNumLines() <= 4, c.fits);
     if (c.fits) {
         // On the panel's face: below its top, above its line, inside its rounded ends.
-        const engine::Rect panel = onScreen(*scene->tutorial.tutorialPanel);
+        const engine::Rect panel = onScreen(*scene->probe().tutorial.tutorialPanel);
         const engine::Rect text = onScreen(*label);
         EXPECT_LE(text.size.height, 0.7f * panel.size.height + 0.5f);
         EXPECT_LE(text.size.width, 0.93f * panel.size.width + 0.5f);

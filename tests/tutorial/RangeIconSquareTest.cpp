@@ -48,8 +48,8 @@ class RangeIconSquare : public TutorialFixture, public ::testing::WithParamInter
 TEST_P(RangeIconSquare, TheIconStandsOutFromItsSquare) {
     startLevel(GetParam());
     advance(1.0);
-    ASSERT_FALSE(scene->modeIconSquares.empty());
-    const engine::Sprite* square = scene->modeIconSquares.front();
+    ASSERT_FALSE(scene->probe().hud.modeIconSquares.empty());
+    const engine::Sprite* square = scene->probe().hud.modeIconSquares.front();
     const auto* icon = dynamic_cast<const engine::Sprite*>(square->getChildByTag(GameScene::kIconTag));
     ASSERT_NE(icon, nullptr);
     const engine::SpriteFrame* frame = icon->getSpriteFrame();

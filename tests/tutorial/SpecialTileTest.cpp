@@ -42,8 +42,9 @@ protected:
         startLevel(levelIndex);
         advance(0.5);
         // The pre-game panel is up: START begins play.
-        ASSERT_TRUE(scene->panel.startButton && scene->panel.startButton->isVisible());
-        tap(scene->panel.startButton->getParent()->convertToWorldSpace(scene->panel.startButton->getPosition()));
+        ASSERT_TRUE(scene->probe().panel.startButton && scene->probe().panel.startButton->isVisible());
+        tap(scene->probe().panel.startButton->getParent()->convertToWorldSpace(
+            scene->probe().panel.startButton->getPosition()));
         advance(1.5);
         ASSERT_FALSE(scene->awaitingStart());
         ASSERT_TRUE(scene->inputEnabled);
@@ -54,36 +55,36 @@ TEST_F(SpecialTileTest, FirstSpecialTileAtTheCentreIsExplainedOncePerScene) {
     for (const SpecialCase& c : kCases) {
         SCOPED_TRACE(c.key);
         startPlay(c.levelIndex);
-        EXPECT_EQ(scene->tutorial.tutorialStep, -1);
-        ASSERT_TRUE(c.isSpecial(*scene->thirdTile)) << "the level deals its special tile third";
+        EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
+        ASSERT_TRUE(c.isSpecial(*scene->probe().view.thirdTile)) << "the level deals its special tile third";
 
         // Two rows, so the rebound level does not bounce the second swipe.
         swipe(GameScene::Up);
         settle();
-        EXPECT_EQ(scene->tutorial.tutorialOverlay, nullptr);
+        EXPECT_EQ(scene->probe().tutorial.tutorialOverlay, nullptr);
         swipe(GameScene::Right);
         advance(0.2);
-        ASSERT_TRUE(c.isSpecial(*scene->centreTile));
-        EXPECT_EQ(scene->tutorial.tutorialStep, c.step);
-        ASSERT_NE(scene->tutorial.tutorialOverlay, nullptr);
-        EXPECT_TRUE(scene->tutorial.tutorialOverlay->isVisible());
+        ASSERT_TRUE(c.isSpecial(*scene->probe().view.centreTile));
+        EXPECT_EQ(scene->probe().tutorial.tutorialStep, c.step);
+        ASSERT_NE(scene->probe().tutorial.tutorialOverlay, nullptr);
+        EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
         waitForRestingPanel();
         EXPECT_EQ(panelText(), c.key);
-        EXPECT_EQ(scene->tutorial.tutorialPanel->getColor(), c.tint);
+        EXPECT_EQ(scene->probe().tutorial.tutorialPanel->getColor(), c.tint);
 
         tapPanel();
         advance(0.5);
-        EXPECT_EQ(scene->tutorial.tutorialStep, -1);
-        EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
+        EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
+        EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
         EXPECT_TRUE(scene->inputEnabled);
 
         // The next one, with the overlay already made, is not explained again.
         scene->presetQueueTile(1, c.special);
         swipe(GameScene::Left);
         advance(0.3);
-        ASSERT_TRUE(c.isSpecial(*scene->centreTile));
-        EXPECT_EQ(scene->tutorial.tutorialStep, -1);
-        EXPECT_FALSE(scene->tutorial.tutorialOverlay->isVisible());
+        ASSERT_TRUE(c.isSpecial(*scene->probe().view.centreTile));
+        EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
+        EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
         settle();
         EXPECT_TRUE(scene->inputEnabled);
     }
@@ -97,17 +98,17 @@ TEST_F(SpecialTileTest, ExplanationDuringAClearKeepsTheBoardUntilTheClearIsOver)
     scene->presetQueueTile(1, rules::Tile::ofMimic());
     swipe(GameScene::Down);
     advance(0.5);
-    ASSERT_EQ(scene->tutorial.tutorialStep, 32);
+    ASSERT_EQ(scene->probe().tutorial.tutorialStep, 32);
     // The panel is in, but the row is still clearing: no new touch yet.
     EXPECT_FALSE(scene->inputEnabled);
     settle();
     EXPECT_GT(scene->board.score.goalProgress, 0);
-    EXPECT_EQ(GameScene::occupiedCount(scene->rowDown), 0);
-    EXPECT_EQ(scene->tutorial.tutorialStep, 32);
+    EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowDown), 0);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, 32);
     waitForRestingPanel();
     tapPanel();
     advance(0.5);
-    EXPECT_EQ(scene->tutorial.tutorialStep, -1);
+    EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
     EXPECT_TRUE(scene->inputEnabled);
 }
 

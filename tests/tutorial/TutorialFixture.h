@@ -30,12 +30,14 @@ protected:
     GameScene* currentScene() { return dynamic_cast<GameScene*>(runningScene()); }
 
     bool panelShowing() const {
-        return scene->tutorial.tutorialOverlay && scene->tutorial.tutorialOverlay->isVisible() && scene->tutorial.tutorialPanel;
+        return scene->probe().tutorial.tutorialOverlay &&
+               scene->probe().tutorial.tutorialOverlay->isVisible() && scene->probe().tutorial.tutorialPanel;
     }
     /// Advances until the panel rests where it takes taps (at most `limit` seconds).
     void waitForRestingPanel(double limit = 5.0) {
         double waited = 0.0;
-        while (!(panelShowing() && scene->tutorial.tutorialPanel->getTag() == 0 && scene->inputEnabled) &&
+        while (!(panelShowing() && scene->probe().tutorial.tutorialPanel->getTag() == 0 &&
+                 scene->inputEnabled) &&
                waited < limit) {
             advance(0.05);
             waited += 0.05;
@@ -46,22 +48,22 @@ protected:
     /// A tap in the middle of the panel (anywhere on the board would do).
     void tapPanel() { tap(panelPoint()); }
     engine::Vec2 panelPoint() const {
-        if (!scene->tutorial.tutorialPanel) return {540.0f, 960.0f};
-        return scene->tutorial.tutorialPanel->getPosition();
+        if (!scene->probe().tutorial.tutorialPanel) return {540.0f, 960.0f};
+        return scene->probe().tutorial.tutorialPanel->getPosition();
     }
     /// Taps on to the next step and waits until its panel rests.
     void nextStep() {
-        const int before = scene->tutorial.tutorialStep;
+        const int before = scene->probe().tutorial.tutorialStep;
         tapPanel();
         advance(0.3);
-        EXPECT_NE(scene->tutorial.tutorialStep, before) << "the tap did not move the tutorial on";
+        EXPECT_NE(scene->probe().tutorial.tutorialStep, before) << "the tap did not move the tutorial on";
         if (panelShowing()) waitForRestingPanel();
     }
     /// Taps on until the tutorial shows `step`.
     void tapUntilStep(int step) {
-        for (int guard = 0; guard < 40 && scene->tutorial.tutorialStep != step; ++guard)
+        for (int guard = 0; guard < 40 && scene->probe().tutorial.tutorialStep != step; ++guard)
             nextStep();
-        ASSERT_EQ(scene->tutorial.tutorialStep, step);
+        ASSERT_EQ(scene->probe().tutorial.tutorialStep, step);
     }
 
     engine::Vec2 swipeStart() const { return {540.0f, 500.0f}; }
@@ -74,7 +76,12 @@ protected:
     }
     /// Range tiles currently inside the panel text.
     size_t rangeTileCount() const {
-        return scene->tutorial.tutorialLabel ? scene->tutorial.tutorialLabel->getChildrenCount() : 0;
+        return scene->probe().tutorial.tutorialLabel
+                   ? scene->probe().tutorial.tutorialLabel->getChildrenCount()
+                   : 0;
     }
-    std::string panelText() const { return scene->tutorial.tutorialLabel ? scene->tutorial.tutorialLabel->getString() : ""; }
+    std::string panelText() const {
+        return scene->probe().tutorial.tutorialLabel ? scene->probe().tutorial.tutorialLabel->getString()
+                                                     : "";
+    }
 };
