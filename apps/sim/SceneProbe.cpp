@@ -8,6 +8,7 @@
 #include "app/GameApp.h"
 #include "app/InspectableScene.h"
 #include "board/GameScene.h"
+#include "board/HintMarker.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -113,6 +114,12 @@ void writeGameState(Json& json) {
     writeTile(json, s->thirdTile);
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
+    // The row a hint shows now; null while none is on the board.
+    const int hint = HintMarker::shownDirection(*s);
+    if (hint >= 0)
+        json.key("hint").value(std::string(kDirections[hint]));
+    else
+        json.key("hint").null();
     json.key("notifications").beginArray();
     for (const std::string& text : s->notifications.shown)
         json.value(text);

@@ -14,7 +14,7 @@
 namespace {
 
 // Enough to win the ordinary level on its first deal or two, cheap enough for every build.
-constexpr solver::Strength kStrength{16, 10, 0.25};
+constexpr solver::Strength kStrength{16, 10, 0.25, 1};
 constexpr int kDeals = 6;
 
 // Levels that need more deals or a stronger player than the rest, and why.
