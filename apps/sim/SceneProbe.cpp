@@ -114,12 +114,10 @@ void writeGameState(Json& json) {
     writeTile(json, s->thirdTile);
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
-    // The row a hint shows now; null while none is on the board.
-    const int hint = HintMarker::shownDirection(*s);
-    if (hint >= 0)
+    // The row a hint shows now; no key while none is on the board, so dumps of games without
+    // hints are as they were.
+    if (const int hint = HintMarker::shownDirection(*s); hint >= 0)
         json.key("hint").value(std::string(kDirections[hint]));
-    else
-        json.key("hint").null();
     json.key("notifications").beginArray();
     for (const std::string& text : s->notifications.shown)
         json.value(text);
