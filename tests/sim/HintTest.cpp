@@ -1,6 +1,7 @@
 // The hint: the simulator's `hint` presses the hint key, the play scene asks the strong player
-// and shows its row, and the dump names it while it is on the board (and has no hint otherwise). The hint changes nothing in
-// the game, and the key press is in the game's record, which replays to the same board.
+// and shows its row, and the dump names it while it is on the board (and has no hint
+// otherwise). The hint changes nothing in the game, and the key press is in the game's record,
+// which replays to the same board.
 
 #include <gtest/gtest.h>
 
