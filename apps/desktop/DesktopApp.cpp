@@ -528,6 +528,7 @@ void DesktopApp::key(const std::string& name) {
         {"down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE},
         {"left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE},
         {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE},
+        {"hint", SDL_SCANCODE_SLASH, SDLK_SLASH, KMOD_LSHIFT},
     };
     for (const auto& k : keys)
         if (name == k.name) {

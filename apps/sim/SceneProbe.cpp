@@ -8,6 +8,7 @@
 #include "app/GameApp.h"
 #include "app/InspectableScene.h"
 #include "board/GameScene.h"
+#include "board/HintMarker.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -122,6 +123,10 @@ void writeGameState(Json& json) {
     writeTile(json, s->probe().view.thirdTile);
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
+    // The row a hint shows now; no key while none is on the board, so dumps of games without
+    // hints are as they were.
+    if (const int hint = HintMarker::shownDirection(*s); hint >= 0)
+        json.key("hint").value(std::string(kDirections[hint]));
     json.key("notifications").beginArray();
     for (const std::string& text : s->probe().notifications.shown)
         json.value(text);

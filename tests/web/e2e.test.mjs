@@ -836,6 +836,13 @@ test("by keys alone: from the title to a level's START and into play, swipes by 
     assert.equal(state.game.rows.up[0].n, centre);
     assert.equal(state.game.rows.left[0].n, next);
 
+    // "?" asks for a hint: the board shows the strong player's row for a moment, and the key
+    // is kept from the browser.
+    await game.page.keyboard.press("?");
+    state = await waitFor("the hint", (s) => ["up", "right", "down", "left"].includes(s.game.hint), 3000, game.session);
+    assert.ok((await evaluate("window.numbrelKeysSeen", game.session)).some(([k, prevented]) => k === "?" && prevented));
+    await waitFor("the hint to go", (s) => s.game.hint === undefined, 5000, game.session);
+
     // On the pause panel the arrows move its focus and leave the board alone.
     const board = movesOf(state);
     await game.page.keyboard.press("Escape");

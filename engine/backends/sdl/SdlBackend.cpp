@@ -47,6 +47,10 @@ KeyCode engineKeyFor(SDL_Keycode key, Uint16 modifiers) {
         return KeyCode::Left;
     case SDLK_RIGHT:
         return KeyCode::Right;
+    case SDLK_SLASH:
+    case SDLK_QUESTION:
+    case SDLK_HELP:
+        return KeyCode::Help;
     default:
         return KeyCode::Unknown;
     }

@@ -101,6 +101,7 @@ KeyCode engineKeyFor(const std::string& key, bool shift = false) {
     if (key == "ArrowDown") return KeyCode::Down;
     if (key == "ArrowLeft") return KeyCode::Left;
     if (key == "ArrowRight") return KeyCode::Right;
+    if (key == "?" || key == "/" || key == "Help") return KeyCode::Help;
     return KeyCode::Unknown;
 }
 
