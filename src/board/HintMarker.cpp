@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "board/BoardView.h"
 #include "board/GameScene.h"
+#include "board/GameSceneProbe.h"
+#include "board/InstructionPanel.h"
 #include "engine/core/Action.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Label.h"
@@ -37,7 +40,7 @@ float ratio(float a, float b) {
 
 int HintMarker::request(GameScene& scene) {
     const rules::BoardState& board = scene.board;
-    const bool live = scene.phase() == PlayPhase::Playing && scene.inputEnabled && !scene.panel.shown &&
+    const bool live = scene.phase() == PlayPhase::Playing && scene.inputEnabled && !scene.probe().panel.shown &&
                       board.settled() && !board.ended;
     if (!live) {
         engine::logAt(engine::LogLevel::Info, "hint: the board takes no hint now");
@@ -73,9 +76,10 @@ void HintMarker::show(GameScene& scene, int direction) {
     setOpacity(0);
     setVisible(true);
 
-    engine::Label* label = scene.labelForDirection(direction);
+    const BoardView& view = scene.probe().view;
+    engine::Label* label = view.labelForDirection(direction);
     const engine::Color3B colour = label ? label->getColor() : engine::Color3B{255, 255, 255};
-    const float tileWidth = std::max(1.0f, scene.tileSize.width);
+    const float tileWidth = std::max(1.0f, view.tileSize.width);
 
     static constexpr float kStep[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
     const engine::Vec2 outwards(kStep[direction & 3][0], kStep[direction & 3][1]);
@@ -84,9 +88,9 @@ void HintMarker::show(GameScene& scene, int direction) {
     // it. A full row (a lock-out the player cannot avoid) has no slot: the arrow leaves the
     // centre tile towards the row.
     engine::Vec2 arrowAt =
-        scene.centrePos + outwards * (0.5f * scene.centreScale * tileWidth + 0.6f * tileWidth);
+        view.centrePos + outwards * (0.5f * view.centreScale * tileWidth + 0.6f * tileWidth);
     const int slot = rules::firstFreeSlot(scene.board.row(direction));
-    GameScene::Row& row = scene.rowForDirection(direction);
+    const BoardView::Row& row = view.rowForDirection(direction);
     if (slot >= 0 && static_cast<size_t>(slot) < row.size() && row[static_cast<size_t>(slot)] &&
         row[static_cast<size_t>(slot)]->blankSkeleton) {
         const engine::Vec2 at = worldCentre(row[static_cast<size_t>(slot)]->blankSkeleton);
