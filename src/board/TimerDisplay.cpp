@@ -38,10 +38,17 @@ constexpr float kSelectorExtraDrop = 0.01f;
 class ClockDelay final : public engine::IntervalAction {
 public:
     enum class Clock { SinceTick, FuseLeft };
-    ClockDelay(double seconds, rules::Clocks& clocks, Clock clock)
-        : IntervalAction(seconds), clocks_(clocks), clock_(clock) {}
+    /// into: how far its first run starts in (a timer rebuilt from a saved board goes on
+    /// where it stood); later runs start from 0.
+    ClockDelay(double seconds, rules::Clocks& clocks, Clock clock, double into = 0.0)
+        : IntervalAction(seconds), clocks_(clocks), clock_(clock), into_(into) {}
     std::unique_ptr<engine::Action> clone() const override {
         return std::make_unique<ClockDelay>(duration_, clocks_, clock_);
+    }
+    void start(engine::Node* target) override {
+        IntervalAction::start(target);
+        elapsed_ = std::clamp(into_, 0.0, duration_);
+        into_ = 0.0;
     }
     double step(double dt) override {
         const double left = IntervalAction::step(dt);
@@ -59,6 +66,7 @@ protected:
 private:
     rules::Clocks& clocks_;
     Clock clock_;
+    double into_;
 };
 
 } // namespace
@@ -126,6 +134,48 @@ void TimerDisplay::startPanic() {
                            std::make_unique<ClockDelay>(rules::timing::kPanicTick, scene_.board.timers,
                                                         ClockDelay::Clock::SinceTick),
                            engine::callFunc([this] { tickPanic(); })))));
+}
+
+void TimerDisplay::resumeFromBoard() {
+    if (scene_.gameEnded() || !node) return;
+    rules::Clocks& clocks = scene_.board.timers;
+    if (clocks.panicRunning) {
+        node->stopActionByTag(kPanicTickTag);
+        if (scene_.isPanicType() && label) label->setVisible(true);
+        showTimeLeft();
+        // The countdown sound is due where it would have been since play started.
+        const double played = static_cast<double>(scene_.board.setup.goalTime - scene_.board.timeLeft) + clocks.sinceTick;
+        const double lead = rules::countdownSoundAfter(scene_.board) - played;
+        node->stopActionByTag(kCountdownSoundTag);
+        if (scene_.isPanicType() && lead > 0.0)
+            node->runAction(engine::tagged(
+                kCountdownSoundTag,
+                engine::sequence(engine::delayTime(lead), engine::callFunc([this] { playCountdownSound(); }))));
+        node->runAction(engine::tagged(
+            kPanicTickTag, engine::repeatForever(engine::sequence(
+                               std::make_unique<ClockDelay>(rules::timing::kPanicTick, clocks,
+                                                            ClockDelay::Clock::SinceTick, clocks.sinceTick),
+                               engine::callFunc([this] { tickPanic(); })))));
+    }
+    if (clocks.moveTimerRunning && scene_.isTimedMoveType()) {
+        node->stopActionByTag(kMoveTimerTag);
+        if (modeTimer) {
+            modeTimer->setAnimation(0, "timer", false);
+            modeTimer->setVisible(true);
+        }
+        const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
+        const double seconds = rules::moveTimerSeconds(scene_.goalType);
+        node->runAction(engine::tagged(
+            kMoveTimerTag, engine::sequence(std::make_unique<ClockDelay>(seconds, clocks, ClockDelay::Clock::FuseLeft,
+                                                                         seconds - clocks.moveTimerLeft),
+                                            engine::callFunc([this, detonator] {
+                                                if (detonator) {
+                                                    scene_.detonatorFinished();
+                                                } else {
+                                                    scene_.selectorFinished();
+                                                }
+                                            }))));
+    }
 }
 
 void TimerDisplay::tickPanic() {

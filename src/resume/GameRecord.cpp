@@ -9,6 +9,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/storage/SettingsStore.h"
+#include "resume/SavedGame.h"
 
 namespace resume {
 
@@ -143,6 +144,7 @@ std::string writeRecord(const GameRecord& r) {
     for (int32_t v : s.monthProgress) out << " " << v;
     out << "\n";
     if (s.musicTrack >= 0) out << "music " << s.musicTrack << " " << (s.musicPlaying ? 1 : 0) << "\n";
+    if (!r.fromState.empty()) out << "state " << hex(r.fromState) << "\n";
     out << "events\n";
     for (const InputEvent& e : r.events) {
         const char* name = "tick";
@@ -250,6 +252,15 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
     if (!w.empty() && w[0] == "music") {
         if (w.size() != 3 || !toInt(w[1], 0, 100, s.musicTrack) || !toFlag(w[2], s.musicPlaying))
             return fail("expected \"music TRACK PLAYING\"");
+        if (!std::getline(in, line)) return fail("expected \"events\"");
+        ++number;
+        w = split(line);
+    }
+    // A game brought back from its saved state starts there.
+    if (!w.empty() && w[0] == "state") {
+        ParseError stateError;
+        if (w.size() != 2 || !unhex(w[1], r.fromState) || !parseSavedGame(r.fromState, stateError))
+            return fail("the saved state the record starts from does not read");
         if (!header("events", w)) return fail("expected \"events\"");
     }
     if (w.size() != 1 || w[0] != "events") return fail("expected \"events\"");

@@ -78,6 +78,9 @@ struct GameRecord {
     /// engine::SettingsStore::encode() of the store's values then.
     std::string settings;
     Selection selection;
+    /// A game brought back from its saved state (SavedGame's text): the record starts there,
+    /// not with a new deal. Empty for a game played from its start.
+    std::string fromState;
     std::vector<InputEvent> events;
 
     /// Appends, folding a tick of the same length into the last one (a record stays small).

@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "app/KeyboardFocus.h"
 #include "board/GameScene.h"
+#include "board/PlaySelection.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -22,6 +23,8 @@
 #include "host/CrossPlat.h"
 #include "model/GoalTypes.h"
 #include "resume/ResumeFile.h"
+#include "model/GoalTypes.h"
+#include "resume/SavedGame.h"
 #include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
@@ -50,6 +53,16 @@ struct State {
     bool restoreRequested = false;
     void (*usualHandOver)() = nullptr;
     bool writeFailureLogged = false;
+    // The state kept at the last settled moment (or brought back) and what it is compared by.
+    std::optional<SavedGame> lastSaved;
+    std::optional<rules::BoardState> lastKey;
+    // The board and random stream at the end of the last settled frame, and the move begun
+    // on them since (its input and frames), for a game that goes to the background mid-move.
+    std::optional<rules::BoardState> frameBoard;
+    engine::Random frameRandom{5489u};
+    bool inFlightNoted = false;
+    InFlight inFlight;
+    long statesWritten = 0;
 };
 
 State& state() {
@@ -169,6 +182,86 @@ void record(InputEvent::Kind kind) {
     record(e);
 }
 
+// What is compared to tell a new settled moment: the board without its running clocks.
+rules::BoardState keyOf(const rules::BoardState& board) {
+    rules::BoardState key = board;
+    key.timers.sinceTick = 0.0;
+    key.timers.moveTimerLeft = 0.0;
+    key.timeLeft = 0.0f;
+    return key;
+}
+
+SavedGame captureState(const GameScene& scene) {
+    const State& s = state();
+    SavedGame g;
+    g.selection = s.record.selection;
+    if (const GameApp* app = GameApp::get()) {
+        g.selection.musicTrack = std::max(app->bgmTrack, 0);
+        g.selection.musicPlaying = app->bgmAudioId != engine::AudioEngine::kInvalidId;
+    }
+    g.board = scene.board;
+    g.started = !scene.awaitingStart();
+    g.randomState = engine::sharedRandom().exportState();
+    return g;
+}
+
+bool writeState(const SavedGame& game) {
+    State& s = state();
+    ResumeData data;
+    data.saved = game;
+    if (writeFileAtomically(resumePath(), encodeResume(data))) {
+        ++s.statesWritten;
+        return true;
+    }
+    engine::postStoreNotice(engine::StoreNotice::GameNotKept); // once a run, however often it fails
+    if (!s.writeFailureLogged)
+        engine::log("resume: %s could not be written; the game in progress is not kept", resumePath().c_str());
+    s.writeFailureLogged = true;
+    return false;
+}
+
+void keepSettled(const GameScene& scene) {
+    State& s = state();
+    s.lastSaved = captureState(scene);
+    s.lastKey = keyOf(scene.board);
+    writeState(*s.lastSaved);
+}
+
+// Every frame of a game being kept: a settled moment the file does not hold yet is written
+// (once: the board, not its running clocks, must have changed). During a move, how it began
+// and its frames are noted, kept with the last settled frame should the game go to the
+// background before it ends.
+void watchSettledMoments(GameScene& scene, float dt) {
+    State& s = state();
+    const rules::BoardState& board = scene.board;
+    if (!board.settled()) {
+        if (!s.frameBoard) return;
+        if (!s.inFlightNoted) {
+            s.inFlightNoted = true;
+            s.inFlight = InFlight{};
+            // A selector's fuse places the tile with a draw; a swipe draws nothing before the
+            // queue moves up, which is a whole slide later.
+            if (GoalTypes::isSelectorType(board.setup.goalType) &&
+                !(engine::sharedRandom().generator() == s.frameRandom.generator())) {
+                s.inFlight.kind = InFlight::Kind::Expire;
+            } else if (board.move.direction >= 0) {
+                s.inFlight.kind = InFlight::Kind::Swipe;
+                s.inFlight.direction = board.move.direction;
+            }
+        }
+        // Frames behind the pause panel move nothing on the board.
+        if (scene.phase() == PlayPhase::Playing) s.inFlight.addFrame(dt);
+        if (s.inFlight.frames.size() > InFlight::kMostRuns) s.inFlight.kind = InFlight::Kind::None;
+        return;
+    }
+    s.frameBoard = board;
+    s.frameRandom = engine::sharedRandom();
+    s.inFlightNoted = false;
+    if (scene.awaitingStart() || scene.gameEnded() || !scene.inputEnabled) return;
+    if (s.lastKey && *s.lastKey == keyOf(board)) return;
+    keepSettled(scene);
+}
+
 void saveGame() {
     State& s = state();
     if (!s.active || resumePath().empty()) return;
@@ -177,16 +270,20 @@ void saveGame() {
         removeResumeFile();
         return;
     }
-    ResumeData data;
-    data.model = describeModel(*scene);
-    data.record = s.record;
-    if (!writeFileAtomically(resumePath(), encodeResume(data))) {
-        engine::postStoreNotice(engine::StoreNotice::GameNotKept); // once a run, however often it fails
-        if (!s.writeFailureLogged)
-            engine::log("resume: %s could not be written; the game in progress is not kept",
-                        resumePath().c_str());
-        s.writeFailureLogged = true;
+    // Settled: the state as it stands, clocks to the frame. Mid-move: the last settled frame
+    // with the input that began the move and the frames since.
+    SavedGame now = captureState(*scene);
+    if (!scene->board.settled()) {
+        if (!s.frameBoard || !s.inFlightNoted || s.inFlight.kind == InFlight::Kind::None) {
+            // Not one of ours to play again: the last settled moment on disk stays.
+            engine::log("resume: the move under way is not kept; the game comes back before it");
+            return;
+        }
+        now.board = *s.frameBoard;
+        now.randomState = s.frameRandom.exportState();
+        now.inFlight = s.inFlight;
     }
+    writeState(now);
 }
 
 // The record is complete: the game was left (or the app closes on a finished game).
@@ -325,10 +422,15 @@ void onInput(const engine::ObservedInput& in) {
 }
 
 void restore();
+bool windowPlaybackRunning();
 
 void onFrame(float dt) {
     State& s = state();
     if (s.active && !s.held) s.record.addTick(dt);
+    if (s.active && !s.held && !s.replaying && !windowPlaybackRunning() && !resumePath().empty()) {
+        GameScene* scene = recordedScene();
+        if (scene && isResumable(*scene)) watchSettledMoments(*scene, dt);
+    }
     if (s.active && !s.endNoticed) {
         GameScene* scene = recordedScene();
         if (scene && scene->gameEnded()) {
@@ -353,6 +455,122 @@ void installHooks() {
 
 void apply(const InputEvent& e, GameApp& app);
 
+// A record or a saved game is outside input: only a level, goal and endless mode this build has.
+bool knownSelection(const GameApp& app, const Selection& sel) {
+    const bool levelKnown = sel.levelIndex >= -1 && sel.levelIndex < static_cast<int32_t>(app.levels.size());
+    return levelKnown && sel.goalType >= -1 && sel.goalType < GoalTypes::goalTypeCount && sel.endlessGoalType >= 0 &&
+           sel.endlessGoalType < GoalTypes::goalTypeCount;
+}
+
+// The play scene rebuilt from a saved state, on screen at once, its timers going on from the
+// board's clocks and the random stream where it stood; a new record starts there. Not held:
+// the caller holds it (a launch) or the record does (a replay).
+bool rebuildFromState(const SavedGame& g, std::string& why) {
+    State& s = state();
+    GameApp* app = GameApp::get();
+    if (!app) {
+        why = "the game has not launched";
+        return false;
+    }
+    const rules::BoardState& board = g.board;
+    const bool boardKnown = board.setup.goalType >= 0 && board.setup.goalType < GoalTypes::goalTypeCount &&
+                            board.setup.levelIndex >= -1 &&
+                            board.setup.levelIndex < static_cast<int32_t>(app->levels.size()) &&
+                            (board.setup.endless == (board.setup.levelIndex < 0));
+    if (!knownSelection(*app, g.selection) || !boardKnown) {
+        why = "the saved game's level or goal is not one of this build's";
+        return false;
+    }
+    if (board.ended || !board.settled()) {
+        why = board.ended ? "the saved game had ended" : "the saved board was mid-move";
+        return false;
+    }
+    applySelection(*app, g.selection);
+    // As the scene's own reading of the selection leaves the menus' choice.
+    if (g.selection.endless) {
+        app->currentLevelIndex = -1;
+        app->currentGoalType = app->endlessGoalType;
+    } else if (app->currentGoalType < 0) {
+        app->currentGoalType = board.setup.goalType;
+    }
+    PlaySelection play;
+    play.goalType = board.setup.goalType;
+    play.goalValue = board.setup.goalValue;
+    play.goalTime = g.selection.goalTime;
+    play.levelIndex = board.setup.levelIndex;
+    play.endless = board.setup.endless;
+    play.endlessGoalType = board.setup.goalType;
+    play.daily = g.selection.daily;
+
+    engine::Director& director = engine::Director::get();
+    finishGame();
+    s.active = false;
+    s.record = GameRecord{};
+    if (const engine::View* view = director.getView()) {
+        s.record.width = view->getFrameSize().width;
+        s.record.height = view->getFrameSize().height;
+    }
+    s.record.randomState = g.randomState;
+    s.record.settings = engine::SettingsStore::encode(engine::settingsStore().contents());
+    s.record.selection = g.selection;
+    SavedGame start = g;
+    start.inFlight = InFlight{};
+    s.record.fromState = writeSavedGame(g);
+    s.previousScene = director.getRunningScene();
+
+    s.replaying = true;
+    std::unique_ptr<GameScene> made = GameScene::create(play, board);
+    s.replaying = false;
+    if (!made) {
+        why = "the play scene could not be made";
+        return false;
+    }
+    GameScene* scene = made.get();
+    director.replaceScene(std::move(made));
+    director.finishFrame();
+    s.endNoticed = false;
+    s.held = false;
+    s.ignoredTouch = -1;
+    if (g.started) {
+        scene->startPlayAtOnce();
+        const bool timersDue = (scene->isPanicType() && !board.timers.panicRunning) ||
+                               (scene->isTimedMoveType() && !board.timers.moveTimerRunning);
+        if (timersDue) {
+            // Saved as play began, before its timers started: they start now.
+            scene->pressedStartPhase2();
+        } else {
+            scene->timers.resumeFromBoard();
+            if (scene->isPanicType()) app->playBGM(5);
+            if (scene->isDetonatorType()) app->playBGM(6);
+        }
+    }
+    // The scene's making may have drawn (its music): the game draws on from the saved stream.
+    engine::sharedRandom().importState(g.randomState);
+    s.lastSaved = start;
+    s.lastKey = keyOf(scene->board);
+    s.frameBoard = scene->board;
+    s.frameRandom = engine::sharedRandom();
+    s.inFlightNoted = false;
+    // The move it had under way, played again to where it was left (a few seconds at most).
+    if (g.inFlight.kind != InFlight::Kind::None) {
+        s.replaying = true;
+        if (g.inFlight.kind == InFlight::Kind::Swipe) {
+            const float reach = 2.0f * scene->swipeThreshold + 1.0f;
+            const engine::Vec2 offsets[4] = {engine::Vec2(0.0f, reach), engine::Vec2(reach, 0.0f),
+                                             engine::Vec2(0.0f, -reach), engine::Vec2(-reach, 0.0f)};
+            scene->touchConsumed = false;
+            scene->touchMoved(engine::Vec2(), offsets[g.inFlight.direction & 3]);
+        } else if (scene->isSelectorType()) {
+            scene->selectorFinished();
+        }
+        for (const InFlight::Frames& f : g.inFlight.frames)
+            for (int32_t i = 0; i < f.count; ++i) director.tick(f.dt);
+        s.replaying = false;
+    }
+    s.active = true;
+    return true;
+}
+
 bool startGame(const GameRecord& r, std::string& why) {
     State& s = state();
     GameApp* app = GameApp::get();
@@ -360,11 +578,16 @@ bool startGame(const GameRecord& r, std::string& why) {
         why = "the game has not launched";
         return false;
     }
-    // A record is outside input: only a level, goal and endless mode this build has.
-    const Selection& sel = r.selection;
-    const bool levelKnown = sel.levelIndex >= -1 && sel.levelIndex < static_cast<int32_t>(app->levels.size());
-    if (!levelKnown || sel.goalType < -1 || sel.goalType >= GoalTypes::goalTypeCount || sel.endlessGoalType < 0 ||
-        sel.endlessGoalType >= GoalTypes::goalTypeCount) {
+    if (!r.fromState.empty()) {
+        ParseError error;
+        const std::optional<SavedGame> saved = parseSavedGame(r.fromState, error);
+        if (!saved) {
+            why = "the record's saved state does not read: " + error.message;
+            return false;
+        }
+        return rebuildFromState(*saved, why);
+    }
+    if (!knownSelection(*app, r.selection)) {
         why = "the record's level or goal is not one of this build's";
         return false;
     }
@@ -451,6 +674,10 @@ WindowPlayback& windowPlayback() {
     return p;
 }
 
+bool windowPlaybackRunning() {
+    return windowPlayback().playing;
+}
+
 float windowClock(float dt) {
     WindowPlayback& p = windowPlayback();
     if (!p.playing) return dt;
@@ -492,23 +719,55 @@ std::pair<std::string, std::string> firstDifferentLine(const std::string& a, con
     }
 }
 
+// The volumes come back from the switches (music at its level again).
+void restoreVolumes(GameApp& app) {
+    if (app.sfxOn) app.turnSfxOn(false);
+    else app.turnSfxOff(false);
+    if (app.musicOn) app.turnMusicOn(false);
+    else app.turnMusicOff(false);
+}
+
+void giveUpRestoring(const std::string& why) {
+    State& s = state();
+    s.active = false;
+    s.held = false;
+    setAside(why);
+    engine::Director::get().startAnimation();
+    engine::AudioEngine::resumeAll();
+    if (s.usualHandOver) {
+        s.usualHandOver();
+    } else {
+        handover::startTitleScene();
+    }
+}
+
 void restore() {
     State& s = state();
     if (!s.pending) return;
     ResumeData data = std::move(*s.pending);
     s.pending.reset();
     std::string why;
+    if (data.saved) {
+        // Made from the state (and the few frames of a move under way), nothing else played back;
+        // what plays again was heard before.
+        GameApp* app = GameApp::get();
+        if (app) app->sfxVolume = app->musicVolume = 0.0f;
+        const bool rebuilt = rebuildFromState(*data.saved, why);
+        if (app) restoreVolumes(*app);
+        if (!rebuilt) {
+            giveUpRestoring(why);
+            return;
+        }
+        engine::log("resume: the game in progress is back, paused");
+        if (GameScene* scene = runningPlayScene()) applyHold(*scene);
+        return;
+    }
     // What is played back was heard before: its sounds start silent, and the volumes come back
     // from the switches afterwards (music at its level again).
     GameApp* app = GameApp::get();
     if (app) app->sfxVolume = app->musicVolume = 0.0f;
     bool ok = playEvents(data.record, why);
-    if (app) {
-        if (app->sfxOn) app->turnSfxOn(false);
-        else app->turnSfxOff(false);
-        if (app->musicOn) app->turnMusicOn(false);
-        else app->turnMusicOff(false);
-    }
+    if (app) restoreVolumes(*app);
     GameScene* scene = ok ? runningPlayScene() : nullptr;
     if (ok && !scene) {
         ok = false;
@@ -522,16 +781,7 @@ void restore() {
               played.substr(0, 60) + "...\"";
     }
     if (!ok) {
-        s.active = false;
-        s.held = false;
-        setAside(why);
-        engine::Director::get().startAnimation();
-        engine::AudioEngine::resumeAll();
-        if (s.usualHandOver) {
-            s.usualHandOver();
-        } else {
-            handover::startTitleScene();
-        }
+        giveUpRestoring(why);
         return;
     }
     engine::log("resume: the game in progress is back, paused");
@@ -621,7 +871,8 @@ void atLaunch(const std::string& dataFolder) {
         setAside(why);
         return;
     }
-    restoreSettings(data->record.settings);
+    // A version 1 file plays its record back, with the settings that record began with.
+    if (!data->saved) restoreSettings(data->record.settings);
     s.pending = std::move(data);
 }
 
@@ -653,6 +904,10 @@ void gameSceneStarting() {
     s.endNoticed = false;
     s.held = false;
     s.ignoredTouch = -1;
+    s.lastSaved.reset();
+    s.lastKey.reset();
+    s.frameBoard.reset();
+    s.inFlightNoted = false;
 }
 
 void titleSceneStarting() {
@@ -674,6 +929,10 @@ void willEnterForeground() {
 
 bool isHolding() {
     return state().held;
+}
+
+long statesWritten() {
+    return state().statesWritten;
 }
 
 bool isPlayingRecord() {

@@ -1,8 +1,10 @@
 #pragma once
-// Keeping a game across the end of the process: every game's record is kept as it is played;
-// going to the background writes the game in progress (its record and the model's state) to
-// the resume file, and the next launch plays that record back, checks it reached the saved
-// state and shows it behind the pause panel, where nothing runs until the player resumes.
+// Keeping a game across the end of the process: at every settled moment of a game in progress
+// (a move fully resolved) its state is written to the resume file, and again on going to the
+// background and on closing; the next launch rebuilds the play scene from that state at once
+// and shows it behind the pause panel, where nothing runs until the player resumes. Every
+// game's record is kept as it is played, for replays (and an older resume file, which held a
+// record, is still played back).
 //
 // The rest of the game calls in at a few points only: the launch, the scene hand-overs, the
 // life-cycle calls, the splash's hand-over and the host's date answers.
@@ -31,6 +33,8 @@ void enteredBackground();
 void willEnterForeground();
 /// A resumed game waits behind its pause panel: the frame loop must not start.
 bool isHolding();
+/// How many times this process wrote the game's state (the bench's and tests' count).
+long statesWritten();
 /// The background track ended: kept in the game's record (its next track is drawn from the
 /// game's random stream). False while a record is played, whose own ends are the ones acted on.
 bool musicEnded();

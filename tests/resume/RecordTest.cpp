@@ -206,8 +206,13 @@ TEST(ResumeFile, ReadsBackWhatWasWritten) {
     auto data = resume::decodeResume(bytes, why);
     ASSERT_TRUE(data) << why;
     EXPECT_EQ(resume::encodeResume(*data), bytes);
-    EXPECT_NE(data->model.find("score "), std::string::npos);
-    EXPECT_EQ(data->record.selection.levelIndex, 3);
+    // The state of the last settled moment (after the first swipe) and the swipe under way.
+    ASSERT_TRUE(data->saved);
+    EXPECT_EQ(data->saved->selection.levelIndex, 3);
+    EXPECT_TRUE(data->saved->board.settled());
+    EXPECT_EQ(data->saved->board.lastDirection, 1) << "the first swipe went right";
+    EXPECT_EQ(data->saved->inFlight.kind, resume::InFlight::Kind::Swipe);
+    EXPECT_EQ(data->saved->inFlight.direction, 0) << "up was under way";
 }
 
 TEST(ResumeFile, RefusesEveryTruncation) {
@@ -239,9 +244,9 @@ TEST(ResumeFile, NamesWhatIsWrong) {
         const char* why;
     };
     std::string future = bytes;
-    future.replace(0, std::string("numbrel-resume 1").size(), "numbrel-resume 2");
+    future.replace(0, std::string("numbrel-resume 2").size(), "numbrel-resume 3");
     std::string longer = bytes + "x";
-    const Case cases[] = {{future, "version 2"}, {bytes.substr(0, bytes.size() - 1), "truncated"},
+    const Case cases[] = {{future, "version 3"}, {bytes.substr(0, bytes.size() - 1), "truncated"},
                           {longer, "longer"}, {"PNG\r\n", "not a resume file"}, {"", "not a resume file"}};
     for (const Case& c : cases) {
         std::string why;

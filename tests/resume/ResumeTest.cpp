@@ -424,13 +424,13 @@ std::string futureVersion(const std::string& b) {
     return "numbrel-resume 9" + b.substr(std::string("numbrel-resume 1").size());
 }
 std::string empty(const std::string&) { return ""; }
-// Well formed, checksum and all, but its saved state is not where its record leads.
-std::string otherState(const std::string& b) {
+// Well formed, checksum and all, but its saved game is of a level this build does not have.
+std::string otherLevel(const std::string& b) {
     std::string why;
     auto data = resume::decodeResume(b, why);
-    if (!data) return b;
-    const size_t at = data->model.find("score ");
-    data->model.replace(at, 7, "score 9");
+    if (!data || !data->saved) return b;
+    data->saved->board.setup.levelIndex = 9999;
+    data->saved->selection.levelIndex = 9999;
     return resume::encodeResume(*data);
 }
 
@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedResumeFile,
                                            Damage{"FlippedByte", flipMiddleByte, "checksum"},
                                            Damage{"FutureVersion", futureVersion, "version 9"},
                                            Damage{"Empty", empty, "not a resume file"},
-                                           Damage{"LeadsElsewhere", otherState, "did not play back"}),
+                                           Damage{"OfAnotherBuild", otherLevel, "not one of this build's"}),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 // The games whose state hides the most (the selector's fuse and random placements, the
