@@ -174,7 +174,8 @@ TEST(ResumeAfterKill, ThePanicCountdownComesBackToTheTenth) {
 }
 
 // A resumed game's own record holds its wait behind the panel: killed again it comes back again,
-// and its record replays to the same game.
+// and its record replays to the same game. The second launch rebuilds its scene from the saved
+// state, so its notifications are only those shown since.
 TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
     simrun::Folder folder;
     const std::string script = goldenScript("001-play-type00-level03-phone-s100.sim");
@@ -195,11 +196,14 @@ TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
                                              "data-dir " + data + "\nstart\nwait 3\nback\n" + second.after +
                                                  "save-record " + record + "\n");
     ASSERT_EQ(third.status, 0) << third.err;
-    EXPECT_EQ(simrun::gamePart(third.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    const std::string& keptEnd = kept.dumps().back();
+    EXPECT_EQ(simrun::gameModel(third.dumps().back()), simrun::gameModel(keptEnd));
+    EXPECT_TRUE(simrun::endsWith(simrun::notifications(keptEnd), simrun::notifications(third.dumps().back())));
     EXPECT_NE(simrun::readFile(record).find("\nhold\n"), std::string::npos) << "the waits are in the record";
+    EXPECT_NE(simrun::readFile(record).find("\nstate "), std::string::npos) << "it starts from the saved state";
     const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(third.dumps().back()));
 }
 
 // A keyboard player finds the resumed game's panel as a finger does: Tab moves the focus on it
@@ -233,7 +237,8 @@ TEST(ResumeAfterKill, TheKeyboardWorksThePanelOfAResumedGame) {
 
 // Music draws from the game's random stream: a game restarted from its pause panel keeps the
 // track that plays (the first game drew it), and a track that ends mid-game draws the next one.
-// Both must come back from the record, or the resumed game parts from the one it was.
+// The saved state holds the stream as it stood after those draws, or the resumed game parts
+// from the one it was; its own record, played again, gives the resumed game.
 struct MusicCase {
     const char* name;
     std::string setup;  // up to the game's first swipe
@@ -264,11 +269,15 @@ TEST_P(MusicOfAResumedGame, ComesBackAndReplaysAsItWas) {
     EXPECT_EQ(resumed.err.find("set aside"), std::string::npos) << resumed.err;
     ASSERT_GE(resumed.dumps().size(), 2u);
     EXPECT_NE(resumed.dumps().front().find("\"panelQuitButton\""), std::string::npos) << "back behind its panel";
-    EXPECT_EQ(simrun::gamePart(resumed.dumps().back()), simrun::gamePart(kept.dumps().back()));
-    EXPECT_NE(simrun::readFile(record).find(c.end), std::string::npos) << simrun::readFile(record).substr(0, 400);
+    EXPECT_EQ(simrun::gameModel(resumed.dumps().back()), simrun::gameModel(kept.dumps().back()));
+    // The kept game's record has the music line it needs to play again.
+    const std::string keptRecord = folder.path() + "/kept.record";
+    simrun::run(folder.path(), "keptrecord",
+                "data-dir " + folder.sub("kept2") + "\n" + c.setup + c.played + "save-record " + keptRecord + "\n");
+    EXPECT_NE(simrun::readFile(keptRecord).find(c.end), std::string::npos) << simrun::readFile(keptRecord).substr(0, 400);
     const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(resumed.dumps().back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
