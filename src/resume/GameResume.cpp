@@ -205,12 +205,19 @@ SavedGame captureState(const GameScene& scene) {
     return g;
 }
 
+std::function<void(const std::string&)>& writeListener() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
+
 bool writeState(const SavedGame& game) {
     State& s = state();
     ResumeData data;
     data.saved = game;
-    if (writeFileAtomically(resumePath(), encodeResume(data))) {
+    const std::string bytes = encodeResume(data);
+    if (writeFileAtomically(resumePath(), bytes)) {
         ++s.statesWritten;
+        if (writeListener()) writeListener()(bytes);
         return true;
     }
     engine::postStoreNotice(engine::StoreNotice::GameNotKept); // once a run, however often it fails
@@ -933,6 +940,10 @@ bool isHolding() {
 
 long statesWritten() {
     return state().statesWritten;
+}
+
+void setStateWriteListener(std::function<void(const std::string& bytes)> listener) {
+    writeListener() = std::move(listener);
 }
 
 bool isPlayingRecord() {

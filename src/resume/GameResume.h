@@ -9,6 +9,7 @@
 // The rest of the game calls in at a few points only: the launch, the scene hand-overs, the
 // life-cycle calls, the splash's hand-over and the host's date answers.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,8 @@ void willEnterForeground();
 bool isHolding();
 /// How many times this process wrote the game's state (the bench's and tests' count).
 long statesWritten();
+/// Called with the file's bytes after each write of the game's state (tests; null: none).
+void setStateWriteListener(std::function<void(const std::string& bytes)> listener);
 /// The background track ended: kept in the game's record (its next track is drawn from the
 /// game's random stream). False while a record is played, whose own ends are the ones acted on.
 bool musicEnded();
