@@ -230,3 +230,92 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+// A golden game moved to a 540x960 screen: its lines before the first swipe (taps halved, the
+// screen set before the start) and its swipes and waits after, without its dumps.
+struct MovedGame {
+    std::string setup;
+    std::vector<std::string> play;
+};
+
+MovedGame atHalfSize(const std::string& script) {
+    MovedGame g;
+    bool playing = false;
+    for (const std::string& line : simrun::scriptLines(script)) {
+        const std::string verb = line.substr(0, line.find(' '));
+        if (verb == "dump" || verb == "size" || verb == "back") continue;
+        if (verb == "swipe") playing = true;
+        if (playing) {
+            g.play.push_back(line);
+        } else if (verb == "tap") {
+            double x = 0, y = 0;
+            std::sscanf(line.c_str(), "tap %lf %lf", &x, &y);
+            char half[64];
+            std::snprintf(half, sizeof half, "tap %.17g %.17g", x / 2, y / 2);
+            g.setup += std::string(half) + "\n";
+        } else {
+            if (verb == "start") g.setup += "size 540 960\n";
+            g.setup += line + "\n";
+        }
+    }
+    // The game, not its end: the second half of a golden game may end it.
+    g.play.resize(g.play.size() / 2);
+    return g;
+}
+
+class ResumeAtAnotherSize : public ::testing::TestWithParam<const char*> {};
+
+// Played at 540x960, killed after a third of its moves; launched again at 1080x1920, played on
+// and killed again; launched at 1280x720 (landscape) and played to the end: the same game as the
+// one played through at 540x960, given the same input (and going to the background at the
+// same moments).
+TEST_P(ResumeAtAnotherSize, PlaysOnToTheUninterruptedGame) {
+    simrun::Folder folder;
+    const MovedGame g = atHalfSize(goldenScript(GetParam()));
+    ASSERT_GT(g.play.size(), 12u);
+    const size_t third = g.play.size() / 3;
+    // Cut after a wait, so each part ends where the game has had its time.
+    auto cutAfterWait = [&](size_t from) {
+        while (from < g.play.size() && g.play[from - 1].rfind("wait ", 0) != 0) ++from;
+        return from;
+    };
+    const size_t a = cutAfterWait(third), b = cutAfterWait(2 * third);
+    const std::string partA = simrun::join(g.play, 0, a), partB = simrun::join(g.play, a, b),
+                      partC = simrun::join(g.play, b, g.play.size());
+    const simrun::Result uninterrupted =
+        simrun::run(folder.path(), "uninterrupted",
+                    "data-dir " + folder.sub("kept") + "\n" + g.setup + partA + "background\nforeground\n" + partB +
+                        "background\nforeground\n" + partC + "dump\n");
+    ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
+    ASSERT_EQ(simrun::gameField(uninterrupted.dumps().back(), "ended"), "false") << "still in play";
+    const std::string data = folder.sub("moved");
+    const std::string relaunch = "start\nwait 3\nback\n";
+    const simrun::Result first = simrun::run(folder.path(), "first",
+                                             "data-dir " + data + "\n" + g.setup + partA + "background\nkill\n");
+    const simrun::Result second =
+        simrun::run(folder.path(), "second",
+                    "data-dir " + data + "\nsize 1080 1920\n" + relaunch + partB + "dump\nbackground\nkill\n");
+    const simrun::Result third3 =
+        simrun::run(folder.path(), "third", "data-dir " + data + "\nsize 1280 720\n" + relaunch + partC + "dump\n");
+    for (const simrun::Result* r : {&first, &second, &third3}) {
+        ASSERT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->err.find("set aside"), std::string::npos) << r->err;
+    }
+    ASSERT_FALSE(second.dumps().empty());
+    ASSERT_FALSE(third3.dumps().empty());
+    EXPECT_NE(second.dumps().back().find("\"scene\":\"game\""), std::string::npos);
+    EXPECT_EQ(simrun::gameModel(third3.dumps().back()), simrun::gameModel(uninterrupted.dumps().back()));
+    // The game went on long enough to say something: moves were made after each launch.
+    EXPECT_NE(simrun::gameField(second.dumps().back(), "goalProgress"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ResumeAtAnotherSize,
+                         ::testing::Values("243-endless0-phone-s32.sim", "250-endless3-phone-s31.sim", "041-play-type08-level04-phone-s108.sim",
+                                           "021-play-type04-level25-phone-s104.sim"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return "Script" + std::string(info.param).substr(0, 3);
+                         });
+
+} // namespace
