@@ -63,6 +63,7 @@ struct State {
     bool inFlightNoted = false;
     InFlight inFlight;
     long statesWritten = 0;
+    long recordPieces = 0;
 };
 
 State& state() {
@@ -232,6 +233,20 @@ void keepSettled(const GameScene& scene) {
     s.lastSaved = captureState(scene);
     s.lastKey = keyOf(scene.board);
     writeState(*s.lastSaved);
+    // A long game's record is kept in pieces: at a settled moment past the cap, the piece so far
+    // goes to the replays folder and the next one starts from this state.
+    if (s.record.events.size() < kRecordPieceEvents) return;
+    if (!s.replayFolder.empty() && !archiveRecord(s.replayFolder, writeRecord(s.record)))
+        engine::log("resume: a piece of the game's record could not be kept in %s", s.replayFolder.c_str());
+    GameRecord next;
+    next.width = s.record.width;
+    next.height = s.record.height;
+    next.randomState = s.lastSaved->randomState;
+    next.settings = engine::SettingsStore::encode(engine::settingsStore().contents());
+    next.selection = s.lastSaved->selection;
+    next.fromState = writeSavedGame(*s.lastSaved);
+    s.record = std::move(next);
+    ++s.recordPieces;
 }
 
 // Every frame of a game being kept: a settled moment the file does not hold yet is written
@@ -940,6 +955,10 @@ bool isHolding() {
 
 long statesWritten() {
     return state().statesWritten;
+}
+
+long recordPieces() {
+    return state().recordPieces;
 }
 
 void setStateWriteListener(std::function<void(const std::string& bytes)> listener) {

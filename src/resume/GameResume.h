@@ -9,6 +9,7 @@
 // The rest of the game calls in at a few points only: the launch, the scene hand-overs, the
 // life-cycle calls, the splash's hand-over and the host's date answers.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ void willEnterForeground();
 bool isHolding();
 /// How many times this process wrote the game's state (the bench's and tests' count).
 long statesWritten();
+/// A game's record past this many events is closed at the next settled moment and goes on as a
+/// new piece from that moment's state (so a long game's record stays a few hundred KiB).
+inline constexpr size_t kRecordPieceEvents = 20000;
+/// How many pieces this process's records were cut into.
+long recordPieces();
 /// Called with the file's bytes after each write of the game's state (tests; null: none).
 void setStateWriteListener(std::function<void(const std::string& bytes)> listener);
 /// The background track ended: kept in the game's record (its next track is drawn from the

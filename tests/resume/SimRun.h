@@ -129,8 +129,10 @@ inline std::string join(const std::vector<std::string>& lines, size_t from, size
 /// A folder of its own, removed with the object.
 class Folder {
 public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "numbrel-resume-XXXXXX").string();
+    /// In base when given (a memory-backed folder for tests that write many times).
+    explicit Folder(const std::string& base = "") {
+        const std::filesystem::path root = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+        std::string pattern = (root / "numbrel-resume-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (mkdtemp(buffer.data())) path_ = buffer.data();
