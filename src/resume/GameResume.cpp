@@ -37,6 +37,12 @@ struct Hold {
     bool inputEnabled = true;
 };
 
+/// Where a touch began and the unit its moves are measured in.
+struct TouchStart {
+    engine::Vec2 at;
+    float unit = 1.0f;
+};
+
 struct State {
     int frameHook = 0;
     std::string dataFolder;
@@ -62,8 +68,13 @@ struct State {
     engine::Random frameRandom{5489u};
     bool inFlightNoted = false;
     InFlight inFlight;
+    // Touches under way, as recorded and as played back.
+    std::map<int, TouchStart> touches;
+    std::map<int, TouchStart> playedTouches;
     long statesWritten = 0;
     long recordPieces = 0;
+    /// The record being played is of version 1: its touches are at screen points.
+    bool playedScreenPoints = false;
 };
 
 State& state() {
@@ -327,6 +338,62 @@ bool hits(const engine::Node* node, engine::Vec2 location) {
     return box.containsPoint(location);
 }
 
+engine::Rect worldBox(const engine::Node* node) {
+    engine::Rect box = node->getBoundingBox();
+    if (const engine::Node* parent = node->getParent()) box = parent->nodeToWorldTransform().applyToRect(box);
+    return box;
+}
+
+// A touch's moves are measured in the play scene's swipe threshold (a swipe is the same swipe at
+// any size); elsewhere in a tenth of the screen's shorter side.
+float touchUnit() {
+    if (const GameScene* game = runningPlayScene(); game && game->swipeThreshold > 0.0f) return game->swipeThreshold;
+    const engine::Size win = engine::Director::get().getWinSize();
+    return std::max(1.0f, std::min(win.width, win.height) / 10.0f);
+}
+
+engine::Vec2 screenCentre() {
+    const engine::Size win = engine::Director::get().getWinSize();
+    return engine::Vec2(win.width / 2.0f, win.height / 2.0f);
+}
+
+// The control of the running scene a point is on ("-": none) and the point in its box (from
+// its centre, in parts of its size), or from the screen's centre in touch units.
+std::string controlAt(engine::Vec2 at, engine::Vec2& offset) {
+    if (const auto* scene = dynamic_cast<const InspectableScene*>(engine::Director::get().getRunningScene())) {
+        for (const auto& [name, node] : scene->tappableControls()) {
+            if (!hits(node, at)) continue;
+            const engine::Rect box = worldBox(node);
+            offset = engine::Vec2((at.x - box.getMidX()) / std::max(box.size.width, 1.0f),
+                                  (at.y - box.getMidY()) / std::max(box.size.height, 1.0f));
+            return name;
+        }
+    }
+    const engine::Vec2 centre = screenCentre();
+    const float unit = touchUnit();
+    offset = engine::Vec2((at.x - centre.x) / unit, (at.y - centre.y) / unit);
+    return "-";
+}
+
+// The reverse, on the scene running now; a control it does not show is looked for in vain at
+// the screen's centre (the record was of another game).
+engine::Vec2 pointOf(const std::string& control, engine::Vec2 offset) {
+    if (control != "-" && !control.empty()) {
+        if (const auto* scene = dynamic_cast<const InspectableScene*>(engine::Director::get().getRunningScene())) {
+            for (const auto& [name, node] : scene->tappableControls()) {
+                if (name != control) continue;
+                const engine::Rect box = worldBox(node);
+                return engine::Vec2(box.getMidX() + offset.x * box.size.width, box.getMidY() + offset.y * box.size.height);
+            }
+        }
+        engine::log("replay: no control \"%s\" on screen; the touch lands in the middle", control.c_str());
+        return screenCentre();
+    }
+    const engine::Vec2 centre = screenCentre();
+    const float unit = touchUnit();
+    return engine::Vec2(centre.x + offset.x * unit, centre.y + offset.y * unit);
+}
+
 void releaseGame(InputEvent::Kind how, engine::Vec2 location);
 void releaseGame(const InputEvent& e);
 
@@ -350,7 +417,11 @@ void addHoldListeners(GameScene& scene) {
                                 hits(game->panel.panelRestartButton, t.getLocation()) ||
                                 hits(game->panel.panelMusicToggle, t.getLocation()) ||
                                 hits(game->panel.panelSfxToggle, t.getLocation()));
-        releaseGame(onControl ? InputEvent::Kind::ReleaseTap : InputEvent::Kind::Release, t.getLocation());
+        InputEvent e;
+        e.kind = onControl ? InputEvent::Kind::ReleaseTap : InputEvent::Kind::Release;
+        e.x = t.getLocation().x;
+        e.y = t.getLocation().y;
+        releaseGame(e);
         return true;
     };
     engine::Director::get().getEventDispatcher().addTouchListener(holder, std::move(touch));
@@ -398,13 +469,28 @@ void releaseGame(InputEvent::Kind how, engine::Vec2 location) {
     releaseGame(e);
 }
 
+// e's point: as given by the hold's own tap (at the screen point), or from a record.
 void releaseGame(const InputEvent& e) {
     State& s = state();
     if (!s.held) return;
     s.held = false;
     const InputEvent::Kind how = e.kind;
-    const engine::Vec2 location(e.x, e.y);
-    record(e);
+    engine::Vec2 location(e.x, e.y);
+    InputEvent kept = e;
+    if (how == InputEvent::Kind::ReleaseTap) {
+        if (!e.control.empty()) {
+            location = pointOf(e.control, engine::Vec2(e.x, e.y));
+        } else {
+            engine::Vec2 offset;
+            kept.control = controlAt(location, offset);
+            if (kept.control == "-") kept.control.clear();
+            kept.x = offset.x;
+            kept.y = offset.y;
+        }
+    } else {
+        kept.x = kept.y = 0.0f;
+    }
+    record(kept);
     GameScene* scene = runningPlayScene();
     if (scene) {
         scene->inputEnabled = s.hold.inputEnabled;
@@ -437,9 +523,24 @@ void onInput(const engine::ObservedInput& in) {
         return;
     }
     e.id = in.id;
-    e.x = in.location.x;
-    e.y = in.location.y;
     e.key = static_cast<int32_t>(in.key);
+    if (!isKey) {
+        // Kept by what was touched, so the record plays at any screen size.
+        const engine::Vec2 at = in.location;
+        if (e.kind == InputEvent::Kind::TouchBegan) {
+            engine::Vec2 offset;
+            e.control = controlAt(at, offset);
+            if (e.control == "-") e.control.clear();
+            e.x = offset.x;
+            e.y = offset.y;
+            s.touches[e.id] = TouchStart{at, touchUnit()};
+        } else {
+            const TouchStart start = s.touches.count(e.id) ? s.touches[e.id] : TouchStart{at, touchUnit()};
+            e.x = (at.x - start.at.x) / start.unit;
+            e.y = (at.y - start.at.y) / start.unit;
+            if (e.kind != InputEvent::Kind::TouchMoved) s.touches.erase(e.id);
+        }
+    }
     s.record.add(e);
 }
 
@@ -630,6 +731,8 @@ bool startGame(const GameRecord& r, std::string& why) {
 
 bool playEvents(const GameRecord& r, std::string& why) {
     State& s = state();
+    s.playedScreenPoints = r.screenCoordinates;
+    s.playedTouches.clear();
     if (!startGame(r, why)) return false;
     GameApp* app = GameApp::get();
     engine::Director& director = engine::Director::get();
@@ -652,10 +755,30 @@ void apply(const InputEvent& e, GameApp& app) {
         switch (e.kind) {
         case InputEvent::Kind::Tick:
             break;
-        case InputEvent::Kind::TouchBegan: events.touchBegan(e.id, at); break;
-        case InputEvent::Kind::TouchMoved: events.touchMoved(e.id, at); break;
-        case InputEvent::Kind::TouchEnded: events.touchEnded(e.id, at); break;
-        case InputEvent::Kind::TouchCancelled: events.touchCancelled(e.id, at); break;
+        case InputEvent::Kind::TouchBegan:
+        case InputEvent::Kind::TouchMoved:
+        case InputEvent::Kind::TouchEnded:
+        case InputEvent::Kind::TouchCancelled: {
+            State& s = state();
+            engine::Vec2 point = at;
+            if (!s.playedScreenPoints) {
+                if (e.kind == InputEvent::Kind::TouchBegan) {
+                    point = pointOf(e.control, at);
+                    s.playedTouches[e.id] = TouchStart{point, touchUnit()};
+                } else {
+                    auto start = s.playedTouches.find(e.id);
+                    const TouchStart from = start != s.playedTouches.end() ? start->second : TouchStart{screenCentre(), touchUnit()};
+                    point = engine::Vec2(from.at.x + at.x * from.unit, from.at.y + at.y * from.unit);
+                    if (e.kind != InputEvent::Kind::TouchMoved && start != s.playedTouches.end())
+                        s.playedTouches.erase(start);
+                }
+            }
+            if (e.kind == InputEvent::Kind::TouchBegan) events.touchBegan(e.id, point);
+            else if (e.kind == InputEvent::Kind::TouchMoved) events.touchMoved(e.id, point);
+            else if (e.kind == InputEvent::Kind::TouchEnded) events.touchEnded(e.id, point);
+            else events.touchCancelled(e.id, point);
+            break;
+        }
         case InputEvent::Kind::KeyPressed: events.keyPressed(static_cast<engine::KeyCode>(e.key)); break;
         case InputEvent::Kind::KeyReleased: events.keyReleased(static_cast<engine::KeyCode>(e.key)); break;
         case InputEvent::Kind::Background: app.applicationDidEnterBackground(); break;
@@ -671,9 +794,19 @@ void apply(const InputEvent& e, GameApp& app) {
             if (GameScene* scene = runningPlayScene()) applyHold(*scene);
             break;
         case InputEvent::Kind::Release:
-        case InputEvent::Kind::ReleaseTap:
             releaseGame(e.kind, at);
             break;
+        case InputEvent::Kind::ReleaseTap: {
+            // A version 1 tap is at a screen point: played as the hold's own tap would be.
+            if (state().playedScreenPoints) {
+                releaseGame(e.kind, at);
+            } else {
+                InputEvent named = e;
+                if (named.control.empty()) named.control = "-";
+                releaseGame(named);
+            }
+            break;
+        }
         case InputEvent::Kind::ReleaseKey: releaseGame(e); break;
         case InputEvent::Kind::MusicEnded:
             record(e);
@@ -1019,6 +1152,8 @@ bool playRecord(const GameRecord& record, std::string& why) {
 bool startPlayingInWindow(const GameRecord& record, std::string& why) {
     WindowPlayback& p = windowPlayback();
     p = WindowPlayback{};
+    state().playedScreenPoints = record.screenCoordinates;
+    state().playedTouches.clear();
     if (!startGame(record, why)) return false;
     p.record = record;
     p.playing = true;

@@ -476,6 +476,44 @@ INSTANTIATE_TEST_SUITE_P(HiddenState, Replay,
                                            "304-fuse-level10-gap2.9.sim",            // a fuse run out
                                            "119-daily-play-slot1-s131.sim"));
 
+// A record keeps what was touched, not where: played on other screens (a smaller phone and a
+// landscape one) it is the same game, to the model, with the same size of record for the
+// moves (no line a frame: the frames between inputs are one line).
+class ReplayElsewhere : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReplayElsewhere, IsTheSameGameAtAnyScreenSize) {
+    simrun::Folder folder;
+    const std::string record = folder.path() + "/game.record";
+    const simrun::Result played =
+        simrun::run(folder.path(), "played", goldenScript(GetParam()) + "save-record " + record + "\n");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string text = simrun::readFile(record);
+    ASSERT_EQ(text.find("\nscreen 1080 1920\n"), text.find('\n')) << text.substr(0, 100);
+    int touches = 0, ticks = 0;
+    for (const std::string& line : simrun::scriptLines(text)) {
+        touches += line.rfind("touch-", 0) == 0 ? 1 : 0;
+        ticks += line.rfind("tick ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(touches, 10);
+    EXPECT_LE(ticks, touches + 20) << "one line of frames between inputs, not one a frame";
+    for (const char* screen : {"540 960", "1280 720"}) {
+        std::string moved = text;
+        moved.replace(moved.find("screen 1080 1920"), 16, std::string("screen ") + screen);
+        const std::string path = folder.path() + "/moved.record";
+        simrun::writeFile(path, moved);
+        const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + path);
+        ASSERT_EQ(replayed.status, 0) << replayed.err;
+        EXPECT_EQ(simrun::gameModel(replayed.dumps().back()), simrun::gameModel(played.dumps().back())) << screen;
+        EXPECT_EQ(replayed.err.find("no control"), std::string::npos) << replayed.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ReplayElsewhere,
+                         ::testing::Values("001-play-type00-level03-phone-s100.sim", // campaign, won
+                                           "021-play-type04-level25-phone-s104.sim", // selector
+                                           "002-pause-type00-level03-phone-s100.sim", // the pause panel
+                                           "243-endless0-phone-s32.sim"));
+
 TEST(Replay, ARecordThatDoesNotParseOrPlayStopsSayingWhy) {
     simrun::Folder folder;
     const std::string record = folder.path() + "/bad.record";
