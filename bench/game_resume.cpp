@@ -25,7 +25,8 @@ resume::SavedGame midGame(engine::Random& random) {
     setup.levelIndex = -1;
     setup.endless = true;
     rules::RulesPlayer player(setup, random);
-    for (int i = 0; i < 40 && !player.over(); ++i) player.swipe(rules::chooseDirection(player.state()));
+    for (int i = 0; i < 40 && !player.over(); ++i)
+        player.swipe(rules::chooseDirection(player.state()));
     resume::SavedGame g;
     g.selection.levelIndex = -1;
     g.selection.endless = true;

@@ -41,7 +41,8 @@ void decodeAndRoundTrip(const std::string& bytes) {
     const std::string encoded = resume::encodeResume(*data);
     std::string againWhy;
     const auto again = resume::decodeResume(encoded, againWhy);
-    FUZZ_CHECK(again && again->saved == data->saved && again->model == data->model && again->record == data->record);
+    FUZZ_CHECK(again && again->saved == data->saved && again->model == data->model &&
+               again->record == data->record);
     FUZZ_CHECK(resume::encodeResume(*again) == encoded);
 }
 

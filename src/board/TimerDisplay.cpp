@@ -144,13 +144,14 @@ void TimerDisplay::resumeFromBoard() {
         if (scene_.isPanicType() && label) label->setVisible(true);
         showTimeLeft();
         // The countdown sound is due where it would have been since play started.
-        const double played = static_cast<double>(scene_.board.setup.goalTime - scene_.board.timeLeft) + clocks.sinceTick;
+        const double played =
+            static_cast<double>(scene_.board.setup.goalTime - scene_.board.timeLeft) + clocks.sinceTick;
         const double lead = rules::countdownSoundAfter(scene_.board) - played;
         node->stopActionByTag(kCountdownSoundTag);
         if (scene_.isPanicType() && lead > 0.0)
             node->runAction(engine::tagged(
-                kCountdownSoundTag,
-                engine::sequence(engine::delayTime(lead), engine::callFunc([this] { playCountdownSound(); }))));
+                kCountdownSoundTag, engine::sequence(engine::delayTime(lead),
+                                                     engine::callFunc([this] { playCountdownSound(); }))));
         node->runAction(engine::tagged(
             kPanicTickTag, engine::repeatForever(engine::sequence(
                                std::make_unique<ClockDelay>(rules::timing::kPanicTick, clocks,
@@ -166,15 +167,16 @@ void TimerDisplay::resumeFromBoard() {
         const bool detonator = rules::moveTimerExpiry(scene_.goalType) == rules::MoveTimerExpiry::Loss;
         const double seconds = rules::moveTimerSeconds(scene_.goalType);
         node->runAction(engine::tagged(
-            kMoveTimerTag, engine::sequence(std::make_unique<ClockDelay>(seconds, clocks, ClockDelay::Clock::FuseLeft,
-                                                                         seconds - clocks.moveTimerLeft),
-                                            engine::callFunc([this, detonator] {
-                                                if (detonator) {
-                                                    scene_.detonatorFinished();
-                                                } else {
-                                                    scene_.selectorFinished();
-                                                }
-                                            }))));
+            kMoveTimerTag,
+            engine::sequence(std::make_unique<ClockDelay>(seconds, clocks, ClockDelay::Clock::FuseLeft,
+                                                          seconds - clocks.moveTimerLeft),
+                             engine::callFunc([this, detonator] {
+                                 if (detonator) {
+                                     scene_.detonatorFinished();
+                                 } else {
+                                     scene_.selectorFinished();
+                                 }
+                             }))));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "resume/GameRecord.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +107,8 @@ bool validControlName(const std::string& name) {
     if (name == "-") return true;
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '[' && c != ']') return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '[' && c != ']')
+            return false;
     return true;
 }
 
@@ -310,8 +311,8 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
             if (frames > kMostFrames) return fail("more frames than a week of play");
         } else {
             // Version 2 names the control a touch began on (or a release tapped), before its point.
-            const bool named = !r.screenCoordinates &&
-                               (e.kind == InputEvent::Kind::TouchBegan || e.kind == InputEvent::Kind::ReleaseTap);
+            const bool named = !r.screenCoordinates && (e.kind == InputEvent::Kind::TouchBegan ||
+                                                        e.kind == InputEvent::Kind::ReleaseTap);
             if (named) {
                 if (given != static_cast<size_t>(kind->numbers) + 1)
                     return fail(std::string("\"") + kind->name + "\" takes a control and " +

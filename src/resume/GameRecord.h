@@ -42,10 +42,9 @@ struct InputEvent {
     float x = 0.0f, y = 0.0f;
     int32_t key = 0;     // engine::KeyCode as a number
     std::array<int32_t, 3> values{};
-    /// Version 2 touch-began and release-tap: the control touched (empty: none, "-" in text). x, y are then the
-    /// point in the control's box (-0.5..0.5 of its size from its centre), or from the screen's
-    /// centre in touch units; later touch events give x, y from where the touch began, in touch
-    /// units.
+    /// Version 2 touch-began and release-tap: the control touched (empty: none, "-" in text). x, y are then
+    /// the point in the control's box (-0.5..0.5 of its size from its centre), or from the screen's centre in
+    /// touch units; later touch events give x, y from where the touch began, in touch units.
     std::string control;
 
     friend bool operator==(const InputEvent&, const InputEvent&) = default;

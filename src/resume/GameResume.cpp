@@ -23,7 +23,6 @@
 #include "host/CrossPlat.h"
 #include "model/GoalTypes.h"
 #include "resume/ResumeFile.h"
-#include "model/GoalTypes.h"
 #include "resume/SavedGame.h"
 #include "rules/BoardState.h"
 #include "tile/GameTile.h"
@@ -234,7 +233,8 @@ bool writeState(const SavedGame& game) {
     }
     engine::postStoreNotice(engine::StoreNotice::GameNotKept); // once a run, however often it fails
     if (!s.writeFailureLogged)
-        engine::log("resume: %s could not be written; the game in progress is not kept", resumePath().c_str());
+        engine::log("resume: %s could not be written; the game in progress is not kept",
+                    resumePath().c_str());
     s.writeFailureLogged = true;
     return false;
 }
@@ -347,7 +347,8 @@ engine::Rect worldBox(const engine::Node* node) {
 // A touch's moves are measured in the play scene's swipe threshold (a swipe is the same swipe at
 // any size); elsewhere in a tenth of the screen's shorter side.
 float touchUnit() {
-    if (const GameScene* game = runningPlayScene(); game && game->swipeThreshold > 0.0f) return game->swipeThreshold;
+    if (const GameScene* game = runningPlayScene(); game && game->swipeThreshold > 0.0f)
+        return game->swipeThreshold;
     const engine::Size win = engine::Director::get().getWinSize();
     return std::max(1.0f, std::min(win.width, win.height) / 10.0f);
 }
@@ -360,7 +361,8 @@ engine::Vec2 screenCentre() {
 // The control of the running scene a point is on ("-": none) and the point in its box (from
 // its centre, in parts of its size), or from the screen's centre in touch units.
 std::string controlAt(engine::Vec2 at, engine::Vec2& offset) {
-    if (const auto* scene = dynamic_cast<const InspectableScene*>(engine::Director::get().getRunningScene())) {
+    if (const auto* scene =
+            dynamic_cast<const InspectableScene*>(engine::Director::get().getRunningScene())) {
         for (const auto& [name, node] : scene->tappableControls()) {
             if (!hits(node, at)) continue;
             const engine::Rect box = worldBox(node);
@@ -379,11 +381,13 @@ std::string controlAt(engine::Vec2 at, engine::Vec2& offset) {
 // the screen's centre (the record was of another game).
 engine::Vec2 pointOf(const std::string& control, engine::Vec2 offset) {
     if (control != "-" && !control.empty()) {
-        if (const auto* scene = dynamic_cast<const InspectableScene*>(engine::Director::get().getRunningScene())) {
+        if (const auto* scene =
+                dynamic_cast<const InspectableScene*>(engine::Director::get().getRunningScene())) {
             for (const auto& [name, node] : scene->tappableControls()) {
                 if (name != control) continue;
                 const engine::Rect box = worldBox(node);
-                return engine::Vec2(box.getMidX() + offset.x * box.size.width, box.getMidY() + offset.y * box.size.height);
+                return engine::Vec2(box.getMidX() + offset.x * box.size.width,
+                                    box.getMidY() + offset.y * box.size.height);
             }
         }
         engine::log("replay: no control \"%s\" on screen; the touch lands in the middle", control.c_str());
@@ -581,8 +585,8 @@ void apply(const InputEvent& e, GameApp& app);
 // A record or a saved game is outside input: only a level, goal and endless mode this build has.
 bool knownSelection(const GameApp& app, const Selection& sel) {
     const bool levelKnown = sel.levelIndex >= -1 && sel.levelIndex < static_cast<int32_t>(app.levels.size());
-    return levelKnown && sel.goalType >= -1 && sel.goalType < GoalTypes::goalTypeCount && sel.endlessGoalType >= 0 &&
-           sel.endlessGoalType < GoalTypes::goalTypeCount;
+    return levelKnown && sel.goalType >= -1 && sel.goalType < GoalTypes::goalTypeCount &&
+           sel.endlessGoalType >= 0 && sel.endlessGoalType < GoalTypes::goalTypeCount;
 }
 
 // The play scene rebuilt from a saved state, on screen at once, its timers going on from the
@@ -687,7 +691,8 @@ bool rebuildFromState(const SavedGame& g, std::string& why) {
             scene->selectorFinished();
         }
         for (const InFlight::Frames& f : g.inFlight.frames)
-            for (int32_t i = 0; i < f.count; ++i) director.tick(f.dt);
+            for (int32_t i = 0; i < f.count; ++i)
+                director.tick(f.dt);
         s.replaying = false;
     }
     s.active = true;
@@ -767,16 +772,22 @@ void apply(const InputEvent& e, GameApp& app) {
                     s.playedTouches[e.id] = TouchStart{point, touchUnit()};
                 } else {
                     auto start = s.playedTouches.find(e.id);
-                    const TouchStart from = start != s.playedTouches.end() ? start->second : TouchStart{screenCentre(), touchUnit()};
+                    const TouchStart from = start != s.playedTouches.end()
+                                                ? start->second
+                                                : TouchStart{screenCentre(), touchUnit()};
                     point = engine::Vec2(from.at.x + at.x * from.unit, from.at.y + at.y * from.unit);
                     if (e.kind != InputEvent::Kind::TouchMoved && start != s.playedTouches.end())
                         s.playedTouches.erase(start);
                 }
             }
-            if (e.kind == InputEvent::Kind::TouchBegan) events.touchBegan(e.id, point);
-            else if (e.kind == InputEvent::Kind::TouchMoved) events.touchMoved(e.id, point);
-            else if (e.kind == InputEvent::Kind::TouchEnded) events.touchEnded(e.id, point);
-            else events.touchCancelled(e.id, point);
+            if (e.kind == InputEvent::Kind::TouchBegan)
+                events.touchBegan(e.id, point);
+            else if (e.kind == InputEvent::Kind::TouchMoved)
+                events.touchMoved(e.id, point);
+            else if (e.kind == InputEvent::Kind::TouchEnded)
+                events.touchEnded(e.id, point);
+            else
+                events.touchCancelled(e.id, point);
             break;
         }
         case InputEvent::Kind::KeyPressed: events.keyPressed(static_cast<engine::KeyCode>(e.key)); break;
@@ -876,10 +887,14 @@ std::pair<std::string, std::string> firstDifferentLine(const std::string& a, con
 
 // The volumes come back from the switches (music at its level again).
 void restoreVolumes(GameApp& app) {
-    if (app.sfxOn) app.turnSfxOn(false);
-    else app.turnSfxOff(false);
-    if (app.musicOn) app.turnMusicOn(false);
-    else app.turnMusicOff(false);
+    if (app.sfxOn)
+        app.turnSfxOn(false);
+    else
+        app.turnSfxOff(false);
+    if (app.musicOn)
+        app.turnMusicOn(false);
+    else
+        app.turnMusicOff(false);
 }
 
 void giveUpRestoring(const std::string& why) {

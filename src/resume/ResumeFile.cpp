@@ -62,7 +62,8 @@ std::string encodeResume(const ResumeData& data) {
     } else {
         std::istringstream model(data.model);
         std::string line;
-        while (std::getline(model, line)) body += kModelPrefix + line + "\n";
+        while (std::getline(model, line))
+            body += kModelPrefix + line + "\n";
         body += writeRecord(data.record);
     }
     char checksum[16];

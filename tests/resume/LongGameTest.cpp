@@ -75,12 +75,15 @@ TEST(LongEndlessGame, KeepsItsResumeFileSmallAndItsMemoryFlat) {
     });
     sim::Simulator simulator;
     std::ostringstream out;
-    ASSERT_EQ(simulator.run(commands("data-dir " + data +
-                                     "\nseed 5\nsize 540 960\nstart\nwait 2\nendless 0\nwait 1\ntap 270 246.5\nwait 1\n"),
-                            out),
-              0);
+    ASSERT_EQ(
+        simulator.run(
+            commands("data-dir " + data +
+                     "\nseed 5\nsize 540 960\nstart\nwait 2\nendless 0\nwait 1\ntap 270 246.5\nwait 1\n"),
+            out),
+        0);
     // The simulator's own logs of sounds and host calls would grow with any long run.
-    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel())) channel->setRecording(false);
+    if (auto* channel = dynamic_cast<engine::InProcessHostChannel*>(engine::hostChannel()))
+        channel->setRecording(false);
     if (auto* audio = engine::AudioEngine::getHeadless()) audio->setRecording(false);
     const char* names[4] = {"up", "right", "down", "left"};
     std::vector<sim::Command> swipe[4];
@@ -100,8 +103,9 @@ TEST(LongEndlessGame, KeepsItsResumeFileSmallAndItsMemoryFlat) {
         simulator.run(swipe[rules::chooseDirection(scene->board)], out);
         if (move == 2000) warm = residentKiB();
         if (move % 4000 == 0 && move > 0)
-            std::printf("move %ld: %ld KiB, %zu notifications shown, %zu record events\n", move, residentKiB(),
-                        scene->notifications.shown.size(), resume::currentRecord() ? resume::currentRecord()->events.size() : 0);
+            std::printf("move %ld: %ld KiB, %zu notifications shown, %zu record events\n", move,
+                        residentKiB(), scene->notifications.shown.size(),
+                        resume::currentRecord() ? resume::currentRecord()->events.size() : 0);
     }
     resume::setStateWriteListener(nullptr);
     const long grown = residentKiB() - warm;
@@ -118,7 +122,8 @@ TEST(LongEndlessGame, KeepsItsResumeFileSmallAndItsMemoryFlat) {
 
     // And the file left by the long game brings it back.
     const std::string progress = std::to_string(playScene()->board.score.goalProgress);
-    const simrun::Result again = simrun::run(folder.path(), "again", "data-dir " + data + "\nstart\nwait 3\ndump\n");
+    const simrun::Result again =
+        simrun::run(folder.path(), "again", "data-dir " + data + "\nstart\nwait 3\ndump\n");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(simrun::gameField(again.dumps().back(), "goalProgress"), progress);
     EXPECT_NE(again.dumps().back().find("\"panelQuitButton\""), std::string::npos);

@@ -118,20 +118,21 @@ TEST_P(BrokenRecords, AreRefusedNamingTheLine) {
 // 6 selection, 7 daily, 8 calendar, 9 month, 10 events, 11..25 one a line, 26 end.
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenRecords,
-    ::testing::Values(BadRecord{"numbrel-record 2", "numbrel-record 3", 1}, BadRecord{"numbrel-record", "notes", 1},
-                      BadRecord{"screen 1080", "screen -1080", 2}, BadRecord{"start in-frame", "start later", 3},
-                      BadRecord{"random ", "random 1 2 3 ", 4}, BadRecord{"settings ", "settings zz", 5},
-                      BadRecord{"selection 24", "selection 24 9", 6}, BadRecord{"daily 3", "daily 3 2", 7},
-                      BadRecord{"calendar 2024 2 29 1", "calendar 2024 2 29 7", 8},
-                      BadRecord{"month 0", "month x", 9}, BadRecord{"events", "event", 10},
-                      BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 0", 11},
-                      BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 2000000000", 11},
-                      BadRecord{"touch-began 3", "touch-began 99", 13}, BadRecord{"key-pressed 1", "key-pressed", 17},
-                      BadRecord{"date-failed", "jump", 22}, BadRecord{"release-tap - 248.399994 474", "release-tap - nan 1", 24},
-                      BadRecord{"touch-began 3 -", "touch-began 3 a;b", 13},
-                      BadRecord{"touch-began 3 - ", "touch-began 3 ", 13},
-                      BadRecord{"release-key 5", "release-key 99", 25}, BadRecord{"release-key 5", "release-key", 25},
-                      BadRecord{"\nend\n", "\n", 28}, BadRecord{"\nend\n", "\nend\ntick 1\n", 29}));
+    ::testing::Values(
+        BadRecord{"numbrel-record 2", "numbrel-record 3", 1}, BadRecord{"numbrel-record", "notes", 1},
+        BadRecord{"screen 1080", "screen -1080", 2}, BadRecord{"start in-frame", "start later", 3},
+        BadRecord{"random ", "random 1 2 3 ", 4}, BadRecord{"settings ", "settings zz", 5},
+        BadRecord{"selection 24", "selection 24 9", 6}, BadRecord{"daily 3", "daily 3 2", 7},
+        BadRecord{"calendar 2024 2 29 1", "calendar 2024 2 29 7", 8}, BadRecord{"month 0", "month x", 9},
+        BadRecord{"events", "event", 10}, BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 0", 11},
+        BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 2000000000", 11},
+        BadRecord{"touch-began 3", "touch-began 99", 13}, BadRecord{"key-pressed 1", "key-pressed", 17},
+        BadRecord{"date-failed", "jump", 22},
+        BadRecord{"release-tap - 248.399994 474", "release-tap - nan 1", 24},
+        BadRecord{"touch-began 3 -", "touch-began 3 a;b", 13},
+        BadRecord{"touch-began 3 - ", "touch-began 3 ", 13}, BadRecord{"release-key 5", "release-key 99", 25},
+        BadRecord{"release-key 5", "release-key", 25}, BadRecord{"\nend\n", "\n", 28},
+        BadRecord{"\nend\n", "\nend\ntick 1\n", 29}));
 
 // A record of the first version, whose touches are at screen points, still reads (and is
 // written as it was); a control's name in it is refused.
@@ -150,7 +151,8 @@ TEST(GameRecord, OfTheFirstVersionStillReadsAtScreenPoints) {
     EXPECT_EQ(old->events[2].x, 540.123456f);
     EXPECT_EQ(resume::writeRecord(*old), text);
     std::string named = text;
-    named.replace(named.find("touch-began 3 "), std::string("touch-began 3 ").size(), "touch-began 3 settingsButton ");
+    named.replace(named.find("touch-began 3 "), std::string("touch-began 3 ").size(),
+                  "touch-began 3 settingsButton ");
     EXPECT_FALSE(resume::parseRecord(named, error));
     EXPECT_EQ(error.line, 13);
 }
@@ -270,8 +272,11 @@ TEST(ResumeFile, NamesWhatIsWrong) {
     std::string future = bytes;
     future.replace(0, std::string("numbrel-resume 2").size(), "numbrel-resume 3");
     std::string longer = bytes + "x";
-    const Case cases[] = {{future, "version 3"}, {bytes.substr(0, bytes.size() - 1), "truncated"},
-                          {longer, "longer"}, {"PNG\r\n", "not a resume file"}, {"", "not a resume file"}};
+    const Case cases[] = {{future, "version 3"},
+                          {bytes.substr(0, bytes.size() - 1), "truncated"},
+                          {longer, "longer"},
+                          {"PNG\r\n", "not a resume file"},
+                          {"", "not a resume file"}};
     for (const Case& c : cases) {
         std::string why;
         EXPECT_FALSE(resume::decodeResume(c.bytes, why));

@@ -198,9 +198,11 @@ TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
     ASSERT_EQ(third.status, 0) << third.err;
     const std::string& keptEnd = kept.dumps().back();
     EXPECT_EQ(simrun::gameModel(third.dumps().back()), simrun::gameModel(keptEnd));
-    EXPECT_TRUE(simrun::endsWith(simrun::notifications(keptEnd), simrun::notifications(third.dumps().back())));
+    EXPECT_TRUE(
+        simrun::endsWith(simrun::notifications(keptEnd), simrun::notifications(third.dumps().back())));
     EXPECT_NE(simrun::readFile(record).find("\nhold\n"), std::string::npos) << "the waits are in the record";
-    EXPECT_NE(simrun::readFile(record).find("\nstate "), std::string::npos) << "it starts from the saved state";
+    EXPECT_NE(simrun::readFile(record).find("\nstate "), std::string::npos)
+        << "it starts from the saved state";
     const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(third.dumps().back()));
@@ -273,8 +275,10 @@ TEST_P(MusicOfAResumedGame, ComesBackAndReplaysAsItWas) {
     // The kept game's record has the music line it needs to play again.
     const std::string keptRecord = folder.path() + "/kept.record";
     simrun::run(folder.path(), "keptrecord",
-                "data-dir " + folder.sub("kept2") + "\n" + c.setup + c.played + "save-record " + keptRecord + "\n");
-    EXPECT_NE(simrun::readFile(keptRecord).find(c.end), std::string::npos) << simrun::readFile(keptRecord).substr(0, 400);
+                "data-dir " + folder.sub("kept2") + "\n" + c.setup + c.played + "save-record " + keptRecord +
+                    "\n");
+    EXPECT_NE(simrun::readFile(keptRecord).find(c.end), std::string::npos)
+        << simrun::readFile(keptRecord).substr(0, 400);
     const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(resumed.dumps().back()));
@@ -450,7 +454,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedResumeFile,
                                            Damage{"FutureVersion", futureVersion, "version 9"},
                                            Damage{"Empty", empty, "not a resume file"},
                                            Damage{"OfAnotherBuild", otherLevel, "not one of this build's"}),
-                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The games whose state hides the most (the selector's fuse and random placements, the
 // detonator's fuse, the rebound's marked row): played, recorded, and replayed in a fresh
@@ -503,14 +509,15 @@ TEST_P(ReplayElsewhere, IsTheSameGameAtAnyScreenSize) {
         simrun::writeFile(path, moved);
         const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + path);
         ASSERT_EQ(replayed.status, 0) << replayed.err;
-        EXPECT_EQ(simrun::gameModel(replayed.dumps().back()), simrun::gameModel(played.dumps().back())) << screen;
+        EXPECT_EQ(simrun::gameModel(replayed.dumps().back()), simrun::gameModel(played.dumps().back()))
+            << screen;
         EXPECT_EQ(replayed.err.find("no control"), std::string::npos) << replayed.err;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ReplayElsewhere,
-                         ::testing::Values("001-play-type00-level03-phone-s100.sim", // campaign, won
-                                           "021-play-type04-level25-phone-s104.sim", // selector
+                         ::testing::Values("001-play-type00-level03-phone-s100.sim",  // campaign, won
+                                           "021-play-type04-level25-phone-s104.sim",  // selector
                                            "002-pause-type00-level03-phone-s100.sim", // the pause panel
                                            "243-endless0-phone-s32.sim"));
 

@@ -93,7 +93,8 @@ Reference playReference(const std::string& script, const std::string& dataDir) {
             return;
         }
         const GameScene* scene = playScene();
-        if (scene && data->saved->board == scene->board && data->saved->inFlight.kind == resume::InFlight::Kind::None)
+        if (scene && data->saved->board == scene->board &&
+            data->saved->inFlight.kind == resume::InFlight::Kind::None)
             w.model = shownModel(dump);
         ref.writes.push_back(std::move(w));
     });
@@ -103,7 +104,8 @@ Reference playReference(const std::string& script, const std::string& dataDir) {
         if (settledLastFrame) {
             ++ref.settledFrames;
             std::string why;
-            const auto data = ref.writes.empty() ? std::nullopt : resume::decodeResume(ref.writes.back().bytes, why);
+            const auto data =
+                ref.writes.empty() ? std::nullopt : resume::decodeResume(ref.writes.back().bytes, why);
             if (!data || withoutClocks(data->saved->board) != withoutClocks(*settledLastFrame))
                 ref.faults.push_back("a settled board is not in the file at t " +
                                      std::to_string(simulator.backend()->now()));
@@ -127,7 +129,9 @@ struct StormCase {
     unsigned seed;
 };
 
-void PrintTo(const StormCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const StormCase& c, std::ostream* os) {
+    *os << c.script;
+}
 
 class KillStorm : public ::testing::TestWithParam<StormCase> {};
 
@@ -155,7 +159,8 @@ TEST_P(KillStorm, EveryKillComesBackToTheLastSettledMomentExactly) {
     // the killed game played is exactly what the reference played up to that moment.
     std::vector<size_t> waits;
     for (size_t i = firstSwipe; i < lines.size(); ++i)
-        if (lines[i].rfind("wait ", 0) == 0 && std::stod(lines[i].substr(5)) * 60.0 >= 2.0) waits.push_back(i);
+        if (lines[i].rfind("wait ", 0) == 0 && std::stod(lines[i].substr(5)) * 60.0 >= 2.0)
+            waits.push_back(i);
     ASSERT_FALSE(waits.empty());
     std::mt19937 draw(c.seed);
     int restarts = 0, midMove = 0;
@@ -178,7 +183,8 @@ TEST_P(KillStorm, EveryKillComesBackToTheLastSettledMomentExactly) {
             if (w.t <= t + 1e-6) last = &w;
         const std::string file = data + "/" + resume::kResumeFileName;
         SCOPED_TRACE("kill " + std::to_string(k) + " after line " + std::to_string(at) + " and " + waitLine +
-                     " at t " + std::to_string(t) + "; first write at t " + std::to_string(ref.writes.front().t));
+                     " at t " + std::to_string(t) + "; first write at t " +
+                     std::to_string(ref.writes.front().t));
         if (!last || atKill.find("\"scene\":\"game\"") == std::string::npos ||
             simrun::gameField(atKill, "ended") == "true") {
             // Before the first settled moment, or after the game: nothing of it to come back.
@@ -215,19 +221,18 @@ TEST_P(KillStorm, EveryKillComesBackToTheLastSettledMomentExactly) {
     EXPECT_GT(midMove, 0) << "no kill fell inside a move";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, KillStorm,
-    ::testing::Values(StormCase{"001-play-type00-level03-phone-s100.sim", 40, 1},
-                      StormCase{"041-play-type08-level04-phone-s108.sim", 40, 2},
-                      StormCase{"021-play-type04-level25-phone-s104.sim", 40, 3},
-                      StormCase{"031-play-type06-level18-phone-s106.sim", 40, 4},
-                      StormCase{"242-endless0-phone-s31.sim", 40, 5},
-                      StormCase{"119-daily-play-slot1-s131.sim", 40, 6},
-                      StormCase{"043-background-type08-level04-phone-s108.sim", 40, 7}),
-    [](const ::testing::TestParamInfo<StormCase>& info) {
-        std::string name = std::string(info.param.script).substr(0, 3);
-        return "Script" + name;
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, KillStorm,
+                         ::testing::Values(StormCase{"001-play-type00-level03-phone-s100.sim", 40, 1},
+                                           StormCase{"041-play-type08-level04-phone-s108.sim", 40, 2},
+                                           StormCase{"021-play-type04-level25-phone-s104.sim", 40, 3},
+                                           StormCase{"031-play-type06-level18-phone-s106.sim", 40, 4},
+                                           StormCase{"242-endless0-phone-s31.sim", 40, 5},
+                                           StormCase{"119-daily-play-slot1-s131.sim", 40, 6},
+                                           StormCase{"043-background-type08-level04-phone-s108.sim", 40, 7}),
+                         [](const ::testing::TestParamInfo<StormCase>& info) {
+                             std::string name = std::string(info.param.script).substr(0, 3);
+                             return "Script" + name;
+                         });
 
 } // namespace
 
@@ -278,7 +283,8 @@ TEST_P(ResumeAtAnotherSize, PlaysOnToTheUninterruptedGame) {
     const size_t third = g.play.size() / 3;
     // Cut after a wait, so each part ends where the game has had its time.
     auto cutAfterWait = [&](size_t from) {
-        while (from < g.play.size() && g.play[from - 1].rfind("wait ", 0) != 0) ++from;
+        while (from < g.play.size() && g.play[from - 1].rfind("wait ", 0) != 0)
+            ++from;
         return from;
     };
     const size_t a = cutAfterWait(third), b = cutAfterWait(2 * third);
@@ -286,19 +292,19 @@ TEST_P(ResumeAtAnotherSize, PlaysOnToTheUninterruptedGame) {
                       partC = simrun::join(g.play, b, g.play.size());
     const simrun::Result uninterrupted =
         simrun::run(folder.path(), "uninterrupted",
-                    "data-dir " + folder.sub("kept") + "\n" + g.setup + partA + "background\nforeground\n" + partB +
-                        "background\nforeground\n" + partC + "dump\n");
+                    "data-dir " + folder.sub("kept") + "\n" + g.setup + partA + "background\nforeground\n" +
+                        partB + "background\nforeground\n" + partC + "dump\n");
     ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
     ASSERT_EQ(simrun::gameField(uninterrupted.dumps().back(), "ended"), "false") << "still in play";
     const std::string data = folder.sub("moved");
     const std::string relaunch = "start\nwait 3\nback\n";
-    const simrun::Result first = simrun::run(folder.path(), "first",
-                                             "data-dir " + data + "\n" + g.setup + partA + "background\nkill\n");
-    const simrun::Result second =
-        simrun::run(folder.path(), "second",
-                    "data-dir " + data + "\nsize 1080 1920\n" + relaunch + partB + "dump\nbackground\nkill\n");
-    const simrun::Result third3 =
-        simrun::run(folder.path(), "third", "data-dir " + data + "\nsize 1280 720\n" + relaunch + partC + "dump\n");
+    const simrun::Result first = simrun::run(
+        folder.path(), "first", "data-dir " + data + "\n" + g.setup + partA + "background\nkill\n");
+    const simrun::Result second = simrun::run(folder.path(), "second",
+                                              "data-dir " + data + "\nsize 1080 1920\n" + relaunch + partB +
+                                                  "dump\nbackground\nkill\n");
+    const simrun::Result third3 = simrun::run(
+        folder.path(), "third", "data-dir " + data + "\nsize 1280 720\n" + relaunch + partC + "dump\n");
     for (const simrun::Result* r : {&first, &second, &third3}) {
         ASSERT_EQ(r->status, 0) << r->err;
         EXPECT_EQ(r->err.find("set aside"), std::string::npos) << r->err;
@@ -312,7 +318,8 @@ TEST_P(ResumeAtAnotherSize, PlaysOnToTheUninterruptedGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ResumeAtAnotherSize,
-                         ::testing::Values("243-endless0-phone-s32.sim", "250-endless3-phone-s31.sim", "041-play-type08-level04-phone-s108.sim",
+                         ::testing::Values("243-endless0-phone-s32.sim", "250-endless3-phone-s31.sim",
+                                           "041-play-type08-level04-phone-s108.sim",
                                            "021-play-type04-level25-phone-s104.sim"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return "Script" + std::string(info.param).substr(0, 3);

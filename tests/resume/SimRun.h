@@ -97,7 +97,8 @@ inline std::vector<std::string> notifications(const std::string& dump) {
 
 /// True when the texts of a rebuilt scene are the last ones the uninterrupted scene showed.
 inline bool endsWith(const std::vector<std::string>& all, const std::vector<std::string>& tail) {
-    return tail.size() <= all.size() && std::equal(tail.begin(), tail.end(), all.end() - static_cast<long>(tail.size()));
+    return tail.size() <= all.size() &&
+           std::equal(tail.begin(), tail.end(), all.end() - static_cast<long>(tail.size()));
 }
 
 /// One field of the dump's "game" object as text (numbers and flags), "" when missing.
@@ -131,7 +132,8 @@ class Folder {
 public:
     /// In base when given (a memory-backed folder for tests that write many times).
     explicit Folder(const std::string& base = "") {
-        const std::filesystem::path root = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+        const std::filesystem::path root =
+            base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
         std::string pattern = (root / "numbrel-resume-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
