@@ -694,6 +694,12 @@ bool rebuildFromState(const SavedGame& g, std::string& why) {
             for (int32_t i = 0; i < f.count; ++i)
                 director.tick(f.dt);
         s.replaying = false;
+        // Still the same move: should the game go to the background again before it ends, its
+        // frames go on from these.
+        if (!scene->board.settled()) {
+            s.inFlight = g.inFlight;
+            s.inFlightNoted = true;
+        }
     }
     s.active = true;
     return true;

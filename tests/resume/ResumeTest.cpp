@@ -208,6 +208,38 @@ TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
     EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(third.dumps().back()));
 }
 
+// A game brought back mid-move and released goes to the background again before that move
+// ends: the frames it played before and after the launch are both kept, and the next launch
+// is again exactly the game never killed.
+TEST(ResumeAfterKill, TwiceInTheSameMoveComesBackToTheUninterruptedGame) {
+    simrun::Folder folder;
+    const Cut cut = cutScript(goldenScript("001-play-type00-level03-phone-s100.sim"), 5, "0.2");
+    const std::string data = folder.sub("killed");
+    const simrun::Result kept =
+        simrun::run(folder.path(), "kept",
+                    "data-dir " + folder.sub("kept") + "\n" + cut.before +
+                        "background\nforeground\nwait 0.15\ndump\nbackground\nforeground\n" + cut.after);
+    simrun::run(folder.path(), "first", "data-dir " + data + "\n" + cut.before + "background\nkill\n");
+    simrun::run(folder.path(), "second",
+                "data-dir " + data + "\n" + cut.setup + "start\nwait 3\nback\nwait 0.15\ndump\nbackground\nkill\n");
+    const simrun::Result third =
+        simrun::run(folder.path(), "third", "data-dir " + data + "\n" + cut.setup + "start\nwait 3\ndump\nback\n" + cut.after);
+    ASSERT_EQ(third.status, 0) << third.err;
+    // Behind the panel, the move as far on as it was at the second background.
+    size_t dumpsBefore = 0;
+    for (const std::string& line : simrun::scriptLines(cut.before))
+        dumpsBefore += line == "dump" ? 1 : 0;
+    ASSERT_GT(kept.dumps().size(), dumpsBefore);
+    const std::string atBackground = kept.dumps()[dumpsBefore];
+    ASSERT_GE(third.dumps().size(), 2u);
+    for (const char* key : {"\"rows\":", "\"queue\":", "\"labels\":"}) {
+        auto part = [&](const std::string& dump) { return dump.substr(dump.find(key), 400); };
+        EXPECT_EQ(part(third.dumps().front()), part(atBackground)) << key;
+    }
+    EXPECT_EQ(simrun::gameModel(third.dumps().back()), simrun::gameModel(kept.dumps().back()));
+    EXPECT_EQ(third.err.find("set aside"), std::string::npos) << third.err;
+}
+
 // A keyboard player finds the resumed game's panel as a finger does: Tab moves the focus on it
 // (the panel stays open), Back then closes it, and the game goes on as the one never killed;
 // the record keeps the key that ended the wait, so its replay reaches the same game.
