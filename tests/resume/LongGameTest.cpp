@@ -28,6 +28,20 @@
 
 namespace {
 
+// AddressSanitizer holds freed memory in quarantine: resident memory says nothing there, and
+// the record's own bound stands in for it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryMeans = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryMeans = false;
+#else
+constexpr bool kResidentMemoryMeans = true;
+#endif
+#else
+constexpr bool kResidentMemoryMeans = true;
+#endif
+
 long residentKiB() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -118,7 +132,9 @@ TEST(LongEndlessGame, KeepsItsResumeFileSmallAndItsMemoryFlat) {
     ASSERT_NE(resume::currentRecord(), nullptr);
     EXPECT_LT(resume::currentRecord()->events.size(), resume::kRecordPieceEvents + 1000);
     // The old record of touches grew about 0.93 KiB a move (18 MiB over these moves).
-    EXPECT_LT(grown, 4096) << "memory grew with the game";
+    if (kResidentMemoryMeans) {
+        EXPECT_LT(grown, 4096) << "memory grew with the game";
+    }
 
     // And the file left by the long game brings it back.
     const std::string progress = std::to_string(playScene()->board.score.goalProgress);

@@ -196,7 +196,7 @@ TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
                                              "data-dir " + data + "\nstart\nwait 3\nback\n" + second.after +
                                                  "save-record " + record + "\n");
     ASSERT_EQ(third.status, 0) << third.err;
-    const std::string& keptEnd = kept.dumps().back();
+    const std::string keptEnd = kept.dumps().back();
     EXPECT_EQ(simrun::gameModel(third.dumps().back()), simrun::gameModel(keptEnd));
     EXPECT_TRUE(
         simrun::endsWith(simrun::notifications(keptEnd), simrun::notifications(third.dumps().back())));
