@@ -221,9 +221,11 @@ TEST(ResumeAfterKill, TwiceInTheSameMoveComesBackToTheUninterruptedGame) {
                         "background\nforeground\nwait 0.15\ndump\nbackground\nforeground\n" + cut.after);
     simrun::run(folder.path(), "first", "data-dir " + data + "\n" + cut.before + "background\nkill\n");
     simrun::run(folder.path(), "second",
-                "data-dir " + data + "\n" + cut.setup + "start\nwait 3\nback\nwait 0.15\ndump\nbackground\nkill\n");
+                "data-dir " + data + "\n" + cut.setup +
+                    "start\nwait 3\nback\nwait 0.15\ndump\nbackground\nkill\n");
     const simrun::Result third =
-        simrun::run(folder.path(), "third", "data-dir " + data + "\n" + cut.setup + "start\nwait 3\ndump\nback\n" + cut.after);
+        simrun::run(folder.path(), "third",
+                    "data-dir " + data + "\n" + cut.setup + "start\nwait 3\ndump\nback\n" + cut.after);
     ASSERT_EQ(third.status, 0) << third.err;
     // Behind the panel, the move as far on as it was at the second background.
     size_t dumpsBefore = 0;
