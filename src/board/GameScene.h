@@ -296,6 +296,13 @@ public:
     void showPregameSettings(bool settings) { panel.settingsTogglePregame(settings); }
     /// Restarts the per-move fuse of a timed-move game.
     void startMoveTimer() { timers.startMoveTimer(); }
+    /// A scene rebuilt from a saved board: its timers run on from the board's clocks.
+    void resumeTimersFromBoard() { timers.resumeFromBoard(); }
+    /// Plays a swipe from the board's centre by an offset, as a finger would (a new touch).
+    void replaySwipe(engine::Vec2 offset) {
+        touchConsumed = false;
+        touchMoved(engine::Vec2(), offset);
+    }
 
     // The scene's only public state: the rules' board, the application, whether input is taken,
     // and the keyboard focus. Everything else is read through probe().
