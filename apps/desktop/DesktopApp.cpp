@@ -12,6 +12,7 @@
 #include <random>
 
 #include "DataPaths.h"
+#include "FirstSheets.h"
 #include "FrontEndServices.h"
 #include "KeyboardSwipe.h"
 #include "SceneProbe.h"
@@ -116,7 +117,8 @@ bool DesktopApp::loadReplay() {
     resume::ParseError error;
     std::optional<resume::GameRecord> record = resume::parseRecord(text, error);
     if (!record) {
-        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message << "\n";
+        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message
+                  << "\n";
         return false;
     }
     // The game lays itself out for its window: the record's screen, unless asked otherwise.
@@ -174,9 +176,12 @@ void DesktopApp::prepareFolders() {
         const char* reason = nullptr;
         if (!replay_->settings.empty() && engine::SettingsStore::decode(replay_->settings, values, reason)) {
             for (const auto& [key, value] : values) {
-                if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
-                else if (const int32_t* i = std::get_if<int32_t>(&value)) store.setInt(key, *i);
-                else store.setString(key, std::get<std::string>(value));
+                if (const bool* b = std::get_if<bool>(&value))
+                    store.setBool(key, *b);
+                else if (const int32_t* i = std::get_if<int32_t>(&value))
+                    store.setInt(key, *i);
+                else
+                    store.setString(key, std::get<std::string>(value));
             }
             store.flush();
         }
@@ -206,6 +211,7 @@ void DesktopApp::startHost() {
     if (isFolder(installedStrings)) hostOptions.stringsDir = installedStrings;
     hostOptions.dateSource =
         scriptSetup_.answersDates ? DesktopHost::DateSource::Manual : DesktopHost::DateSource::LocalClock;
+    hostLanguage_ = hostOptions.language;
     host_ = std::make_unique<DesktopHost>(hostOptions);
     host_->setDialogs(dialogs_);
     engine::InProcessHostChannel* channel = host_->install();
@@ -256,6 +262,11 @@ int DesktopApp::run() {
     // A phone app may be killed once it is in the background; so may a minimised window.
     backendOptions.onBackground = [] { flushStores(); };
     placeWindow(backendOptions);
+    // A fullscreen window's size is the screen's, unknown until the display is open.
+    if (!options_.fullscreen)
+        backendOptions.prefetch = [this, size = backendOptions.windowSize] {
+            prefetchFirstSheets(size, hostLanguage_);
+        };
     backend_ = std::make_unique<engine::SdlBackend>(backendOptions);
     swipeKeys_ = std::make_unique<BoardSwipeKeys>([this] { return backend_->isTouchDown(); },
                                                   [this] { return backend_->gameSize(); });
@@ -319,7 +330,8 @@ void DesktopApp::placeWindow(engine::SdlBackend::Options& backendOptions) {
     // Scripted runs and an asked-for size open as asked; a player's window opens where it was.
     if (automated_ || options_.windowSizeGiven || options_.fullscreen) return;
     if (std::optional<WindowPlace> place = loadWindowPlace(dataFolder_)) {
-        backendOptions.windowSize = engine::Size(static_cast<float>(place->width), static_cast<float>(place->height));
+        backendOptions.windowSize =
+            engine::Size(static_cast<float>(place->width), static_cast<float>(place->height));
         backendOptions.windowPosition = std::make_pair(place->x, place->y);
     }
 }
@@ -328,7 +340,8 @@ void DesktopApp::rememberWindowPlace() {
     SDL_Window* window = backend_ ? backend_->window() : nullptr;
     if (automated_ || options_.fullscreen || !window) return;
     // A maximised or minimised window is not the size to come back to.
-    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
+        return;
     WindowPlace place;
     SDL_GetWindowPosition(window, &place.x, &place.y);
     SDL_GetWindowSize(window, &place.width, &place.height);
@@ -385,7 +398,8 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
         nextShowCheckWall_ = info.wallSeconds + kShowCheckSeconds;
         if (instanceLock_.showAsked() && backend_->window()) {
             engine::log("desktop: another start on this data folder; bringing the window forward");
-            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(backend_->window());
+            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(backend_->window());
             SDL_RaiseWindow(backend_->window());
         }
     }

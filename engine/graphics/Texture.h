@@ -61,6 +61,8 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     const std::string& getName() const { return name_; }
+    /// Renames a texture nobody else holds yet (one read ahead, taken by the name it is asked by).
+    void adoptName(std::string name) { name_ = std::move(name); }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     /// width * height * 4 bytes, rows from the top; decodes pending pixels first.

@@ -344,6 +344,11 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
         gl.Clear(GL_COLOR_BUFFER_BIT);
         gl.Disable(GL_SCISSOR_TEST);
     }
+    // Every new texture goes up before the first draw: its decoded pixels are freed as it is
+    // uploaded, so they are gone before the driver builds the shaders the draws need (a
+    // software driver's compiler is some 10 MB more at its first draw).
+    for (const QuadBatch& batch : plan_.batches())
+        textureFor(batch.texture);
     const std::vector<size_t>& order = plan_.order();
     bool blending = true;
     bool whiteAlpha = false;

@@ -5,17 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "engine/backends/sdl/GlWindow.h"
 #include "engine/backends/gl/RenderPlan.h"
+#include "engine/backends/sdl/GlWindow.h"
+#include "engine/backends/sdl/SessionBus.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/TextureCache.h"
@@ -131,16 +132,22 @@ bool SdlBackend::init() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A game that loses focus in fullscreen goes to the background; it need not vanish too.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The sheets decode side by side, from before the display is opened (see Options::prefetch)
+    // and while the game builds its first scene, instead of one after another on the main thread
+    // when the first frame draws them.
+    decoders_ = std::make_unique<Decoders>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
+    if (decoders_->running()) {
+        TextureCache::get().setDecodeRunner(
+            [this](std::function<void()> task) { decoders_->post(std::move(task)); });
+        if (options_.prefetch) options_.prefetch();
+    }
+    // SDL's start would otherwise fork a bus launcher where no session bus is announced.
+    avoidSessionBusAutolaunch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         logAt(LogLevel::Error, "desktop: SDL video does not start: %s", SDL_GetError());
         return false;
     }
     sdlStarted_ = true;
-    // The sheets decode side by side while the game builds its first scene, instead of one
-    // after another on the main thread when the first frame draws them.
-    decoders_ = std::make_unique<Decoders>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
-    if (decoders_->running())
-        TextureCache::get().setDecodeRunner([this](std::function<void()> task) { decoders_->post(std::move(task)); });
     Director::get().setViewFactory([this](const std::string& title, const SurfaceAttributes& attributes) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
@@ -210,9 +217,9 @@ void SdlBackend::placeWindow() {
     if (!options_.iconRgba.empty() && options_.iconWidth > 0 && options_.iconHeight > 0 &&
         options_.iconRgba.size() ==
             static_cast<size_t>(options_.iconWidth) * static_cast<size_t>(options_.iconHeight) * 4) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(options_.iconRgba.data(), options_.iconWidth,
-                                                               options_.iconHeight, 32, options_.iconWidth * 4,
-                                                               SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            options_.iconRgba.data(), options_.iconWidth, options_.iconHeight, 32, options_.iconWidth * 4,
+            SDL_PIXELFORMAT_RGBA32);
         if (icon) {
             SDL_SetWindowIcon(window_, icon); // SDL keeps its own copy
             SDL_FreeSurface(icon);
@@ -227,7 +234,8 @@ void SdlBackend::placeWindow() {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && !onADisplay; ++i) {
             SDL_Rect bounds{};
             if (SDL_GetDisplayBounds(i, &bounds) == 0)
-                onADisplay = x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h;
+                onADisplay =
+                    x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h;
         }
         if (onADisplay)
             SDL_SetWindowPosition(window_, x, y);
@@ -382,7 +390,9 @@ void SdlBackend::drawFrame(double dt) {
     renderer_.render(drawList_, gameSize_, dw, dh);
     serveScreenshots();
     SDL_GL_SwapWindow(window_);
-    ++framesDrawn_;
+    // The first frame drew what the game loads first: a sheet read ahead that it never took
+    // was a wrong guess.
+    if (framesDrawn_++ == 0) TextureCache::get().dropUnclaimedPrefetches();
 }
 
 void SdlBackend::requestScreenshot(const std::string& path, std::function<void(bool)> done) {
