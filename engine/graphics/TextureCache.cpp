@@ -71,7 +71,7 @@ std::shared_ptr<Texture> TextureCache::addImageShared(const std::string& file) {
     auto texture = std::make_shared<Texture>(file, header.width, header.height,
                                              Texture::EncodedPng{std::move(*bytes), name});
     textures_[file] = texture;
-    if (decodeRunner_) texture->decodeAhead(decodeRunner_);
+    if (decodeRunner_) texture->decodeAhead(decodeRunner_, premultiplyAhead_);
     return texture;
 }
 
@@ -86,7 +86,7 @@ bool TextureCache::prefetch(const std::string& file) {
     if (!bytes || !readPngHeader(*bytes, name, header)) return false;
     auto texture = std::make_shared<Texture>(file, header.width, header.height,
                                              Texture::EncodedPng{std::move(*bytes), name});
-    texture->decodeAhead(decodeRunner_);
+    texture->decodeAhead(decodeRunner_, premultiplyAhead_);
     prefetched_[path] = std::move(texture);
     return true;
 }

@@ -137,8 +137,10 @@ bool SdlBackend::init() {
     // when the first frame draws them.
     decoders_ = std::make_unique<Decoders>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
     if (decoders_->running()) {
+        // The GL renderer draws premultiplied alpha: the workers premultiply as they decode.
         TextureCache::get().setDecodeRunner(
-            [this](std::function<void()> task) { decoders_->post(std::move(task)); });
+            [this](std::function<void()> task) { decoders_->post(std::move(task)); },
+            /*premultiplied=*/true);
         if (options_.prefetch) options_.prefetch();
     }
     // SDL's start would otherwise fork a bus launcher where no session bus is announced.
