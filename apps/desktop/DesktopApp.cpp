@@ -117,8 +117,7 @@ bool DesktopApp::loadReplay() {
     resume::ParseError error;
     std::optional<resume::GameRecord> record = resume::parseRecord(text, error);
     if (!record) {
-        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message
-                  << "\n";
+        std::cerr << "numbrel: " << options_.replayPath << ": line " << error.line << ": " << error.message << "\n";
         return false;
     }
     // The game lays itself out for its window: the record's screen, unless asked otherwise.
@@ -176,12 +175,9 @@ void DesktopApp::prepareFolders() {
         const char* reason = nullptr;
         if (!replay_->settings.empty() && engine::SettingsStore::decode(replay_->settings, values, reason)) {
             for (const auto& [key, value] : values) {
-                if (const bool* b = std::get_if<bool>(&value))
-                    store.setBool(key, *b);
-                else if (const int32_t* i = std::get_if<int32_t>(&value))
-                    store.setInt(key, *i);
-                else
-                    store.setString(key, std::get<std::string>(value));
+                if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
+                else if (const int32_t* i = std::get_if<int32_t>(&value)) store.setInt(key, *i);
+                else store.setString(key, std::get<std::string>(value));
             }
             store.flush();
         }
@@ -330,8 +326,7 @@ void DesktopApp::placeWindow(engine::SdlBackend::Options& backendOptions) {
     // Scripted runs and an asked-for size open as asked; a player's window opens where it was.
     if (automated_ || options_.windowSizeGiven || options_.fullscreen) return;
     if (std::optional<WindowPlace> place = loadWindowPlace(dataFolder_)) {
-        backendOptions.windowSize =
-            engine::Size(static_cast<float>(place->width), static_cast<float>(place->height));
+        backendOptions.windowSize = engine::Size(static_cast<float>(place->width), static_cast<float>(place->height));
         backendOptions.windowPosition = std::make_pair(place->x, place->y);
     }
 }
@@ -340,8 +335,7 @@ void DesktopApp::rememberWindowPlace() {
     SDL_Window* window = backend_ ? backend_->window() : nullptr;
     if (automated_ || options_.fullscreen || !window) return;
     // A maximised or minimised window is not the size to come back to.
-    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
-        return;
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
     WindowPlace place;
     SDL_GetWindowPosition(window, &place.x, &place.y);
     SDL_GetWindowSize(window, &place.width, &place.height);
@@ -398,8 +392,7 @@ void DesktopApp::beforeFrame(const engine::SdlBackend::FrameInfo& info) {
         nextShowCheckWall_ = info.wallSeconds + kShowCheckSeconds;
         if (instanceLock_.showAsked() && backend_->window()) {
             engine::log("desktop: another start on this data folder; bringing the window forward");
-            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED)
-                SDL_RestoreWindow(backend_->window());
+            if (SDL_GetWindowFlags(backend_->window()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(backend_->window());
             SDL_RaiseWindow(backend_->window());
         }
     }

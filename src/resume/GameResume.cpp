@@ -79,8 +79,7 @@ GameScene* recordedScene() {
 
 bool isResumable(const GameScene& scene) {
     // The scripted tutorial levels start their script again instead.
-    const bool tutorial =
-        !scene.isEndlessMode && !scene.isDailyMode && scene.levelIndex >= 0 && scene.levelIndex <= 2;
+    const bool tutorial = !scene.isEndlessMode && !scene.isDailyMode && scene.levelIndex >= 0 && scene.levelIndex <= 2;
     return !scene.gameEnded() && !tutorial;
 }
 
@@ -116,8 +115,7 @@ Selection captureSelection(const GameApp& app) {
     s.dailySlot = app.dailyProgress.currentDailySlot;
     s.dailyLevels = app.dailyProgress.dailyLevels;
     s.dailyCompleted = app.dailyProgress.dailyCompleted;
-    s.calendar = {app.dailyProgress.calendarYear, app.dailyProgress.calendarMonth,
-                  app.dailyProgress.calendarDay};
+    s.calendar = {app.dailyProgress.calendarYear, app.dailyProgress.calendarMonth, app.dailyProgress.calendarDay};
     s.calendarReady = app.dailyProgress.calendarDateReady;
     s.monthProgress = app.dailyProgress.monthProgress;
     s.musicTrack = std::max(app.bgmTrack, 0);
@@ -158,12 +156,9 @@ void restoreSettings(const std::string& encoded) {
     if (encoded.empty() || !engine::SettingsStore::decode(encoded, values, reason)) return;
     engine::SettingsStore& store = engine::settingsStore();
     for (const auto& [key, value] : values) {
-        if (const bool* b = std::get_if<bool>(&value))
-            store.setBool(key, *b);
-        else if (const int32_t* i = std::get_if<int32_t>(&value))
-            store.setInt(key, *i);
-        else
-            store.setString(key, std::get<std::string>(value));
+        if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
+        else if (const int32_t* i = std::get_if<int32_t>(&value)) store.setInt(key, *i);
+        else store.setString(key, std::get<std::string>(value));
     }
 }
 
@@ -258,8 +253,7 @@ void addHoldListeners(GameScene& scene) {
         releaseGame(e);
     };
     keys.onKeyReleased = [](engine::KeyCode key) {
-        if (state().held && key == engine::KeyCode::Back)
-            releaseGame(InputEvent::Kind::Release, engine::Vec2());
+        if (state().held && key == engine::KeyCode::Back) releaseGame(InputEvent::Kind::Release, engine::Vec2());
     };
     engine::Director::get().getEventDispatcher().addKeyListener(holder, std::move(keys));
 }
@@ -299,8 +293,7 @@ void releaseGame(const InputEvent& e) {
     GameScene* scene = runningPlayScene();
     if (scene) {
         scene->inputEnabled = s.hold.inputEnabled;
-        if (how == InputEvent::Kind::Release && s.hold.shownPanel)
-            scene->panel.showInstructionsOrSettings(false);
+        if (how == InputEvent::Kind::Release && s.hold.shownPanel) scene->panel.showInstructionsOrSettings(false);
     }
     // As coming back from the background; a record being played has its own foreground next.
     if (!s.replaying) {
@@ -316,29 +309,16 @@ void onInput(const engine::ObservedInput& in) {
     if (!s.active || s.held) return;
     InputEvent e;
     switch (in.kind) {
-    case engine::ObservedInput::Kind::TouchBegan:
-        e.kind = InputEvent::Kind::TouchBegan;
-        break;
-    case engine::ObservedInput::Kind::TouchMoved:
-        e.kind = InputEvent::Kind::TouchMoved;
-        break;
-    case engine::ObservedInput::Kind::TouchEnded:
-        e.kind = InputEvent::Kind::TouchEnded;
-        break;
-    case engine::ObservedInput::Kind::TouchCancelled:
-        e.kind = InputEvent::Kind::TouchCancelled;
-        break;
-    case engine::ObservedInput::Kind::KeyPressed:
-        e.kind = InputEvent::Kind::KeyPressed;
-        break;
-    case engine::ObservedInput::Kind::KeyReleased:
-        e.kind = InputEvent::Kind::KeyReleased;
-        break;
+    case engine::ObservedInput::Kind::TouchBegan: e.kind = InputEvent::Kind::TouchBegan; break;
+    case engine::ObservedInput::Kind::TouchMoved: e.kind = InputEvent::Kind::TouchMoved; break;
+    case engine::ObservedInput::Kind::TouchEnded: e.kind = InputEvent::Kind::TouchEnded; break;
+    case engine::ObservedInput::Kind::TouchCancelled: e.kind = InputEvent::Kind::TouchCancelled; break;
+    case engine::ObservedInput::Kind::KeyPressed: e.kind = InputEvent::Kind::KeyPressed; break;
+    case engine::ObservedInput::Kind::KeyReleased: e.kind = InputEvent::Kind::KeyReleased; break;
     }
     const bool isKey = e.kind == InputEvent::Kind::KeyPressed || e.kind == InputEvent::Kind::KeyReleased;
     if (!isKey && in.id == s.ignoredTouch) {
-        if (e.kind == InputEvent::Kind::TouchEnded || e.kind == InputEvent::Kind::TouchCancelled)
-            s.ignoredTouch = -1;
+        if (e.kind == InputEvent::Kind::TouchEnded || e.kind == InputEvent::Kind::TouchCancelled) s.ignoredTouch = -1;
         return;
     }
     e.id = in.id;
@@ -387,8 +367,8 @@ bool startGame(const GameRecord& r, std::string& why) {
     // A record is outside input: only a level, goal and endless mode this build has.
     const Selection& sel = r.selection;
     const bool levelKnown = sel.levelIndex >= -1 && sel.levelIndex < static_cast<int32_t>(app->levels.size());
-    if (!levelKnown || sel.goalType < -1 || sel.goalType >= GoalTypes::goalTypeCount ||
-        sel.endlessGoalType < 0 || sel.endlessGoalType >= GoalTypes::goalTypeCount) {
+    if (!levelKnown || sel.goalType < -1 || sel.goalType >= GoalTypes::goalTypeCount || sel.endlessGoalType < 0 ||
+        sel.endlessGoalType >= GoalTypes::goalTypeCount) {
         why = "the record's level or goal is not one of this build's";
         return false;
     }
@@ -415,8 +395,7 @@ bool playEvents(const GameRecord& r, std::string& why) {
     s.replaying = true;
     for (const InputEvent& e : r.events) {
         if (e.kind == InputEvent::Kind::Tick) {
-            for (int32_t i = 0; i < e.count; ++i)
-                director.tick(e.dt);
+            for (int32_t i = 0; i < e.count; ++i) director.tick(e.dt);
         } else {
             apply(e, *app);
         }
@@ -432,33 +411,17 @@ void apply(const InputEvent& e, GameApp& app) {
         switch (e.kind) {
         case InputEvent::Kind::Tick:
             break;
-        case InputEvent::Kind::TouchBegan:
-            events.touchBegan(e.id, at);
-            break;
-        case InputEvent::Kind::TouchMoved:
-            events.touchMoved(e.id, at);
-            break;
-        case InputEvent::Kind::TouchEnded:
-            events.touchEnded(e.id, at);
-            break;
-        case InputEvent::Kind::TouchCancelled:
-            events.touchCancelled(e.id, at);
-            break;
-        case InputEvent::Kind::KeyPressed:
-            events.keyPressed(static_cast<engine::KeyCode>(e.key));
-            break;
-        case InputEvent::Kind::KeyReleased:
-            events.keyReleased(static_cast<engine::KeyCode>(e.key));
-            break;
-        case InputEvent::Kind::Background:
-            app.applicationDidEnterBackground();
-            break;
-        case InputEvent::Kind::Foreground:
-            app.applicationWillEnterForeground();
-            break;
+        case InputEvent::Kind::TouchBegan: events.touchBegan(e.id, at); break;
+        case InputEvent::Kind::TouchMoved: events.touchMoved(e.id, at); break;
+        case InputEvent::Kind::TouchEnded: events.touchEnded(e.id, at); break;
+        case InputEvent::Kind::TouchCancelled: events.touchCancelled(e.id, at); break;
+        case InputEvent::Kind::KeyPressed: events.keyPressed(static_cast<engine::KeyCode>(e.key)); break;
+        case InputEvent::Kind::KeyReleased: events.keyReleased(static_cast<engine::KeyCode>(e.key)); break;
+        case InputEvent::Kind::Background: app.applicationDidEnterBackground(); break;
+        case InputEvent::Kind::Foreground: app.applicationWillEnterForeground(); break;
         case InputEvent::Kind::Date:
-            Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, e.values[0],
-                                                                           e.values[1], e.values[2]);
+            Java_com_duzezorizovareru_numbrel_AppActivity_passCalendarDate(nullptr, nullptr, e.values[0], e.values[1],
+                                                                           e.values[2]);
             break;
         case InputEvent::Kind::DateFailed:
             Java_com_duzezorizovareru_numbrel_AppActivity_failedPassCalendarDate(nullptr, nullptr);
@@ -470,9 +433,7 @@ void apply(const InputEvent& e, GameApp& app) {
         case InputEvent::Kind::ReleaseTap:
             releaseGame(e.kind, at);
             break;
-        case InputEvent::Kind::ReleaseKey:
-            releaseGame(e);
-            break;
+        case InputEvent::Kind::ReleaseKey: releaseGame(e); break;
         case InputEvent::Kind::MusicEnded:
             record(e);
             app.checkBGM();
@@ -547,14 +508,10 @@ void restore() {
     if (app) app->sfxVolume = app->musicVolume = 0.0f;
     bool ok = playEvents(data.record, why);
     if (app) {
-        if (app->sfxOn)
-            app->turnSfxOn(false);
-        else
-            app->turnSfxOff(false);
-        if (app->musicOn)
-            app->turnMusicOn(false);
-        else
-            app->turnMusicOff(false);
+        if (app->sfxOn) app->turnSfxOn(false);
+        else app->turnSfxOff(false);
+        if (app->musicOn) app->turnMusicOn(false);
+        else app->turnMusicOff(false);
     }
     GameScene* scene = ok ? runningPlayScene() : nullptr;
     if (ok && !scene) {
@@ -565,8 +522,8 @@ void restore() {
     if (ok && playedModel != data.model) {
         ok = false;
         const auto [saved, played] = firstDifferentLine(data.model, playedModel);
-        why = "it did not play back to its saved state: saved \"" + saved.substr(0, 60) +
-              "...\", played back \"" + played.substr(0, 60) + "...\"";
+        why = "it did not play back to its saved state: saved \"" + saved.substr(0, 60) + "...\", played back \"" +
+              played.substr(0, 60) + "...\"";
     }
     if (!ok) {
         s.active = false;
@@ -626,25 +583,21 @@ std::string describeModel(const GameScene& scene) {
         << b.chances.stuck << ' ' << b.chances.star << "\n";
     for (int d = 0; d < rules::kRowCount; ++d) {
         out << "row " << d << (b.locked[static_cast<size_t>(d)] ? " locked" : " open");
-        for (const rules::Tile& t : b.rows[static_cast<size_t>(d)])
-            writeTile(out, t);
+        for (const rules::Tile& t : b.rows[static_cast<size_t>(d)]) writeTile(out, t);
         out << "\n";
     }
     out << "queue";
-    for (const rules::Tile& t : b.queue)
-        writeTile(out, t);
+    for (const rules::Tile& t : b.queue) writeTile(out, t);
     out << "\nplaced";
     writeTile(out, b.placed);
     out << "\ndraws " << b.nonPositiveRun << " last " << b.lastDirection << "\n";
-    out << "score " << b.score.goalProgress << ' ' << b.score.lastClearScore << ' ' << b.score.lastClearCount
-        << ' ' << b.score.comboCount << ' ' << b.score.perfectStreak << ' '
-        << (b.score.lastClearPerfect ? 1 : 0) << "\n";
-    out << "time " << exactDouble(b.timeLeft) << " ended " << (b.ended ? 1 : 0) << ' ' << (b.won ? 1 : 0)
-        << "\n";
+    out << "score " << b.score.goalProgress << ' ' << b.score.lastClearScore << ' ' << b.score.lastClearCount << ' '
+        << b.score.comboCount << ' ' << b.score.perfectStreak << ' ' << (b.score.lastClearPerfect ? 1 : 0) << "\n";
+    out << "time " << exactDouble(b.timeLeft) << " ended " << (b.ended ? 1 : 0) << ' ' << (b.won ? 1 : 0) << "\n";
     out << "scene " << (scene.gameEnded() ? 1 : 0) << ' ' << (scene.gameWon ? 1 : 0) << ' '
-        << (scene.inputEnabled ? 1 : 0) << ' ' << (scene.touchConsumed ? 1 : 0) << ' '
-        << scene.tutorial.tutorialStep << ' ' << scene.placementsStarted << ' '
-        << scene.notifications.shown.size() << ' ' << scene.notifications.queue.size() << "\n";
+        << (scene.inputEnabled ? 1 : 0) << ' ' << (scene.touchConsumed ? 1 : 0) << ' ' << scene.tutorial.tutorialStep << ' '
+        << scene.placementsStarted << ' ' << scene.notifications.shown.size() << ' ' << scene.notifications.queue.size()
+        << "\n";
     out << "timers " << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kMoveTimerTag)) << ' '
         << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kPanicTickTag)) << ' '
         << exactDouble(timeLeftOf(scene.timers.node, TimerDisplay::kCountdownSoundTag)) << "\n";

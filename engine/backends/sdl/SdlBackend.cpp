@@ -5,18 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "engine/backends/gl/RenderPlan.h"
 #include "engine/backends/sdl/GlWindow.h"
 #include "engine/backends/sdl/SessionBus.h"
+#include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/TextureCache.h"
@@ -219,9 +219,9 @@ void SdlBackend::placeWindow() {
     if (!options_.iconRgba.empty() && options_.iconWidth > 0 && options_.iconHeight > 0 &&
         options_.iconRgba.size() ==
             static_cast<size_t>(options_.iconWidth) * static_cast<size_t>(options_.iconHeight) * 4) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            options_.iconRgba.data(), options_.iconWidth, options_.iconHeight, 32, options_.iconWidth * 4,
-            SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(options_.iconRgba.data(), options_.iconWidth,
+                                                               options_.iconHeight, 32, options_.iconWidth * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
         if (icon) {
             SDL_SetWindowIcon(window_, icon); // SDL keeps its own copy
             SDL_FreeSurface(icon);
@@ -236,8 +236,7 @@ void SdlBackend::placeWindow() {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && !onADisplay; ++i) {
             SDL_Rect bounds{};
             if (SDL_GetDisplayBounds(i, &bounds) == 0)
-                onADisplay =
-                    x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h;
+                onADisplay = x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h;
         }
         if (onADisplay)
             SDL_SetWindowPosition(window_, x, y);
