@@ -31,6 +31,10 @@ namespace resume {
 
 namespace {
 
+// Events a game's record holds before it grows: some 160 KB, a minute of a window's frames or
+// many minutes of a fixed-step game's; untouched room costs no resident memory.
+constexpr size_t kReservedEvents = 4096;
+
 struct Hold {
     bool shownPanel = false; // the hold opened the panel (it closes it again)
     bool inputEnabled = true;
@@ -1070,6 +1074,9 @@ void gameSceneStarting() {
     if (!app) return;
     engine::Director& director = engine::Director::get();
     s.record = GameRecord{};
+    // Room for a long game's inputs up front, so recording never reallocates mid-game (a
+    // fixed-step game merges its ticks; a window's varying frames add one event each).
+    s.record.events.reserve(kReservedEvents);
     if (const engine::View* view = director.getView()) {
         s.record.width = view->getFrameSize().width;
         s.record.height = view->getFrameSize().height;

@@ -68,6 +68,10 @@ public:
         std::function<void(const std::string&)> onKey;
         /// The app went to the background (after the game was told).
         std::function<void()> onBackground;
+        /// Called by init once the decoding threads run, before SDL's video starts: what the
+        /// front-end hands TextureCache::prefetch here decodes while the display is opened and
+        /// the window made. Whatever the game then did not take goes after the first frame.
+        std::function<void()> prefetch;
     };
 
     explicit SdlBackend(Options options);
