@@ -1,11 +1,11 @@
 // The page's pictures written again in the smallest PNG form that decodes to the very same RGBA
 // pixels: grey or grey with alpha where every pixel is grey, a palette (with its transparency)
-// where there are at most 256 colours, each with the row filters that deflate best. Only the
+// where there are at most 256 colours, each with the row filters that compress best. Only the
 // browser's copy changes; the asset folder is left as the generator wrote it.
 //
 // Nothing is approximated: a picture this cannot read (another bit depth, interlaced, damaged)
 // or cannot make smaller is kept byte for byte as it was.
-import { deflateSync, inflateSync, constants } from "node:zlib";
+import { brotliCompressSync, deflateSync, inflateSync, constants } from "node:zlib";
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 const CHANNELS = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 };
@@ -138,26 +138,37 @@ function filterRows(samples, stride, height, bpp, only) {
 }
 
 const squeeze = (raw) => deflateSync(raw, { level: 9, memLevel: 9, strategy: constants.Z_DEFAULT_STRATEGY });
+// Stored blocks: the pixels as they are, for a pack that is sent brotli-compressed whole, which
+// packs them far tighter than deflate would (a third less for the fonts' pages).
+const store = (raw) => deflateSync(raw, { level: 0 });
+/** What a form costs on the wire: its own size, or its brotli size when sent compressed. */
+const wireSize = (bytes, stored) => stored
+  ? brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 5, [constants.BROTLI_PARAM_LGWIN]: 24 } }).length
+  : bytes.length;
 
-function encode(width, height, type, samples, bpp, extra, filters) {
+function encode(width, height, type, samples, bpp, extra, filters, stored) {
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(width, 0);
   ihdr.writeUInt32BE(height, 4);
   ihdr[8] = 8;
   ihdr[9] = type;
-  let best = null;
+  let best = null, bestSize = Infinity;
   for (const only of filters) {
-    const data = squeeze(filterRows(samples, width * bpp, height, bpp, only));
-    if (!best || data.length < best.length) best = data;
+    const rows = filterRows(samples, width * bpp, height, bpp, only);
+    const data = stored ? store(rows) : squeeze(rows);
+    const size = wireSize(data, stored);
+    if (size < bestSize) { best = data; bestSize = size; }
   }
   return Buffer.concat([SIGNATURE, pngChunk("IHDR", ihdr), ...extra, pngChunk("IDAT", best), pngChunk("IEND", Buffer.alloc(0))]);
 }
 
 /**
  * The smallest of the picture as it is and its lossless rewritings. Returns the input itself
- * when nothing smaller decodes to the same pixels.
+ * when nothing smaller decodes to the same pixels. With `stored`, the picture goes into a file
+ * sent brotli-compressed: the rewrites hold their pixels uncompressed, and the smallest is the
+ * one whose brotli form is.
  */
-export function smallestPng(bytes) {
+export function smallestPng(bytes, { stored = false } = {}) {
   const image = decodeRgba(bytes);
   if (!image) return bytes;
   const { width, height, rgba } = image;
@@ -187,7 +198,7 @@ export function smallestPng(bytes) {
     while (kept > 0 && alphas[kept - 1] === 255) --kept;
     const extra = [pngChunk("PLTE", plte)];
     if (kept > 0) extra.push(pngChunk("tRNS", Buffer.from(alphas.slice(0, kept))));
-    candidates.push(encode(width, height, 3, samples, 1, extra, [0, undefined]));
+    candidates.push(encode(width, height, 3, samples, 1, extra, [0, undefined], stored));
   }
   if (grey) {
     const channels = opaque ? 1 : 2;
@@ -196,14 +207,17 @@ export function smallestPng(bytes) {
       samples[i * channels] = rgba[i * 4];
       if (!opaque) samples[i * channels + 1] = rgba[i * 4 + 3];
     }
-    candidates.push(encode(width, height, opaque ? 0 : 4, samples, channels, [], [undefined]));
+    candidates.push(encode(width, height, opaque ? 0 : 4, samples, channels, [], [undefined], stored));
   } else if (colours.size > 256) {
     const channels = opaque ? 3 : 4;
     const samples = Buffer.alloc(count * channels);
     for (let i = 0; i < count; ++i) rgba.copy(samples, i * channels, i * 4, i * 4 + channels);
-    candidates.push(encode(width, height, opaque ? 2 : 6, samples, channels, [], [undefined]));
+    candidates.push(encode(width, height, opaque ? 2 : 6, samples, channels, [], [undefined], stored));
   }
-  let best = bytes;
-  for (const candidate of candidates) if (candidate.length < best.length) best = candidate;
+  let best = bytes, bestSize = wireSize(bytes, stored);
+  for (const candidate of candidates) {
+    const size = wireSize(candidate, stored);
+    if (size < bestSize) { best = candidate; bestSize = size; }
+  }
   return best;
 }

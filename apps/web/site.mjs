@@ -13,10 +13,12 @@
 //   "sounds" (the effects beyond the few the first moments play) follows "menus" without
 //   holding the splash, so a slow line reaches the menus sooner.
 // - Pictures are written again for the page in a form that downloads faster (see pngpack.mjs:
-//   a 256-colour palette where pngquant keeps them close, else a lossless rewrite); the asset
-//   folder itself is left as it is. The rewrites are kept by their input's hash beside the site.
-// - Files that compress (the code, the first pack) also get a brotli copy (NAME.br) for the
-//   server to send to browsers that take it.
+//   a 256-colour palette where pngquant keeps them close, else a lossless rewrite), their pixels
+//   stored uncompressed, since the pack around them is sent brotli-compressed, which packs them
+//   tighter than deflate; the asset folder itself is left as it is. The rewrites are kept by
+//   their input's hash beside the site.
+// - Files that compress (the code, the first and menus packs) also get a brotli copy (NAME.br)
+//   for the server to send to browsers that take it.
 // - Everything is read afresh on every run, so a file added to, changed in or removed from the
 //   asset folder is in the packs of the next build; files whose bytes are unchanged are left
 //   untouched (same name, same time), and files of earlier builds are removed.
@@ -113,7 +115,7 @@ export function buildPacks(assetsDir, stringsDir, picture = (bytes) => bytes) {
 }
 
 // How pictures are rewritten; a change here is a new key for every cached rewrite.
-const PICTURE_RECIPE = "pngquant --quality=80-100 --speed 1 --nofs 256; pngpack 1";
+const PICTURE_RECIPE = "pngquant --quality=80-100 --speed 1 --nofs 256; pngpack 2, stored";
 let quantizerMissing = false;
 
 /** The picture quantized to a palette by pngquant, or null when it cannot keep it close. */
@@ -140,14 +142,15 @@ export function pagePicture(bytes, path, cacheDir) {
   const key = createHash("sha256").update(PICTURE_RECIPE).update(bytes).digest("hex").slice(0, 32);
   const cached = cacheDir && join(cacheDir, `${key}.png`);
   if (cached && existsSync(cached)) return readFileSync(cached);
-  let best = smallestPng(bytes);
+  // Every pack that holds pictures is sent brotli-compressed: their pixels are stored as they are.
+  const stored = { stored: true };
+  let best = smallestPng(bytes, stored);
   const original = decodeRgba(bytes);
   const palette = original && quantized(bytes, path);
   if (palette) {
-    const small = smallestPng(palette);
+    const small = smallestPng(palette, stored);
     const decoded = decodeRgba(small);
-    if (decoded && decoded.width === original.width && decoded.height === original.height && small.length < best.length)
-      best = small;
+    if (decoded && decoded.width === original.width && decoded.height === original.height) best = small;
   }
   if (cached) {
     mkdirSync(cacheDir, { recursive: true });
@@ -218,8 +221,9 @@ export function buildSite({ code, assets, strings, page, out, screenshots }) {
   const picture = (bytes, path) => pagePicture(bytes, path, pictureCache);
   for (const [name, pack] of Object.entries(buildPacks(assets, strings, picture))) {
     const kind = PACKS.find((p) => p.name === name);
-    // The first pack is mostly text; the others are pictures and sounds, compressed already.
-    build.packs.push({ name, file: hashed(`numbrel-${name}`, "data", pack.bytes, name === "first"), size: pack.bytes.length,
+    // Texts and stored pixels compress; sounds do not.
+    const compresses = name === "first" || name === "menus";
+    build.packs.push({ name, file: hashed(`numbrel-${name}`, "data", pack.bytes, compresses), size: pack.bytes.length,
                        holdsSplash: kind.holdsSplash, files: pack.files });
   }
 
