@@ -1,6 +1,7 @@
 #include "WebApp.h"
 
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdio>
 #include <memory>
@@ -184,6 +185,14 @@ void WebApp::afterTick() {
     // A swipe key typed during a move is played once the move is over.
     swipeKeys_->frame(engine::Director::get().getTotalTime());
     if (++ticks_ % kStorageCheckEvery == 0) engine::WebStorage::syncIfChanged();
+    // The moment the player can first do something: the scene after the splash takes input.
+    if (usableMs_ == 0.0) {
+        engine::Scene* scene = engine::Director::get().getRunningScene();
+        if (scene && !dynamic_cast<SplashScene*>(scene) && isSettled()) {
+            usableMs_ = emscripten_get_now();
+            engine::log("web: the game takes input %.0f ms after the page began loading", usableMs_);
+        }
+    }
 }
 
 void WebApp::onKey(const std::string& keyName) {
@@ -308,6 +317,8 @@ std::string WebApp::dump() const {
             .endArray();
         json.key("pixelRatio").value(backend_->pixelRatio());
         json.key("firstFrameMs").value(backend_->firstFrameMs());
+        json.key("usableMs").value(usableMs_);
+        json.key("heapBytes").value(static_cast<int64_t>(emscripten_get_heap_size()));
         const auto stats = backend_->frameStats();
         json.key("frames")
             .beginObject()

@@ -29,9 +29,10 @@ endif()
 # (-Oz: 640 KB of code against -O3's 890 KB, 218 KB against 260 KB sent). The picture decoder,
 # where start-up spends its time, stays at -O3 (see apps/web/CMakeLists.txt), so the first
 # frame and the hand-over to the menus are as quick as at -O3.
-set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
+set(NUMBREL_WEB_OPTIMISE "-Oz" CACHE STRING "The release page's optimisation level")
+set(CMAKE_C_FLAGS_RELEASE "${NUMBREL_WEB_OPTIMISE} -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "${NUMBREL_WEB_OPTIMISE} -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${NUMBREL_WEB_OPTIMISE}")
 # Debian's emscripten runs its JavaScript tools under the system's Node.js, which finds their
 # modules only through NODE_PATH: set for the link, so a plain cmake --build works too.
 if(IS_DIRECTORY /usr/share/nodejs)

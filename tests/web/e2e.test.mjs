@@ -305,6 +305,7 @@ test("frames keep coming in headless Chromium (figures for the README)", async (
   figures.meanFrameIntervalMs = Number(frames.meanIntervalMs.toFixed(2));
   figures.drawCalls = state.window.drawCalls;
   figures.quads = state.window.quads;
+  figures.heapBytes = state.web.heapBytes;
   for (const name of readdirSync(site)) {
     const file = join(site, name);
     if (!statSync(file).isFile()) continue;
@@ -1031,6 +1032,15 @@ function describe_messages() {
     });
 }
 
+// A first visit on a slow line, from the first byte (the page's time origin): the first frame
+// and the moment the scene after the splash takes input, each at most its goal plus the spread
+// measured over repeated runs of this test on the development machine (the line is emulated,
+// so the bytes' time is the same every run; what varies is the machine's start-up work).
+const SLOW_4G_GOALS = {
+  firstFrameMs: { goal: 2500, noise: 150 }, // 2,330-2,420 ms over 6 runs
+  usableMs: { goal: 5000, noise: 250 }, // 4,520-4,700 ms over 6 runs
+};
+
 test("figures on an emulated slow 4G line (1.6 Mbit/s, 150 ms)", async () => {
   const aContext = await phoneContext(browser);
   try {
@@ -1045,6 +1055,15 @@ test("figures on an emulated slow 4G line (1.6 Mbit/s, 150 ms)", async () => {
     figures.bytesBeforeFirstFrameSlow4g = (await evaluate(BYTES_BEFORE_FIRST_FRAME, session)).bytes;
     state = await waitFor("the menus' pack on slow 4G", (s) => s.web.splashReady, 60000, session);
     figures.splashReadySlow4gMs = Math.round(await evaluate("performance.now()", session));
+    state = await waitFor("the game to take input on slow 4G", (s) => s.web.usableMs > 0, 60000, session);
+    figures.usableSlow4gMs = Math.round(state.web.usableMs);
+    figures.bytesBeforeUsableSlow4g = await evaluate(`performance.getEntriesByType("resource").concat(performance.getEntriesByType("navigation"))
+      .filter((e) => e.responseEnd > 0 && e.responseEnd <= ${state.web.usableMs}).reduce((sum, e) => sum + e.transferSize, 0)`, session);
+    assert.equal(state.missingAssets, 0);
+    const measured = { firstFrameMs: state.web.firstFrameMs, usableMs: state.web.usableMs };
+    for (const [name, { goal, noise }] of Object.entries(SLOW_4G_GOALS))
+      assert.ok(measured[name] <= goal + noise, `${name} on slow 4G: ${Math.round(measured[name])} ms, the goal ${goal} ms ` +
+                `(+${noise} ms of noise); bytes before the first frame: ${figures.bytesBeforeFirstFrameSlow4g}`);
     // The rest at full speed, then a second visit on the slow line.
     await session.send("Network.emulateNetworkConditions", { ...slow, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await waitForEverything(session, { worker: true });
