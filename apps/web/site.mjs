@@ -15,8 +15,9 @@
 // - Pictures are written again for the page in a form that downloads faster (see pngpack.mjs:
 //   a 256-colour palette where pngquant keeps them close, else a lossless rewrite), their pixels
 //   stored uncompressed, since the pack around them is sent brotli-compressed, which packs them
-//   tighter than deflate; the asset folder itself is left as it is. The rewrites are kept by
-//   their input's hash beside the site.
+//   tighter than deflate. Sounds are encoded again at a phone speaker's rate (pageSound). The
+//   asset folder itself is left as it is; the rewrites are kept by their input's hash beside
+//   the site (SITE-cache).
 // - Files that compress (the code, the first and menus packs) also get a brotli copy (NAME.br)
 //   for the server to send to browsers that take it.
 // - Everything is read afresh on every run, so a file added to, changed in or removed from the
@@ -24,7 +25,8 @@
 //   untouched (same name, same time), and files of earlier builds are removed.
 import { createHash } from "node:crypto";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { basename, dirname, join, relative, sep } from "node:path";
 import { brotliCompressSync, constants as zlib } from "node:zlib";
 
@@ -87,13 +89,14 @@ function walk(dir, base = dir, out = []) {
  * The packs for an asset folder and a strings folder: { name: { files: [[path, offset, size]], bytes } }.
  * Paths are the page's own (/assets/..., /strings/...).
  */
-export function buildPacks(assetsDir, stringsDir, picture = (bytes) => bytes) {
+export function buildPacks(assetsDir, stringsDir, picture = (bytes) => bytes, sound = (bytes) => bytes) {
   const entries = Object.fromEntries(PACKS.map(({ name }) => [name, []]));
   for (const path of walk(assetsDir)) {
     const pack = packFor(path);
     if (!pack) continue;
     const bytes = readFileSync(join(assetsDir, path));
-    entries[pack].push({ pagePath: `/assets/${path}`, bytes: isPicture(path) ? picture(bytes, path) : bytes });
+    const shipped = isPicture(path) ? picture(bytes, path) : /\.mp3$/.test(path) ? sound(bytes, path) : bytes;
+    entries[pack].push({ pagePath: `/assets/${path}`, bytes: shipped });
   }
   for (const path of walk(stringsDir))
     entries.first.push({ pagePath: `/strings/${path}`, bytes: readFileSync(join(stringsDir, path)) });
@@ -115,13 +118,13 @@ export function buildPacks(assetsDir, stringsDir, picture = (bytes) => bytes) {
 }
 
 // How pictures are rewritten; a change here is a new key for every cached rewrite.
-const PICTURE_RECIPE = "pngquant --quality=80-100 --speed 1 --nofs 256; pngpack 2, stored";
+const PICTURE_RECIPE = "pngquant --quality=80-95 --speed 1 --nofs 256; pngpack 2, stored";
 let quantizerMissing = false;
 
 /** The picture quantized to a palette by pngquant, or null when it cannot keep it close. */
 function quantized(bytes, path) {
   if (quantizerMissing) return null;
-  const run = spawnSync("pngquant", ["--quality=80-100", "--speed", "1", "--nofs", "--strip", "256", "-"],
+  const run = spawnSync("pngquant", ["--quality=80-95", "--speed", "1", "--nofs", "--strip", "256", "-"],
                         { input: bytes, maxBuffer: 256 * 1024 * 1024 });
   if (run.error) {
     quantizerMissing = true;
@@ -137,11 +140,59 @@ function quantized(bytes, path) {
   return run.stdout;
 }
 
+/** What `make` gives for bytes, kept in the cache folder by the recipe and the bytes' hash. */
+function cachedBy(recipe, bytes, cacheDir, extension, make) {
+  const key = createHash("sha256").update(recipe).update(bytes).digest("hex").slice(0, 32);
+  const cached = cacheDir && join(cacheDir, `${key}.${extension}`);
+  if (cached && existsSync(cached)) return readFileSync(cached);
+  const made = make();
+  if (cached) {
+    mkdirSync(cacheDir, { recursive: true });
+    writeFileSync(`${cached}.tmp`, made);
+    renameSync(`${cached}.tmp`, cached);
+  }
+  return made;
+}
+
+// A phone's speaker plays one channel of little more than voice's range: 48 kbit/s mono (at
+// 32 kHz, as LAME picks for that rate) is half of what the desktop's files carry.
+const SOUND_ARGUMENTS = ["--quiet", "--mp3input", "-b", "48", "-m", "m"];
+const SOUND_RECIPE = `lame ${SOUND_ARGUMENTS.join(" ")}`;
+let encoderMissing = false;
+
+/** A sound as the page ships it: encoded again at the phone's rate, or as it is when that fails. */
+export function pageSound(bytes, path, cacheDir) {
+  if (encoderMissing || bytes.length === 0) return bytes;
+  return cachedBy(SOUND_RECIPE, bytes, cacheDir, "mp3", () => {
+    // Through files, so LAME can go back and write its tag (the encoder's delay and padding).
+    const folder = mkdtempSync(join(tmpdir(), "numbrel-sound-"));
+    try {
+      writeFileSync(join(folder, "in.mp3"), bytes);
+      const run = spawnSync("lame", [...SOUND_ARGUMENTS, join(folder, "in.mp3"), join(folder, "out.mp3")]);
+      if (run.error) {
+        encoderMissing = true;
+        console.warn(`site: lame did not run (${run.error.code || run.error.message}; apt-get install lame): ` +
+                     "sounds are shipped as the desktop's");
+        return bytes;
+      }
+      const out = run.status === 0 && existsSync(join(folder, "out.mp3")) ? readFileSync(join(folder, "out.mp3")) : null;
+      if (!out || out.length === 0) {
+        console.warn(`site: lame could not encode ${path} again (status ${run.status}); shipped as it is`);
+        return bytes;
+      }
+      return out.length < bytes.length ? out : bytes;
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}
+
 /** The picture as the page ships it: the smallest of its lossless rewrite and its palette form. */
 export function pagePicture(bytes, path, cacheDir) {
-  const key = createHash("sha256").update(PICTURE_RECIPE).update(bytes).digest("hex").slice(0, 32);
-  const cached = cacheDir && join(cacheDir, `${key}.png`);
-  if (cached && existsSync(cached)) return readFileSync(cached);
+  return cachedBy(PICTURE_RECIPE, bytes, cacheDir, "png", () => shrinkPicture(bytes, path));
+}
+
+function shrinkPicture(bytes, path) {
   // Every pack that holds pictures is sent brotli-compressed: their pixels are stored as they are.
   const stored = { stored: true };
   let best = smallestPng(bytes, stored);
@@ -151,11 +202,6 @@ export function pagePicture(bytes, path, cacheDir) {
     const small = smallestPng(palette, stored);
     const decoded = decodeRgba(small);
     if (decoded && decoded.width === original.width && decoded.height === original.height) best = small;
-  }
-  if (cached) {
-    mkdirSync(cacheDir, { recursive: true });
-    writeFileSync(`${cached}.tmp`, best);
-    renameSync(`${cached}.tmp`, cached);
   }
   return best;
 }
@@ -208,7 +254,7 @@ export function buildSite({ code, assets, strings, page, out, screenshots }) {
     if (compresses && brotliBeside(out, name, bytes)) written.add(`${name}.br`);
     return name;
   };
-  const pictureCache = join(dirname(out), `${basename(out)}-pictures`);
+  const cache = join(dirname(out), `${basename(out)}-cache`);
 
   const js = readFileSync(join(code, "numbrel.js"));
   const wasm = readFileSync(join(code, "numbrel.wasm"));
@@ -218,8 +264,9 @@ export function buildSite({ code, assets, strings, page, out, screenshots }) {
     sizes: { js: js.length, wasm: wasm.length },
     packs: [],
   };
-  const picture = (bytes, path) => pagePicture(bytes, path, pictureCache);
-  for (const [name, pack] of Object.entries(buildPacks(assets, strings, picture))) {
+  const picture = (bytes, path) => pagePicture(bytes, path, cache);
+  const sound = (bytes, path) => pageSound(bytes, path, cache);
+  for (const [name, pack] of Object.entries(buildPacks(assets, strings, picture, sound))) {
     const kind = PACKS.find((p) => p.name === name);
     // Texts and stored pixels compress; sounds do not.
     const compresses = name === "first" || name === "menus";
