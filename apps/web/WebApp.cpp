@@ -194,7 +194,8 @@ void WebApp::afterTick() {
             if (handOverFrame_ == 0) handOverFrame_ = backend_->framesDrawn() + 1;
             if (handedOverMs_ == 0.0 && backend_->framesDrawn() >= handOverFrame_) {
                 handedOverMs_ = emscripten_get_now();
-                engine::log("web: the splash handed over %.0f ms after the page began loading", handedOverMs_);
+                engine::log("web: the splash handed over %.0f ms after the page began loading",
+                            handedOverMs_);
             }
             if (handedOverMs_ != 0.0 && isSettled()) {
                 usableMs_ = emscripten_get_now();

@@ -11,7 +11,9 @@
 //   is there. A picture that ships later is present in the first pack as its header alone (the
 //   engine reads headers at launch and pixels when first drawn); a sound as an empty file.
 //   "sounds" (the effects beyond the few the first moments play) follows "menus" without
-//   holding the splash, so a slow line reaches the menus sooner.
+//   holding the splash, so a slow line reaches the menus sooner. The texts: English in the
+//   first pack, every other language's table in a pack of its own ("text-de", ...), which the
+//   page fetches beside the first pack for the player's language and after the others for the rest.
 // - Pictures are written again for the page in a form that downloads faster (see pngpack.mjs:
 //   a 256-colour palette where pngquant keeps them close, else a lossless rewrite), their pixels
 //   stored uncompressed, since the pack around them is sent brotli-compressed, which packs them
@@ -98,22 +100,31 @@ export function buildPacks(assetsDir, stringsDir, picture = (bytes) => bytes, so
     const shipped = isPicture(path) ? picture(bytes, path) : /\.mp3$/.test(path) ? sound(bytes, path) : bytes;
     entries[pack].push({ pagePath: `/assets/${path}`, bytes: shipped });
   }
-  for (const path of walk(stringsDir))
-    entries.first.push({ pagePath: `/strings/${path}`, bytes: readFileSync(join(stringsDir, path)) });
+  // English (every table's fallback) comes first; each other language's table is a small pack
+  // of its own, fetched beside the first pack for the player's language and later for the rest.
+  const texts = [];
+  for (const path of walk(stringsDir)) {
+    const entry = { pagePath: `/strings/${path}`, bytes: readFileSync(join(stringsDir, path)) };
+    const table = /^([A-Za-z]{2,3}(-[A-Za-z]{4})?)\.txt$/.exec(path)?.[1];
+    if (!table || table === "en") entries.first.push(entry);
+    else texts.push({ name: `text-${table}`, table, entries: [entry] });
+  }
   // Stand-ins for what comes later, so the game finds every name at launch.
   for (const { name: pack } of PACKS.slice(1))
     for (const { pagePath, bytes } of entries[pack])
       entries.first.push({ pagePath, bytes: isPicture(pagePath) ? laterPicture(bytes, pagePath) : Buffer.alloc(0) });
   const packs = {};
-  for (const { name } of PACKS) {
+  const put = (name, list, extra = {}) => {
     const files = [];
     let offset = 0;
-    for (const { pagePath, bytes } of entries[name]) {
+    for (const { pagePath, bytes } of list) {
       files.push([pagePath, offset, bytes.length]);
       offset += bytes.length;
     }
-    packs[name] = { files, bytes: Buffer.concat(entries[name].map((e) => e.bytes)) };
-  }
+    packs[name] = { files, bytes: Buffer.concat(list.map((e) => e.bytes)), ...extra };
+  };
+  for (const { name } of PACKS) put(name, entries[name]);
+  for (const { name, table, entries: list } of texts) put(name, list, { table });
   return packs;
 }
 
@@ -269,9 +280,11 @@ export function buildSite({ code, assets, strings, page, out, screenshots }) {
   for (const [name, pack] of Object.entries(buildPacks(assets, strings, picture, sound))) {
     const kind = PACKS.find((p) => p.name === name);
     // Texts and stored pixels compress; sounds do not.
-    const compresses = name === "first" || name === "menus";
-    build.packs.push({ name, file: hashed(`numbrel-${name}`, "data", pack.bytes, compresses), size: pack.bytes.length,
-                       holdsSplash: kind.holdsSplash, files: pack.files });
+    const compresses = name === "first" || name === "menus" || Boolean(pack.table);
+    const entry = { name, file: hashed(`numbrel-${name}`, "data", pack.bytes, compresses), size: pack.bytes.length,
+                    holdsSplash: Boolean(kind?.holdsSplash), files: pack.files };
+    if (pack.table) entry.table = pack.table;
+    build.packs.push(entry);
   }
 
   // The icons, drawn by the asset generator; their names stay, the server revalidates them.

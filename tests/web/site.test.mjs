@@ -107,6 +107,37 @@ describe("packs", () => {
   });
 });
 
+test("English is in the first pack, and every other language's table in a small pack of its own", () => {
+  const tables = mkdtempSync(join(tmpdir(), "numbrel-strings-"));
+  const there = mkdtempSync(join(tmpdir(), "numbrel-site-texts-"));
+  try {
+    const texts = { "en.txt": "HELLO = Hello", "de.txt": "HELLO = Hallo", "zh-Hant.txt": "HELLO = 你好", "glossary.txt": "words" };
+    for (const [name, text] of Object.entries(texts)) writeFileSync(join(tables, name), text);
+    const b = buildSite({ code, assets, strings: tables, page: PAGE, out: there });
+    const read = (pack) => {
+      const bytes = readFileSync(join(there, pack.file));
+      return Object.fromEntries(pack.files.map(([path, offset, size]) => [path, bytes.subarray(offset, offset + size).toString()]));
+    };
+    const first = read(b.packs[0]);
+    assert.equal(first["/strings/en.txt"], "HELLO = Hello");
+    assert.equal(first["/strings/glossary.txt"], "words");
+    assert.equal(first["/strings/de.txt"], undefined, "another language's table in the first pack");
+    for (const [table, text] of [["de", "HELLO = Hallo"], ["zh-Hant", "HELLO = 你好"]]) {
+      const pack = b.packs.find((p) => p.table === table);
+      assert.ok(pack, `no pack for ${table}`);
+      assert.equal(pack.holdsSplash, false);
+      assert.deepEqual(read(pack), { [`/strings/${table}.txt`]: text });
+    }
+    // The first worker leaves them to the page, which fetches each as it needs it.
+    const worker = readFileSync(join(there, "sw.js"), "utf8");
+    for (const pack of b.packs.filter((p) => p.table)) assert.ok(worker.includes(pack.file));
+  } finally {
+    rmSync(tables, { recursive: true, force: true });
+    rmSync(there, { recursive: true, force: true });
+    rmSync(`${there}-cache`, { recursive: true, force: true });
+  }
+});
+
 describe("header-only pictures", () => {
   test("keep the signature and header chunk, name their file, and hold no pixels", () => {
     const whole = png(7, 3);
