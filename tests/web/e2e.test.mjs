@@ -1038,11 +1038,12 @@ function describe_messages() {
 // its noise. The line is emulated, so the bytes take the same time in every run; what varies
 // is the machine's own work, and a loaded machine only ever makes it slower: the visit is made
 // again (up to three times, each cold, in a context of its own) and the best figure counts.
-// Noise: the spread of the best of three over 5 runs of this test on the development machine.
+// Noise: the spread of that best figure over the runs on the development machine while other
+// builds loaded it (first frame 2,280-2,590 ms, hand-over 4,490-4,830 ms over 7 runs).
 const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
 const SLOW_4G_GOALS = {
-  firstFrameMs: { goal: 2500, noise: 120 },
-  handedOverMs: { goal: 5000, noise: 150 },
+  firstFrameMs: { goal: 2500, noise: 300 },
+  handedOverMs: { goal: 5000, noise: 350 },
 };
 const SLOW_4G_VISITS = 3;
 
