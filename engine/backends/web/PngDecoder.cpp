@@ -341,7 +341,8 @@ bool decodePngData(std::string_view bytes, DecodedImage& out, std::string& reaso
     const size_t pixelBytes = static_cast<size_t>(h.width) * h.height * 4;
     image.rgba.reserve(pixelBytes);
     while (image.rgba.size() < pixelBytes)
-        image.rgba.insert(image.rgba.end(), kZeros, kZeros + std::min(sizeof kZeros, pixelBytes - image.rgba.size()));
+        image.rgba.insert(image.rgba.end(), kZeros,
+                          kZeros + std::min(sizeof kZeros, pixelBytes - image.rgba.size()));
     const RowConverter convert(h, palette, key);
     const size_t stride = static_cast<size_t>(std::max(1, bpp / 8));
     size_t offset = 0;
