@@ -7,15 +7,15 @@
 //   changes under an old name (with the service worker and the manifest).
 // - The data is cut into packs by when the game needs it (see packFor): the first pack holds what
 //   the game reads at launch and the splash draws; "menus" holds the menus' and the first level's
-//   art and the sounds of its first moments, which the splash waits for; "music" comes last and each track starts when it
-//   is there. A picture that ships later is present in the first pack as its header alone (the
+//   art and the sounds of its first moments, which the splash waits for; "music" comes last and
+//   each track starts when it is there. A picture that ships later is present in the first pack as its header alone (the
 //   engine reads headers at launch and pixels when first drawn); a sound as an empty file.
 //   "sounds" (the effects beyond the few the first moments play) follows "menus" without
 //   holding the splash, so a slow line reaches the menus sooner. The texts: English in the
 //   first pack, every other language's table in a pack of its own ("text-de", ...), which the
 //   page fetches beside the first pack for the player's language and after the others for the rest.
 // - Pictures are written again for the page in a form that downloads faster (see pngpack.mjs:
-//   a 256-colour palette where pngquant keeps them close, else a lossless rewrite), their pixels
+//   a palette of at most 256 colours where pngquant keeps them close, else a lossless rewrite), their pixels
 //   stored uncompressed, since the pack around them is sent brotli-compressed, which packs them
 //   tighter than deflate. Sounds are encoded again at a phone speaker's rate (pageSound). The
 //   asset folder itself is left as it is; the rewrites are kept by their input's hash beside
