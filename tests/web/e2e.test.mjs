@@ -1053,6 +1053,7 @@ const SLOW_4G_GOALS = {
   handedOverMs: { goal: 5000, noise: 350 },
 };
 const SLOW_4G_VISITS = 3;
+const HOLD_SPEED_GOALS = process.env.NUMBREL_WEB_SPEED_GOALS === "1";
 
 async function coldVisitOnSlow4g(aContext) {
   const aPage = await aContext.newPage();
@@ -1091,10 +1092,15 @@ test("figures on an emulated slow 4G line (1.6 Mbit/s down, 750 kbit/s up, 150 m
     figures.bytesBeforeFirstFrameSlow4g = last.visit.bytesBeforeFirstFrame;
     figures.bytesBeforeHandOverSlow4g = last.visit.bytesBeforeHandOver;
     figures.slow4gVisits = visits.length;
-    for (const [name, { goal, noise }] of Object.entries(SLOW_4G_GOALS))
+    // Speed is a figure of the machine: the suite records it, and `scripts/web --speed` (the
+    // benchmarks) holds it to its goal.
+    for (const [name, { goal, noise }] of Object.entries(SLOW_4G_GOALS)) {
+      console.log(`slow 4G ${name}: best ${Math.round(best(name))} ms of ${visits.length} cold visits (goal ${goal} ms)`);
+      if (!HOLD_SPEED_GOALS) continue;
       assert.ok(best(name) <= goal + noise, `${name} on slow 4G: ${visits.map((v) => Math.round(v[name])).join(", ")} ms ` +
                 `in ${visits.length} cold visits, the goal ${goal} ms (+${noise} ms of noise); bytes before the first frame: ` +
                 `${last.visit.bytesBeforeFirstFrame}, before the hand-over: ${last.visit.bytesBeforeHandOver}`);
+    }
     // The rest at full speed, then a second visit on the slow line.
     const { aPage, session } = last;
     await session.send("Network.emulateNetworkConditions", { ...SLOW_4G, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
