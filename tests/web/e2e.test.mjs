@@ -1005,6 +1005,32 @@ test("a game hidden and then closed comes back behind its pause panel and plays 
   }
 });
 
+test("a plain reload of a visible page mid-level brings the game back at its last move", async () => {
+  const aContext = await phoneContext(browser);
+  try {
+    const game = await openAsReturningPlayer(aContext);
+    await playLevelByKeys(game, "levelSquare4");
+    let last;
+    for (const key of ["ArrowUp", "ArrowLeft", "ArrowDown"]) last = await moveByKey(game, key);
+    // Never hidden: each settled move is written, and the write reaches the browser's storage
+    // within a few frames, before anything asks the page to go.
+    let stored = await storedResume(game.session);
+    for (const start = Date.now(); !stored.same && Date.now() - start < 5000; stored = await storedResume(game.session))
+      await game.page.waitForTimeout(100);
+    assert.deepEqual(stored, { stored: true, inPage: true, same: true }, "the last move is not in the browser's storage");
+    assert.equal((await dump(game.session)).web.background, false);
+
+    await game.page.reload();
+    const state = await waitFor("the game to come back", (s) => s.scene === "game" && s.web.resume.holding, SLOW,
+                                game.session);
+    assert.equal(movesOf(state), movesOf(last), "not the board, score and queue of the last move");
+    assert.deepEqual([state.game.levelIndex, state.game.goalProgress, state.game.queue],
+                     [last.game.levelIndex, last.game.goalProgress, last.game.queue]);
+  } finally {
+    await aContext.close();
+  }
+});
+
 describe_messages();
 function describe_messages() {
   const cases = [
