@@ -1074,8 +1074,8 @@ void gameSceneStarting() {
     if (!app) return;
     engine::Director& director = engine::Director::get();
     s.record = GameRecord{};
-    // Room for a long game's inputs up front, so recording never reallocates mid-game (a
-    // fixed-step game merges its ticks; a window's varying frames add one event each).
+    // Room for a long game's inputs up front, so recording never reallocates mid-game (frames
+    // of one length fold into one event; a window's clock moves in whole steps, so they do).
     s.record.events.reserve(kReservedEvents);
     if (const engine::View* view = director.getView()) {
         s.record.width = view->getFrameSize().width;

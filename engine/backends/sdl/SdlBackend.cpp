@@ -481,8 +481,9 @@ int SdlBackend::run(Application& app) {
 
         const Uint64 now = SDL_GetPerformanceCounter();
         // After a stall (a dragged window, a breakpoint) the game moves on one short frame.
-        const double dt = std::min(static_cast<double>(now - last) / frequency, kLongestFrame);
+        const double realDt = std::min(static_cast<double>(now - last) / frequency, kLongestFrame);
         last = now;
+        const double dt = director.isAnimating() ? clock_.advance(realDt) : 0.0;
 
         if (!director.isAnimating()) {
             // In the background nothing ticks; a visible window still shows its last picture.

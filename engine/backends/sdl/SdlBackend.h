@@ -17,6 +17,7 @@
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/Application.h"
 #include "engine/core/DrawList.h"
+#include "engine/core/FrameClock.h"
 #include "engine/core/Input.h"
 #include "engine/core/Types.h"
 
@@ -140,6 +141,7 @@ private:
     Vec2 lastTouch_;
     double fps_ = 0.0;
     uint64_t framesDrawn_ = 0;
+    FrameClock clock_; // the game's time, in whole steps
     int lastQuads_ = 0;
     struct ScreenshotRequest {
         std::string path;
