@@ -214,6 +214,8 @@ SavedGame captureState(const GameScene& scene) {
     if (const GameApp* app = GameApp::get()) {
         g.selection.musicTrack = std::max(app->bgmTrack, 0);
         g.selection.musicPlaying = app->bgmAudioId != engine::AudioEngine::kInvalidId;
+        if (g.selection.musicPlaying)
+            g.musicPosition = std::max(0.0, engine::AudioEngine::getCurrentTime(app->bgmAudioId));
     }
     g.board = scene.board;
     g.started = !scene.awaitingStart();
@@ -320,6 +322,11 @@ void saveGame() {
         now.board = *s.frameBoard;
         now.randomState = s.frameRandom.exportState();
         now.inFlight = s.inFlight;
+        // The track as it was at that frame: the frames played again move it on.
+        double played = 0.0;
+        for (const InFlight::Frames& f : s.inFlight.frames)
+            played += static_cast<double>(f.dt) * f.count;
+        now.musicPosition = std::max(0.0, now.musicPosition - played);
     }
     writeState(now);
 }
@@ -678,6 +685,10 @@ bool rebuildFromState(const SavedGame& g, std::string& why) {
     }
     // The scene's making may have drawn (its music): the game draws on from the saved stream.
     engine::sharedRandom().importState(g.randomState);
+    // Its track plays on from where it was, so it ends (and the next is drawn) when it would have.
+    if (g.musicPosition > 0.0 && g.selection.musicPlaying && app->bgmTrack == g.selection.musicTrack &&
+        app->bgmAudioId != engine::AudioEngine::kInvalidId)
+        engine::AudioEngine::setCurrentTime(app->bgmAudioId, g.musicPosition);
     s.lastSaved = start;
     s.lastKey = keyOf(scene->board);
     s.frameBoard = scene->board;

@@ -119,7 +119,9 @@ std::string writeSavedGame(const SavedGame& g) {
         << (s.calendarReady ? 1 : 0) << "\nmonth";
     for (int32_t v : s.monthProgress)
         out << ' ' << v;
-    out << "\nmusic " << s.musicTrack << ' ' << (s.musicPlaying ? 1 : 0) << "\n";
+    out << "\nmusic " << s.musicTrack << ' ' << (s.musicPlaying ? 1 : 0);
+    if (g.musicPosition > 0.0) out << ' ' << exactDouble(g.musicPosition);
+    out << "\n";
     out << "setup " << b.setup.goalType << ' ' << b.setup.goalValue << ' ' << b.setup.levelIndex << ' '
         << (b.setup.endless ? 1 : 0) << ' ' << exactFloat(b.setup.goalTime) << "\n";
     out << "chances " << b.chances.minNumber << ' ' << b.chances.maxNumber << ' ' << b.chances.mimic << ' '
@@ -209,15 +211,18 @@ std::optional<SavedGame> parseSavedGame(const std::string& text, ParseError& err
         if (!toInt(w[i], kIntMin, kIntMax, v)) return fail("a month number is out of range");
         s.monthProgress.push_back(v);
     }
-    if (!next("music", 2) || !toInt(w[1], -1, 100, s.musicTrack) || !toFlag(w[2], s.musicPlaying))
-        return fail("expected \"music TRACK PLAYING\"");
+    // (The position came later: a state without it hears its track from the start.)
+    if (!next("music", -1) || (w.size() != 3 && w.size() != 4) || !toInt(w[1], -1, 100, s.musicTrack) ||
+        !toFlag(w[2], s.musicPlaying) || (w.size() == 4 && !toReal(w[3], g.musicPosition, 0.0, 1.0e6)))
+        return fail("expected \"music TRACK PLAYING [SECONDS]\"");
     if (!next("setup", 5) || !toInt(w[1], 0, 10000, b.setup.goalType) ||
         !toInt(w[2], kIntMin, kIntMax, b.setup.goalValue) || !toInt(w[3], -1, 10000, b.setup.levelIndex) ||
         !toFlag(w[4], b.setup.endless) || !toReal(w[5], b.setup.goalTime, 0.0f, 1.0e6f))
         return fail("expected \"setup\" and five numbers in range");
+    // -1: a kind of tile held back while a teaching tile is dealt (a daily level's first tiles).
     if (!next("chances", 5) || !toInt(w[1], -9, 9, b.chances.minNumber) ||
-        !toInt(w[2], -9, 9, b.chances.maxNumber) || !toInt(w[3], 0, 100, b.chances.mimic) ||
-        !toInt(w[4], 0, 100, b.chances.stuck) || !toInt(w[5], 0, 100, b.chances.star))
+        !toInt(w[2], -9, 9, b.chances.maxNumber) || !toInt(w[3], -1, 100, b.chances.mimic) ||
+        !toInt(w[4], -1, 100, b.chances.stuck) || !toInt(w[5], -1, 100, b.chances.star))
         return fail("expected \"chances\" and five numbers in range");
     for (int d = 0; d < rules::kRowCount; ++d) {
         int32_t theme = 0;

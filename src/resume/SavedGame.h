@@ -44,6 +44,9 @@ struct SavedGame {
     /// START was pressed: the game comes back playing (behind the pause panel), else on its
     /// instructions panel.
     bool started = true;
+    /// Seconds the background track had played (0: from its start, or not known), so a game
+    /// brought back hears it on from there and its end comes when it would have.
+    double musicPosition = 0.0;
     InFlight inFlight;
     friend bool operator==(const SavedGame&, const SavedGame&) = default;
 };
