@@ -26,7 +26,7 @@ std::vector<char32_t> listedCharacters() {
     return codes;
 }
 
-// Font name -> the system file it was cut from.
+// Font name -> the system file it was cut from ("file.ttc#N": face N of a collection).
 std::map<std::string, std::string> sources() {
     std::ifstream in(kBuild + "/fonts/sources.txt");
     std::map<std::string, std::string> found;
@@ -38,8 +38,13 @@ std::map<std::string, std::string> sources() {
 
 struct Face {
     FT_Face face = nullptr;
-    Face(FT_Library library, const std::string& path) {
-        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) face = nullptr;
+    Face(FT_Library library, std::string path) {
+        long index = 0;
+        if (const size_t mark = path.rfind('#'); mark != std::string::npos) {
+            index = std::stol(path.substr(mark + 1));
+            path.erase(mark);
+        }
+        if (FT_New_Face(library, path.c_str(), index, &face) != 0) face = nullptr;
     }
     ~Face() {
         if (face) FT_Done_Face(face);
@@ -71,7 +76,7 @@ TEST(CutFonts, EveryListedCharacterDrawsAsInTheWholeFont) {
     const std::vector<char32_t> codes = listedCharacters();
     const std::map<std::string, std::string> whole = sources();
     ASSERT_GT(codes.size(), 95u) << "the build's list of characters (build numbrel_assets)";
-    ASSERT_EQ(whole.size(), 4u) << "the build's list of cut fonts";
+    ASSERT_EQ(whole.size(), 5u) << "the build's list of cut fonts";
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     for (const auto& [name, source] : whole) {

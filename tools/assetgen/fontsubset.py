@@ -11,6 +11,8 @@
                        --font NAME=PATH[:PATH...]...
       Writes each font NAME into DIR holding only those characters (of the ones it has), from the
       first PATH that exists; the manifest names that PATH for each font ("NAME PATH" a line).
+      "PATH#N" is face N of a collection (.ttc), written as a single font; a collection named
+      without a face gives its first.
       Every font keeps every listed character it has, so the chain of fallback fonts picks the
       same face for each character as the whole fonts do. A font marked
       "NAME!" is required; any other that is not on the system is left out with a warning (its
@@ -111,11 +113,35 @@ def subset_options(subset):
     return options
 
 
+def split_face(path):
+    """"file.ttc#2" -> ("file.ttc", 2); a path without a face number is face 0."""
+    file, mark, number = path.rpartition("#")
+    if mark and number.isdigit():
+        return file, int(number)
+    return path, 0
+
+
+def is_collection(path):
+    with open(path, "rb") as f:
+        return f.read(4) == b"ttcf"
+
+
 def cut(subset, source, target, codes):
     from fontTools.ttLib import TTFont
 
+    from fontTools.ttLib import TTLibError
+
+    path, face = split_face(source)
     # The source's own date stays, so the same inputs give the same bytes.
-    font = TTFont(source, lazy=False, recalcTimestamp=False)
+    try:
+        if is_collection(path):
+            font = TTFont(path, fontNumber=face, lazy=False, recalcTimestamp=False)
+        elif face:
+            raise SystemExit(f"fontsubset: {path} is a single font, it has no face {face}")
+        else:
+            font = TTFont(path, lazy=False, recalcTimestamp=False)
+    except TTLibError as e:
+        raise SystemExit(f"fontsubset: {source}: {e}")
     have = set(font.getBestCmap())
     keep = sorted(codes & have)
     subsetter = subset.Subsetter(options=subset_options(subset))
@@ -166,7 +192,7 @@ def main():
         name, _, paths = font_entry.partition("=")
         required = name.endswith("!")
         name = name.rstrip("!")
-        source = next((p for p in paths.split(":") if os.path.isfile(p)), None)
+        source = next((p for p in paths.split(":") if os.path.isfile(split_face(p)[0])), None)
         target = os.path.join(args.out_dir, name)
         if source is None:
             print(f"fontsubset: font {name} not found on this system ({paths})", file=sys.stderr)
@@ -176,7 +202,8 @@ def main():
             continue
         kept = cut(subset, source, target, codes)
         manifest.append(f"{name} {source}\n")
-        print(f"fontsubset: {name}: {kept} characters, {os.path.getsize(source)} -> {os.path.getsize(target)} bytes")
+        print(f"fontsubset: {name}: {kept} characters from {source}, "
+              f"{os.path.getsize(split_face(source)[0])} -> {os.path.getsize(target)} bytes")
     if failed:
         return 1
     if args.manifest:

@@ -3,6 +3,11 @@
 // browser build here. The browser's fonts cover Chinese, Japanese, Korean and Cyrillic on every
 // phone, so the game's large font files stay out of the page's download. Chosen by the web
 // build's CMake.
+//
+// The CJK texts are drawn bold, as the native builds' cut faces are, and in the region's own
+// family first (the same Noto Sans CJK faces where the system has them, then the platforms' own
+// CJK sans faces), so each language gets its regional glyph forms rather than whichever CJK font
+// the browser reaches first.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,22 +17,29 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/graphics/OutlineFont.h"
 #include "engine/graphics/OutlineFontFace.h"
 
 namespace engine {
 namespace {
 
 // The face each of the game's font files stands for; the browser picks a font of the system
-// that has the glyphs.
+// that has the glyphs, the families listed first where it has them.
 struct Face {
     const char* file;
-    const char* weight; // CSS font weight
+    const char* language; // the texts' writing system (OutlineFont::getLanguage()); "" for any
+    const char* weight;   // CSS font weight
+    const char* families; // CSS families ahead of sans-serif
 };
 const Face kFaces[] = {
-    {"DroidSansFallback.ttf", "normal"},
-    {"MTLmr3m.ttf", "normal"},
-    {"UnDotumBold.ttf", "bold"},
-    {"Neris-Black.otf", "900"},
+    {"DroidSansFallback.ttf", "zh-Hant", "bold",
+     "\"Noto Sans CJK TC\", \"Noto Sans TC\", \"PingFang TC\", \"Microsoft JhengHei\", "},
+    {"DroidSansFallback.ttf", "", "bold",
+     "\"Noto Sans CJK SC\", \"Noto Sans SC\", \"PingFang SC\", \"Microsoft YaHei\", "},
+    {"MTLmr3m.ttf", "", "bold", "\"Noto Sans CJK JP\", \"Noto Sans JP\", \"Hiragino Sans\", \"Yu Gothic\", "},
+    {"UnDotumBold.ttf", "", "bold",
+     "\"Noto Sans CJK KR\", \"Noto Sans KR\", \"Apple SD Gothic Neo\", \"Malgun Gothic\", "},
+    {"Neris-Black.otf", "", "900", ""},
 };
 
 // clang-format off
@@ -139,12 +151,17 @@ long outlineFaceSizeStep(float size) {
 
 std::unique_ptr<OutlineFace> openOutlineFace(const std::string& fontFile, float size) {
     const long pixels = outlineFaceSizeStep(size);
-    std::string weight = "normal";
-    for (const Face& f : kFaces)
-        if (fontFile == f.file) weight = f.weight;
+    const std::string& language = OutlineFont::getLanguage();
+    std::string weight = "normal", families;
+    for (const Face& f : kFaces) {
+        if (fontFile != f.file || (*f.language && language != f.language)) continue;
+        weight = f.weight;
+        families = f.families;
+        break;
+    }
     if (announced().insert(fontFile).second)
         log("font %s is drawn by the browser's own fonts", fontFile.c_str());
-    const std::string css = weight + " " + std::to_string(pixels) + "px sans-serif";
+    const std::string css = weight + " " + std::to_string(pixels) + "px " + families + "sans-serif";
 
     auto face = std::make_unique<CanvasFace>(css);
     face->path = css;
