@@ -61,8 +61,8 @@ class ShippedFonts(unittest.TestCase):
     def setUpClass(cls):
         cls.glyphs = read_glyphs(os.path.join(BUILD, "fonts", "glyphs.txt"))
         with open(os.path.join(BUILD, "fonts", "sources.txt")) as f:
-            cls.sources = dict(line.split(" ", 1) for line in f.read().splitlines())
-        cls.sources = {name: path.strip() for name, path in cls.sources.items()}
+            # "NAME PATH" or "NAME PATH ASCENT DESCENT" (the line it was given).
+            cls.sources = dict(line.split()[:2] for line in f.read().splitlines() if line.strip())
 
     def test_every_language_font_is_cut(self):
         # The chain the labels use: DejaVu behind every font, and each language's own.
@@ -176,7 +176,7 @@ class Fixtures(unittest.TestCase):
         # U+4ECA has a form of its own in each region's face.
         self.write("strings/xx.txt", "NOW = \u4ECA\n")
         fonts = ("DejaVuSans-Bold.ttf!=" + DEJAVU, "Ja.ttf=" + CJK_BOLD + "#0", "Sc.ttf=" + CJK_BOLD + "#2",
-                 "First.ttf=" + CJK_BOLD)
+                 "First.ttf=" + CJK_BOLD, "Lined.ttf=/nowhere/Gone.ttf@2,1:" + CJK_BOLD + "#1@0.963,0.25")
         result = self.cut(fonts=fonts)
         self.assertEqual(result.returncode, 0, result.stderr)
         ja, sc, first = (TTFont(os.path.join(self.fonts, n)) for n in ("Ja.ttf", "Sc.ttf", "First.ttf"))
@@ -185,8 +185,20 @@ class Fixtures(unittest.TestCase):
         self.assertEqual(first["name"].getDebugName(1), "Noto Sans CJK JP", "no face named: the first")
         self.assertIn(0x4ECA, ja.getBestCmap())
         self.assertNotEqual(ja.getBestCmap()[0x4ECA], sc.getBestCmap()[0x4ECA])
-        # A missing face, or a face of a single font, is a mistake in the list, not a warning.
-        for bad in ("Bad.ttf=" + CJK_BOLD + "#99", "Bad.ttf=" + DEJAVU + "#1"):
+        # The line given to the candidate that was found, and only to it; the manifest says so.
+        lined = TTFont(os.path.join(self.fonts, "Lined.ttf"))
+        self.assertEqual((lined["hhea"].ascent, lined["hhea"].descent, lined["hhea"].lineGap), (963, -250, 0))
+        self.assertEqual(ja["hhea"].ascent, TTFont(CJK_BOLD, fontNumber=0)["hhea"].ascent)
+        manifest = os.path.join(self.dir, "sources.txt")
+        self.assertEqual(run("subset", "--glyphs", self.glyphs, "--out-dir", self.fonts, "--manifest", manifest,
+                             "--font", "Lined.ttf=" + CJK_BOLD + "#1@0.963,0.25", "--font", "Ja.ttf=" + CJK_BOLD + "#0",
+                             check=False).returncode, 0)
+        with open(manifest) as f:
+            self.assertEqual(f.read().splitlines(), ["Lined.ttf %s#1 0.963 0.25" % CJK_BOLD, "Ja.ttf %s#0" % CJK_BOLD])
+        # A missing face, a face of a single font or a line that is no line is a mistake in the
+        # list, not a warning.
+        for bad in ("Bad.ttf=" + CJK_BOLD + "#99", "Bad.ttf=" + DEJAVU + "#1", "Bad.ttf=" + DEJAVU + "@big",
+                    "Bad.ttf=" + DEJAVU + "@0,0.2"):
             result = self.cut(fonts=("DejaVuSans-Bold.ttf!=" + DEJAVU, bad))
             self.assertNotEqual(result.returncode, 0, bad)
             self.assertIn("fontsubset:", result.stderr)
