@@ -575,8 +575,9 @@ std::string boardKey(const Value& dump) {
     for (const char* direction : {"up", "right", "down", "left"}) {
         key += direction;
         for (const Value& slot : game["rows"][direction].items)
-            key += " " + std::to_string(static_cast<int>(slot["n"].number)) + (slot["stuck"].flag ? "s" : "") +
-                   (slot["mimic"].flag ? "m" : "") + (slot["star"].flag ? "*" : "");
+            key += " " + std::to_string(static_cast<int>(slot["n"].number)) +
+                   (slot["stuck"].flag ? "s" : "") + (slot["mimic"].flag ? "m" : "") +
+                   (slot["star"].flag ? "*" : "");
         key += game["locked"][direction].flag ? " locked; " : "; ";
     }
     key += "queue";
@@ -625,8 +626,10 @@ TEST_F(DesktopWindow, KilledAtRandomMomentsOfPlayTheGameComesBackAtItsLastSettle
         size_t dumps;
         int afterMs;
     };
-    for (const Kill kill : {Kill{1, 0}, Kill{3, 120}, Kill{5, 300}, Kill{8, 60}, Kill{10, 450}, Kill{12, 200}}) {
-        SCOPED_TRACE("killed " + std::to_string(kill.afterMs) + " ms after dump " + std::to_string(kill.dumps));
+    for (const Kill kill :
+         {Kill{1, 0}, Kill{3, 120}, Kill{5, 300}, Kill{8, 60}, Kill{10, 450}, Kill{12, 200}}) {
+        SCOPED_TRACE("killed " + std::to_string(kill.afterMs) + " ms after dump " +
+                     std::to_string(kill.dumps));
         const std::string folder = file("killed-" + std::to_string(kill.dumps));
         testproc::ChildProcess child;
         ASSERT_TRUE(play(child, folder));
@@ -647,7 +650,9 @@ TEST_F(DesktopWindow, KilledAtRandomMomentsOfPlayTheGameComesBackAtItsLastSettle
         ASSERT_EQ(back["scene"].text, "game") << "the game was not brought back";
         const std::string key = boardKey(back);
         EXPECT_TRUE(key == settled[kill.dumps - 1] || key == settled[kill.dumps])
-            << key << "\nexpected\n" << settled[kill.dumps - 1] << "\nor\n" << settled[kill.dumps];
+            << key << "\nexpected\n"
+            << settled[kill.dumps - 1] << "\nor\n"
+            << settled[kill.dumps];
     }
 }
 
