@@ -1,6 +1,7 @@
 #include "solver/StrongPlayer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rules/Chooser.h"
 #include "rules/Placement.h"
@@ -141,8 +142,11 @@ int StrongPlayer::chooseByHalving(const rules::BoardState& state, uint32_t decis
                 pairs[i].total +=
                     rollout(state, mix(decision, static_cast<uint32_t>(r)), pairs[i].first, pairs[i].second);
         played += each;
-        std::stable_sort(pairs, pairs + alive,
-                         [](const Pair& a, const Pair& b) { return a.total > b.total; });
+        // Best first, ties in the order the pairs came: a stable insertion sort, as there are a
+        // handful of pairs and the phone's shared library cannot link the library's sort here.
+        for (int i = 1; i < alive; ++i)
+            for (int j = i; j > 0 && pairs[j].total > pairs[j - 1].total; --j)
+                std::swap(pairs[j], pairs[j - 1]);
         alive = (alive + 1) / 2;
         if (alive <= 1) break;
     }
