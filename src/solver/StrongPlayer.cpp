@@ -1,6 +1,7 @@
 #include "solver/StrongPlayer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rules/Chooser.h"
 #include "rules/Placement.h"
@@ -36,7 +37,44 @@ rules::RulesPlayer continueFrom(const rules::BoardState& state, engine::Random& 
     return player;
 }
 
+// Whether a row holding sum with free slots left can still make 11 from what the level deals
+// (stuck tiles add 0; a star, one tile in a hundred, is too rare to count on).
+bool canStillClear(const rules::BoardState& state, int sum, int free) {
+    if (free <= 0) return false;
+    const int lowest =
+        state.chances.stuck > 0 ? std::min(state.chances.minNumber, 0) : state.chances.minNumber;
+    const int need = rules::kRowTarget - sum;
+    return need <= free * state.chances.maxNumber && need >= (lowest <= 0 ? free * lowest : lowest);
+}
+
 } // namespace
+
+// An open row left unable to make 11 rates below any other open row (it can only lock out); a
+// lock-out still rates lower.
+int rolloutChoice(const rules::BoardState& state) {
+    constexpr int kHopeless = 5000;
+    int best = -1;
+    int bestRating = 0;
+    for (int d = rules::Up; d <= rules::Left; ++d) {
+        int rating = rules::rateDirection(state, d);
+        if (rating <= -100000) continue; // the row cannot take the tile
+        // Clears and stars rate 150 and up, lock-outs -10000 and below; between them the row
+        // stays open.
+        if (rating < 150 && rating > -10000) {
+            rules::BoardState trial = state;
+            trial.placed = trial.queue[0];
+            rules::placeTile(trial, d, rules::firstFreeSlot(trial.row(d)));
+            const rules::Row& row = trial.row(d);
+            if (!canStillClear(trial, rules::rowSum(row), rules::kRowCapacity - rules::occupiedCount(row)))
+                rating -= kHopeless;
+        }
+        if (best < 0 || rating > bestRating) {
+            bestRating = rating;
+            best = d;
+        }
+    }
+    return best >= 0 ? best : rules::chooseDirection(state);
+}
 
 double StrongPlayer::valueOf(const rules::BoardState& state, int movesUsed) const {
     if (state.ended && state.won) return 1000.0 - movesUsed;
@@ -62,10 +100,57 @@ double StrongPlayer::rollout(const rules::BoardState& state, uint32_t seed, int 
         game.wait(strength_.thinkSeconds);
         if (game.over()) break;
         const bool fixed = moves == 1 && second >= 0 && playable(game.state(), second);
-        game.swipe(fixed ? second : rules::chooseDirection(game.state()));
+        game.swipe(fixed ? second : rolloutChoice(game.state()));
         ++moves;
     }
     return valueOf(game.state(), moves);
+}
+
+int StrongPlayer::chooseByHalving(const rules::BoardState& state, uint32_t decision, const int* candidates,
+                                  int count) const {
+    struct Pair {
+        int first;
+        int second; // -1: no follow-up row is playable, the chooser's
+        double total;
+    };
+    Pair pairs[rules::kRowCount * rules::kRowCount];
+    int alive = 0;
+    for (int c = 0; c < count; ++c) {
+        // Which rows the next tile can take after this one does not depend on the deal.
+        engine::Random random(decision);
+        rules::RulesPlayer game = continueFrom(state, random);
+        game.swipe(candidates[c]);
+        game.wait(strength_.thinkSeconds);
+        const int before = alive;
+        if (!game.over())
+            for (int second = rules::Up; second <= rules::Left; ++second)
+                if (playable(game.state(), second)) pairs[alive++] = {candidates[c], second, 0.0};
+        if (alive == before) pairs[alive++] = {candidates[c], -1, 0.0};
+    }
+    // As many rollouts as the equal spread would play, split evenly over the rounds.
+    const int budget = strength_.rollouts * count * rules::kRowCount;
+    int rounds = 1;
+    while ((1 << rounds) < alive)
+        ++rounds;
+    int played = 0;
+    while (true) {
+        const int each = std::max(1, budget / (alive * rounds));
+        // The same rollout sources for every pair, continuing the earlier rounds' (common random
+        // numbers), so the totals of the pairs still in stay comparable.
+        for (int i = 0; i < alive; ++i)
+            for (int r = played; r < played + each; ++r)
+                pairs[i].total +=
+                    rollout(state, mix(decision, static_cast<uint32_t>(r)), pairs[i].first, pairs[i].second);
+        played += each;
+        // Best first, ties in the order the pairs came: a stable insertion sort, as there are a
+        // handful of pairs and the phone's shared library cannot link the library's sort here.
+        for (int i = 1; i < alive; ++i)
+            for (int j = i; j > 0 && pairs[j].total > pairs[j - 1].total; --j)
+                std::swap(pairs[j], pairs[j - 1]);
+        alive = (alive + 1) / 2;
+        if (alive <= 1) break;
+    }
+    return pairs[0].first;
 }
 
 int StrongPlayer::choose(const rules::BoardState& state) {
@@ -76,6 +161,8 @@ int StrongPlayer::choose(const rules::BoardState& state) {
         if (playable(state, d)) candidates[count++] = d;
     // One row or none: nothing to weigh.
     if (count <= 1) return count == 1 ? candidates[0] : rules::chooseDirection(state);
+
+    if (strength_.plies >= 2 && strength_.halving) return chooseByHalving(state, decision, candidates, count);
 
     // At one ply the follow-up is the chooser's (-1); at two, every row in turn.
     const int firstSecond = strength_.plies >= 2 ? rules::Up : -1;

@@ -2,7 +2,10 @@
 // A stronger player than the one-move chooser: before each move it plays every open row out in
 // short rollouts of the chooser and takes the row whose rollouts end best. The next centre tile
 // is already on show, so at two plies each row is weighed by its best follow-up row (both moves
-// fixed, the chooser after them) instead of leaving the follow-up to the chooser. The rollouts deal
+// fixed, the chooser after them) instead of leaving the follow-up to the chooser. At two plies the
+// rollouts go where the choice is close: every (row, follow-up) pair gets a few, the better half
+// more, and so on down to one (successive halving). In the rollouts the chooser never leaves a
+// row unable to make 11 with the numbers the level deals while another row will do. The rollouts deal
 // from their own random sources, never the game's, so the player knows no more than the board
 // shows; each rollout's source is the same for every candidate row (common random numbers), so
 // the rows are compared on the same futures. Only the rules and the random source are used.
@@ -25,6 +28,9 @@ struct Strength {
     /// Moves fixed before the chooser takes over: 1 (the candidate row) or 2 (the candidate row
     /// and the best row for the tile after it). Two plies cost four times the rollouts.
     int plies = 2;
+    /// At two plies, spread the rollouts by successive halving over the (row, follow-up) pairs
+    /// instead of equally; the same number of rollouts in all.
+    bool halving = true;
     friend bool operator==(const Strength&, const Strength&) = default;
 };
 
@@ -48,11 +54,18 @@ private:
     /// One rollout from state dealt from seed: first, then second where it is playable (-1 for
     /// the chooser), then the chooser.
     double rollout(const rules::BoardState& state, uint32_t seed, int first, int second) const;
+    /// The two-ply choice by successive halving over the (row, follow-up) pairs.
+    int chooseByHalving(const rules::BoardState& state, uint32_t decision, const int* candidates,
+                        int count) const;
 
     Strength strength_;
     uint32_t seed_;
     uint32_t decisions_ = 0;
 };
+
+/// The rollouts' player: the one-move chooser, except that it leaves no open row unable to make
+/// 11 with the numbers the level deals while another row will take the tile.
+int rolloutChoice(const rules::BoardState& state);
 
 enum class PlayerKind { Greedy, Strong };
 

@@ -5,6 +5,7 @@
 
 #include "model/LevelCatalogue.h"
 #include "model/LevelSetup.h"
+#include "rules/Chooser.h"
 #include "solver/StrongPlayer.h"
 
 using solver::GameResult;
@@ -24,8 +25,9 @@ const solver::Strength kLight{4, 8, 0.25, 1};
 
 TEST(StrongPlayer, AGameReplaysFromItsDealSeed) {
     const rules::GameSetup setup = levelNumber(40);
-    for (const solver::Strength& strength : {kLight, solver::Strength{4, 8, 0.25, 2}}) {
-        SCOPED_TRACE(strength.plies);
+    for (const solver::Strength& strength :
+         {kLight, solver::Strength{4, 8, 0.25, 2}, solver::Strength{4, 8, 0.25, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << strength.plies << " plies, halving " << strength.halving);
         const GameResult a = solver::playGame(setup, 77, PlayerKind::Strong, strength);
         const GameResult b = solver::playGame(setup, 77, PlayerKind::Strong, strength);
         EXPECT_EQ(a.won, b.won);
@@ -62,14 +64,45 @@ TEST(StrongPlayer, TheCountdownRunsThroughThinkingAndMoves) {
 }
 
 TEST(StrongPlayer, WinsMoreThanTheChooserOnHardLevels) {
-    int strongWins = 0, greedyWins = 0;
-    for (int level : {58, 65, 72, 79}) {
-        const rules::GameSetup setup = levelNumber(level);
-        for (uint32_t deal = 0; deal < 3; ++deal) {
-            strongWins += solver::playGame(setup, 900 + deal, PlayerKind::Strong, kLight).won ? 1 : 0;
-            greedyWins += solver::playGame(setup, 900 + deal, PlayerKind::Greedy, kLight).won ? 1 : 0;
+    // One ply, and two with the rollouts spread by halving.
+    for (const solver::Strength& strength : {kLight, solver::Strength{4, 8, 0.25, 2}}) {
+        SCOPED_TRACE(strength.plies);
+        int strongWins = 0, greedyWins = 0;
+        for (int level : {58, 65, 72, 79}) {
+            const rules::GameSetup setup = levelNumber(level);
+            for (uint32_t deal = 0; deal < 3; ++deal) {
+                strongWins += solver::playGame(setup, 900 + deal, PlayerKind::Strong, strength).won ? 1 : 0;
+                greedyWins += solver::playGame(setup, 900 + deal, PlayerKind::Greedy, strength).won ? 1 : 0;
+            }
+        }
+        EXPECT_GT(strongWins, greedyWins);
+        EXPECT_GE(strongWins, 3);
+    }
+}
+
+TEST(StrongPlayer, RolloutsLeaveNoRowUnableToMakeEleven) {
+    // Up holds 2 2 2 1 1 (8, two slots free); the other rows are empty. The chooser likes Up
+    // for a small tile (nearer 11), but after a -3 its one free slot would need a 6, and the
+    // level deals at most 5: the rollouts' player goes elsewhere. After a -2 Up can still clear.
+    struct Case {
+        int centre;
+        bool upHopeless;
+    };
+    for (const Case& c : {Case{-3, true}, Case{-2, false}}) {
+        SCOPED_TRACE(c.centre);
+        rules::BoardState board = rules::makeBoard(levelNumber(40));
+        ASSERT_EQ(board.chances.maxNumber, 5);
+        int slot = 0;
+        for (int n : {2, 2, 2, 1, 1})
+            board.row(rules::Up)[static_cast<size_t>(slot++)] = rules::Tile::ofNumber(n);
+        board.queue = {rules::Tile::ofNumber(c.centre), rules::Tile::ofNumber(1), rules::Tile::ofNumber(1)};
+        ASSERT_EQ(rules::chooseDirection(board), rules::Up);
+        const int choice = solver::rolloutChoice(board);
+        if (c.upHopeless) {
+            EXPECT_NE(choice, rules::Up);
+            EXPECT_FALSE(board.isLocked(choice));
+        } else {
+            EXPECT_EQ(choice, rules::Up);
         }
     }
-    EXPECT_GT(strongWins, greedyWins);
-    EXPECT_GE(strongWins, 3);
 }

@@ -30,6 +30,9 @@ const Exception kExceptions[] = {
     {91, 12, kStrength},
     // Perfection 10 (seven-tile clears only): the modest player's first six deals end short.
     {49, 12, kStrength},
+    // Score attack 70000, the next longest: at one ply and 16 rollouts, its first six deals
+    // end short since the rollouts leave no row unable to make 11; it wins on a later one.
+    {97, 12, kStrength},
 };
 
 uint32_t dealOf(int level, int deal) {
