@@ -7,7 +7,7 @@
 
 #include "rules/BoardState.h"
 
-class GameScene;
+class PlayScene;
 
 namespace sim {
 
@@ -40,6 +40,6 @@ bool playSceneTakesArrowKeys();
 /// Swipe threshold of the play scene in points.
 float swipeDistance();
 /// The play scene's board as the rules see it, for the shared chooser.
-rules::BoardState boardStateOf(GameScene& scene);
+rules::BoardState boardStateOf(PlayScene& scene);
 
 } // namespace sim

@@ -93,11 +93,11 @@ void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fi
 } // namespace
 
 // The board lives on the heap so that the header needs only its name; board_ owns it.
-GameScene::GameScene() : board(*new rules::BoardState), board_(&board) {}
+GameScene::GameScene() : PlayScene(*new rules::BoardState), board_(&board) {}
 GameScene::GameScene(const PlaySelection& selection)
-    : board(*new rules::BoardState), givenSelection_(selection), board_(&board) {}
+    : PlayScene(*new rules::BoardState), givenSelection_(selection), board_(&board) {}
 GameScene::GameScene(const PlaySelection& selection, const rules::BoardState& settled)
-    : board(*new rules::BoardState), givenSelection_(selection), board_(&board),
+    : PlayScene(*new rules::BoardState), givenSelection_(selection), board_(&board),
       givenBoard_(std::make_unique<rules::BoardState>(settled)) {}
 GameScene::~GameScene() = default;
 
@@ -156,15 +156,15 @@ GameSceneProbe GameScene::probe() const {
         isDailyMode, gameWon,       touchConsumed, placementsStarted, swipeThreshold};
 }
 
-std::unique_ptr<GameScene> GameScene::create() {
+std::unique_ptr<PlayScene> PlayScene::create() {
     return engine::Node::create<GameScene>();
 }
 
-std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
+std::unique_ptr<PlayScene> PlayScene::create(const PlaySelection& selection) {
     return engine::Node::create<GameScene>(selection);
 }
 
-std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection,
+std::unique_ptr<PlayScene> PlayScene::create(const PlaySelection& selection,
                                              const rules::BoardState& settled) {
     return engine::Node::create<GameScene>(selection, settled);
 }

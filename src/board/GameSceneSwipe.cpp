@@ -150,7 +150,7 @@ namespace {
 RulesTrace* rulesTrace = nullptr;
 } // namespace
 
-void GameScene::setRulesTrace(RulesTrace* trace) {
+void PlayScene::setRulesTrace(RulesTrace* trace) {
     rulesTrace = trace;
 }
 
