@@ -11,6 +11,7 @@
 #include "board/PlayScene.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Sprite.h"
+#include "rules/BoardState.h"
 #include "rules/Chooser.h"
 #include "tile/GameTile.h"
 

@@ -16,6 +16,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/TitleScene.h"
+#include "rules/BoardState.h"
 #include "scenery/AnimatedBackground.h"
 #include "tile/ColourCue.h"
 #include "tile/GameTile.h"

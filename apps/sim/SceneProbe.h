@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "rules/BoardState.h"
-
 class PlayScene;
+
+namespace rules {
+struct BoardState;
+} // namespace rules
 
 namespace sim {
 

@@ -31,6 +31,7 @@
 #include "hosts/desktop/DesktopHost.h"
 #include "menus/TitleScene.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "rules/Chooser.h"
 #include "tile/GameTile.h"
 

@@ -14,10 +14,11 @@
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "scenery/AnimatedBackground.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"
+#include "scenery/AnimatedBackground.h"
 #include "tile/ColourCue.h"
 #include "tile/GameTile.h"
 

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/BoardState.h"
 #include "rules/Move.h"
 #include "rules/Placement.h"
 #include "rules/Timings.h"

@@ -21,6 +21,7 @@
 #include "board/RulesTrace.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "rules/BoardState.h"
 #include "rules/Move.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"

@@ -7,6 +7,7 @@
 #include "board/GameScene.h"
 #include "board/Hud.h"
 #include "engine/core/Random.h"
+#include "rules/BoardState.h"
 #include "rules/TileSupply.h"
 
 namespace {

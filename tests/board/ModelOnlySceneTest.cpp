@@ -6,6 +6,7 @@
 #include "board/PlayScene.h"
 #include "engine/core/Random.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "rules/Placement.h"
 
 TEST(ModelOnlyScene, BuildsTheBoardOfItsSelectionWithoutTheApplication) {

@@ -4,6 +4,7 @@
 #include "BoardFixture.h"
 #include "board/Hud.h"
 #include "board/TimerDisplay.h"
+#include "rules/BoardState.h"
 #include "rules/Chooser.h"
 
 namespace {

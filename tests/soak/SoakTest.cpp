@@ -21,6 +21,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "menus/TitleScene.h"
+#include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
 namespace {
