@@ -122,11 +122,77 @@ void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
 
+namespace {
+
+// Prints the recorded stacks, most frequent first, each to `depth` frames of our own code.
+void printSites(const char* name, long long frames, int depth) {
+    std::printf("== %s: %zu allocations in %lld frames\n", name, recordedCount, frames);
+    std::vector<void*> unnamed;
+    for (size_t i = 0; i < recordedCount; ++i)
+        for (int f = 2; f < recorded[i].depth; ++f)
+            if (!names.count(recorded[i].frames[f])) {
+                names[recorded[i].frames[f]];
+                unnamed.push_back(recorded[i].frames[f]);
+            }
+    nameAll(unnamed);
+    std::map<std::vector<std::string>, int> sites;
+    for (size_t i = 0; i < recordedCount; ++i) {
+        std::vector<std::string> key;
+        // frames 0..1 are record() and operator new
+        for (int f = 2; f < recorded[i].depth && static_cast<int>(key.size()) < depth; ++f) {
+            const std::string& frame = names[recorded[i].frames[f]];
+            if (key.empty() && isLibrary(frame)) continue;
+            key.push_back(frame.size() > 160 ? frame.substr(0, 160) + "..." : frame);
+        }
+        ++sites[key];
+    }
+    std::vector<std::pair<int, std::vector<std::string>>> sorted;
+    for (auto& [key, count] : sites)
+        sorted.emplace_back(count, key);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [count, key] : sorted) {
+        std::printf("%6d\n", count);
+        for (const auto& frame : key)
+            std::printf("         %s\n", frame.c_str());
+    }
+}
+
+// A new game's first placement (or first seven-tile clear) and the frames after it, as
+// bench_game_rules counts them: a first game warms the engine's pools, the second is recorded.
+void firstMove(const char* name, bool sevenTileClear, int frames, int depth) {
+    auto play = [&](bool record) {
+        sim::Simulator simulator;
+        PlayScene* s = bench::startEndless(simulator);
+        if (!s) return false;
+        if (sevenTileClear) {
+            s->presetRow(PlayScene::Up, {1, 1, 2, 2, 1, 1});
+            s->presetCentreTile(PlayScene::PresetTile::Number, 3);
+        }
+        recordedCount = 0;
+        recording = record;
+        simulator.swipe(PlayScene::Up);
+        bench::frames(simulator, frames);
+        recording = false;
+        return true;
+    };
+    if (!play(false) || !play(true)) {
+        std::printf("%s: no endless game\n", name);
+        return;
+    }
+    printSites(name, frames, depth);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const char* only = argc > 1 ? argv[1] : nullptr;
     const int depth = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, kMaxDepth - 2) : 8;
     const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 0; // frames (moves), else the state's own
     const bool cold = argc > 4 && std::strcmp(argv[4], "cold") == 0;
+    for (const auto& [name, sevenTileClear] :
+         {std::pair{"first-placement", false}, std::pair{"first-clear7", true}})
+        if (!only || std::strcmp(only, name) == 0)
+            firstMove(name, sevenTileClear, count ? count : 120, depth);
     for (const auto& info : bench::kSceneStates) {
         if (only && std::strcmp(only, info.name) != 0) continue;
         if (!cold) {
@@ -146,36 +212,7 @@ int main(int argc, char** argv) {
         recording = true;
         const long long ran = bench::runState(simulator, info.state, count ? count : info.frames, moves);
         recording = false;
-        std::printf("== %s: %zu allocations in %lld frames\n", info.name, recordedCount, ran);
-        std::vector<void*> unnamed;
-        for (size_t i = 0; i < recordedCount; ++i)
-            for (int f = 2; f < recorded[i].depth; ++f)
-                if (!names.count(recorded[i].frames[f])) {
-                    names[recorded[i].frames[f]];
-                    unnamed.push_back(recorded[i].frames[f]);
-                }
-        nameAll(unnamed);
-        std::map<std::vector<std::string>, int> sites;
-        for (size_t i = 0; i < recordedCount; ++i) {
-            std::vector<std::string> key;
-            // frames 0..1 are record() and operator new
-            for (int f = 2; f < recorded[i].depth && static_cast<int>(key.size()) < depth; ++f) {
-                const std::string& name = names[recorded[i].frames[f]];
-                if (key.empty() && isLibrary(name)) continue;
-                key.push_back(name.size() > 160 ? name.substr(0, 160) + "..." : name);
-            }
-            ++sites[key];
-        }
-        std::vector<std::pair<int, std::vector<std::string>>> sorted;
-        for (auto& [key, count] : sites)
-            sorted.emplace_back(count, key);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [count, key] : sorted) {
-            std::printf("%6d\n", count);
-            for (const auto& name : key)
-                std::printf("         %s\n", name.c_str());
-        }
+        printSites(info.name, ran, depth);
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/backends/sdl/GlWindow.h"
+#include "engine/backends/sdl/SessionBus.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ constexpr unsigned kColorBufferBit = 0x00004000;
 
 int run(const char* name, bool capped, bool firstFrameOnly) {
     const auto processStart = std::chrono::steady_clock::now();
+    // As the game does: no bus launcher forked where no session bus is announced.
+    engine::avoidSessionBusAutolaunch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "bench_window_empty: no video: %s\n", SDL_GetError());
         return 1;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/GlWindow.h"
+#include "engine/backends/sdl/SessionBus.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ int run(const char* name, bool capped, bool firstFrameOnly) {
         std::ifstream in(root + "/" + text, std::ios::binary);
         texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // As the game does: no bus launcher forked where no session bus is announced.
+    engine::avoidSessionBusAutolaunch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "bench_window_floor: no video: %s\n", SDL_GetError());
         return 1;

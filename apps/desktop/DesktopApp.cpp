@@ -12,6 +12,7 @@
 #include <random>
 
 #include "DataPaths.h"
+#include "FirstSheets.h"
 #include "FrontEndServices.h"
 #include "KeyboardSwipe.h"
 #include "SceneProbe.h"
@@ -206,6 +207,7 @@ void DesktopApp::startHost() {
     if (isFolder(installedStrings)) hostOptions.stringsDir = installedStrings;
     hostOptions.dateSource =
         scriptSetup_.answersDates ? DesktopHost::DateSource::Manual : DesktopHost::DateSource::LocalClock;
+    hostLanguage_ = hostOptions.language;
     host_ = std::make_unique<DesktopHost>(hostOptions);
     host_->setDialogs(dialogs_);
     engine::InProcessHostChannel* channel = host_->install();
@@ -257,6 +259,11 @@ int DesktopApp::run() {
     // A phone app may be killed once it is in the background; so may a minimised window.
     backendOptions.onBackground = [] { flushStores(); };
     placeWindow(backendOptions);
+    // A fullscreen window's size is the screen's, unknown until the display is open.
+    if (!options_.fullscreen)
+        backendOptions.prefetch = [this, size = backendOptions.windowSize] {
+            prefetchFirstSheets(size, hostLanguage_);
+        };
     backend_ = std::make_unique<engine::SdlBackend>(backendOptions);
     swipeKeys_ = std::make_unique<BoardSwipeKeys>([this] { return backend_->isTouchDown(); },
                                                   [this] { return backend_->gameSize(); });
@@ -528,6 +535,7 @@ void DesktopApp::key(const std::string& name) {
         {"down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE},
         {"left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE},
         {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE},
+        {"hint", SDL_SCANCODE_SLASH, SDLK_SLASH, KMOD_LSHIFT},
     };
     for (const auto& k : keys)
         if (name == k.name) {

@@ -85,6 +85,7 @@ private:
 
     DesktopOptions options_;
     std::string dataFolder_;
+    std::string hostLanguage_; ///< the language the host answers with
     InstanceLock instanceLock_;
     ScriptSetup scriptSetup_;
     std::unique_ptr<ScriptPlayer> script_;

@@ -112,8 +112,9 @@ int runRate(const RateOptions& options, std::ostream& out, std::ostream& log) {
 
     const solver::Strength& s = options.strength;
     out << "# level table: " << options.deals << " deals a level; strong player " << s.rollouts
-        << " rollouts x " << s.depth << " moves, " << s.thinkSeconds
-        << " s of thinking a move; endless games stop at " << options.endlessMoves << " moves\n";
+        << " rollouts x " << s.depth << " moves at " << s.plies << (s.plies == 1 ? " ply, " : " plies, ")
+        << s.thinkSeconds << " s of thinking a move; endless games stop at " << options.endlessMoves
+        << " moves\n";
     out << "# level  goal type                value  strong  greedy  moves-to-win  seconds-to-win\n";
     long long moves = 0;
     double seconds = 0;

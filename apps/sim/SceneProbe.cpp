@@ -7,6 +7,7 @@
 #include "Json.h"
 #include "app/GameApp.h"
 #include "app/InspectableScene.h"
+#include "board/HintMarker.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayScene.h"
 #include "board/ResultsPanel.h"
@@ -126,6 +127,10 @@ void writeGameState(Json& json) {
     writeTile(json, s->probe().view.thirdTile);
     json.endArray();
     json.key("timeLeft").value(static_cast<double>(s->board.timeLeft));
+    // The row a hint shows now; no key while none is on the board, so dumps of games without
+    // hints are as they were.
+    if (const int hint = HintMarker::shownDirection(*s); hint >= 0)
+        json.key("hint").value(std::string(kDirections[hint]));
     json.key("notifications").beginArray();
     for (const std::string& text : s->probe().notifications.shown)
         json.value(text);

@@ -160,6 +160,11 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
             c.kind = CommandKind::Key;
             ok = args.size() == 1 && isScriptKeyName(args[0]);
             c.words = args;
+        } else if (verb == "hint") {
+            // The hint key: the dump's "hint" then names the row the strong player would take.
+            c.kind = CommandKind::Key;
+            ok = args.empty();
+            c.words = {"hint"};
         } else if (verb == "wait") {
             c.kind = CommandKind::Wait;
             ok = numbers(1, false, 0.0, kMaxSeconds);
@@ -196,7 +201,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
 }
 
 bool isScriptKeyName(const std::string& name) {
-    for (const char* known : {"enter", "space", "tab", "shift-tab", "up", "down", "left", "right"})
+    for (const char* known : {"enter", "space", "tab", "shift-tab", "up", "down", "left", "right", "hint"})
         if (name == known) return true;
     return false;
 }

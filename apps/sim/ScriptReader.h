@@ -40,7 +40,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, ScriptE
 /// True for the commands that must come before `start`.
 bool isSetupCommand(CommandKind kind);
 
-/// The keys a `key` line may name: enter, space, tab, up, down, left, right.
+/// The keys a `key` line may name: enter, space, tab, shift-tab, up, down, left, right, hint.
 bool isScriptKeyName(const std::string& name);
 
 /// A language tag such as "en", "zh-CN" or "pt_BR": letters, digits, '-' and '_', 1..16 long.

@@ -44,6 +44,7 @@ engine::KeyCode keyCodeFor(const std::string& name) {
     if (name == "down") return KeyCode::Down;
     if (name == "left") return KeyCode::Left;
     if (name == "right") return KeyCode::Right;
+    if (name == "hint") return KeyCode::Help;
     return KeyCode::Unknown;
 }
 

@@ -34,6 +34,7 @@ public:
     /// Set-up and start without a script (the bot, tests).
     void setSeed(uint32_t seed) { seed_ = seed; }
     void setSize(engine::Size size) { size_ = size; }
+    void setLanguage(std::string code) { language_ = std::move(code); }
     bool start();
     /// One frame step of virtual time.
     void wait(double seconds);

@@ -26,8 +26,9 @@ int usage() {
                  "  --rate FIRST LAST  play levels FIRST..LAST and the endless modes with both players\n"
                  "            on the rules alone and print the level table\n"
                  "  --deals N  deals a level for --rate (default 10)\n"
-                 "  --rollouts R, --depth D, --think S  the strong player's rollouts per row, moves per\n"
-                 "            rollout and seconds of thinking a move\n"
+                 "  --rollouts R, --depth D, --plies P, --think S  the strong player's rollouts per row,\n"
+                 "            moves per rollout, moves fixed before the chooser (1 or 2) and seconds\n"
+                 "            of thinking a move\n"
                  "  --endless-moves M  where --rate stops an endless game (default 300)\n"
                  "  --jobs J  levels --rate plays at once (default 1)\n"
                  "  --no-endless  --rate plays the campaign levels only\n"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--depth" && i + 1 < argc) {
             if (!number(argv[++i], 0, 10000, value)) return usage();
             strength.depth = static_cast<int>(value);
+        } else if (arg == "--plies" && i + 1 < argc) {
+            if (!number(argv[++i], 1, 2, value)) return usage();
+            strength.plies = static_cast<int>(value);
         } else if (arg == "--think" && i + 1 < argc) {
             char* end = nullptr;
             const double seconds = std::strtod(argv[++i], &end);

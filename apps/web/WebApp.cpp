@@ -1,6 +1,7 @@
 #include "WebApp.h"
 
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdio>
 #include <memory>
@@ -184,6 +185,24 @@ void WebApp::afterTick() {
     // A swipe key typed during a move is played once the move is over.
     swipeKeys_->frame(engine::Director::get().getTotalTime());
     if (++ticks_ % kStorageCheckEvery == 0) engine::WebStorage::syncIfChanged();
+    // When the splash has handed over (the title takes input from its first frame), and when
+    // the scene after it first takes input (level 1's board does once its opening has played).
+    if (usableMs_ == 0.0) {
+        engine::Scene* scene = engine::Director::get().getRunningScene();
+        if (scene && !dynamic_cast<SplashScene*>(scene)) {
+            // Once the new scene has been drawn: its pictures are decoded at their first draw.
+            if (handOverFrame_ == 0) handOverFrame_ = backend_->framesDrawn() + 1;
+            if (handedOverMs_ == 0.0 && backend_->framesDrawn() >= handOverFrame_) {
+                handedOverMs_ = emscripten_get_now();
+                engine::log("web: the splash handed over %.0f ms after the page began loading",
+                            handedOverMs_);
+            }
+            if (handedOverMs_ != 0.0 && isSettled()) {
+                usableMs_ = emscripten_get_now();
+                engine::log("web: the game takes input %.0f ms after the page began loading", usableMs_);
+            }
+        }
+    }
 }
 
 void WebApp::onKey(const std::string& keyName) {
@@ -308,6 +327,9 @@ std::string WebApp::dump() const {
             .endArray();
         json.key("pixelRatio").value(backend_->pixelRatio());
         json.key("firstFrameMs").value(backend_->firstFrameMs());
+        json.key("handedOverMs").value(handedOverMs_);
+        json.key("usableMs").value(usableMs_);
+        json.key("heapBytes").value(static_cast<int64_t>(emscripten_get_heap_size()));
         const auto stats = backend_->frameStats();
         json.key("frames")
             .beginObject()

@@ -56,6 +56,9 @@ private:
     std::unique_ptr<desktop::BoardSwipeKeys> swipeKeys_;
     GameApp* app_ = nullptr;
     unsigned long long ticks_ = 0;
+    double handedOverMs_ = 0.0;            // page time when a scene after the splash was first drawn
+    unsigned long long handOverFrame_ = 0; // the frame count that drawing it reaches
+    double usableMs_ = 0.0;                // page time when the first scene after the splash took input
     bool launched_ = false;
 };
 

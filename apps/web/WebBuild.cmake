@@ -25,6 +25,15 @@ add_custom_target(numbrel_assets)
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release)
 endif()
+# A phone on a slow line waits for every byte of the code: the release page is built for size
+# (-Oz: 644 KB of code against -O3's 894 KB, 220 KB against 260 KB sent, 0.2 s on slow 4G).
+# The picture decoder, where start-up spends its time, stays at -O3 (apps/web/CMakeLists.txt).
+# The price: a frame's work in headless Chromium is 0.33 ms against 0.23 ms at -O3, 2 % of a
+# 60 Hz frame where it was 1.4 %.
+set(NUMBREL_WEB_OPTIMISE "-Oz" CACHE STRING "The release page's optimisation level")
+set(CMAKE_C_FLAGS_RELEASE "${NUMBREL_WEB_OPTIMISE} -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "${NUMBREL_WEB_OPTIMISE} -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${NUMBREL_WEB_OPTIMISE}")
 # Debian's emscripten runs its JavaScript tools under the system's Node.js, which finds their
 # modules only through NODE_PATH: set for the link, so a plain cmake --build works too.
 if(IS_DIRECTORY /usr/share/nodejs)

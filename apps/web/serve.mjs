@@ -44,7 +44,8 @@ const TYPES = {
   ".css": "text/css; charset=utf-8",
 };
 // Code compresses well, and so does the first data pack (texts, fonts' metrics, skeletons);
-// the others, mostly MP3 and PNG, lose a few per cent.
+// the others, mostly MP3 and PNG, lose a few per cent. The site builder leaves a brotli copy
+// (NAME.br) beside the hashed files that gain from one.
 const COMPRESSED = new Set([".html", ".js", ".mjs", ".wasm", ".data", ".json", ".webmanifest", ".css"]);
 const HASHED = /\.[0-9a-f]{16}\.[a-z]+$/;
 const IMMUTABLE = "public, max-age=31536000, immutable";
@@ -170,26 +171,51 @@ export function startServer({ root, host = "127.0.0.1", port = 8080, quiet = fal
         log(`${request.method} ${request.url} 304`);
         return;
       }
-      const gzip = COMPRESSED.has(extension) && /\bgzip\b/.test(request.headers["accept-encoding"] || "");
-      if (gzip) headers["Content-Encoding"] = "gzip";
-      else headers["Content-Length"] = info.size;
-      response.writeHead(200, headers);
-      if (request.method === "HEAD") {
-        response.end();
-        return;
+      const accepts = request.headers["accept-encoding"] || "";
+      // A content-hashed file's brotli copy beside it (made by the site builder) is the same
+      // bytes, smaller; anything else that compresses is gzipped as it goes.
+      const packed = COMPRESSED.has(extension) && HASHED.test(file) && /\bbr\b/.test(accepts) ? await brotliCopy(real) : null;
+      const gzip = !packed && COMPRESSED.has(extension) && /\bgzip\b/.test(accepts);
+      try {
+        const sent = packed || { handle, info };
+        if (packed) headers["Content-Encoding"] = "br";
+        if (gzip) headers["Content-Encoding"] = "gzip";
+        else headers["Content-Length"] = sent.info.size;
+        response.writeHead(200, headers);
+        if (request.method === "HEAD") {
+          response.end();
+          return;
+        }
+        // The measured bytes and no more: a file that grows meanwhile still matches its length.
+        const body = sent.info.size > 0 ? sent.handle.createReadStream({ autoClose: false, start: 0, end: sent.info.size - 1 })
+                                        : Readable.from([]);
+        const stillSame = async () => {
+          const now = await sent.handle.stat();
+          return now.size >= sent.info.size && now.mtimeMs === sent.info.mtimeMs && now.ino === sent.info.ino;
+        };
+        const check = exactly(sent.info.size, stillSame);
+        await (gzip ? pipeline(body, check, createGzip(), response) : pipeline(body, check, response));
+        log(`${request.method} ${request.url} 200${packed ? " (br)" : ""}`);
+      } finally {
+        await packed?.handle.close().catch(() => {});
       }
-      // The measured bytes and no more: a file that grows meanwhile still matches its length.
-      const body = info.size > 0 ? handle.createReadStream({ autoClose: false, start: 0, end: info.size - 1 }) : Readable.from([]);
-      const stillSame = async () => {
-        const now = await handle.stat();
-        return now.size >= info.size && now.mtimeMs === info.mtimeMs && now.ino === info.ino;
-      };
-      const check = exactly(info.size, stillSame);
-      await (gzip ? pipeline(body, check, createGzip(), response) : pipeline(body, check, response));
-      log(`${request.method} ${request.url} 200`);
     } finally {
       await handle.close().catch(() => {});
     }
+  }
+
+  // FILE.br when it is a regular file: its open handle and size, else null.
+  async function brotliCopy(real) {
+    let copy;
+    try {
+      copy = await openFile(`${real}.br`);
+    } catch {
+      return null;
+    }
+    const info = await copy.stat().catch(() => null);
+    if (info && info.isFile() && info.size <= maxFileBytes) return { handle: copy, info };
+    await copy.close().catch(() => {});
+    return null;
   }
 
   return new Promise((resolvePromise, reject) => {

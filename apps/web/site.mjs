@@ -7,22 +7,41 @@
 //   changes under an old name (with the service worker and the manifest).
 // - The data is cut into packs by when the game needs it (see packFor): the first pack holds what
 //   the game reads at launch and the splash draws; "menus" holds the menus' and the first level's
-//   art and sounds, which the splash waits for; "music" comes last and each track starts when it
-//   is there. A picture that ships later is present in the first pack as its header alone (the
+//   art and the sounds of its first moments, which the splash waits for; "music" comes last and
+//   each track starts when it is there. A picture that ships later is present in the first pack as its header alone (the
 //   engine reads headers at launch and pixels when first drawn); a sound as an empty file.
+//   "sounds" (the effects beyond the few the first moments play) follows "menus" without
+//   holding the splash, so a slow line reaches the menus sooner. The texts: English in the
+//   first pack, every other language's table in a pack of its own ("text-de", ...), which the
+//   page fetches beside the first pack for the player's language and after the others for the rest.
+// - Pictures are written again for the page in a form that downloads faster (see pngpack.mjs:
+//   a palette of at most 256 colours where pngquant keeps them close, else a lossless rewrite), their pixels
+//   stored uncompressed, since the pack around them is sent brotli-compressed, which packs them
+//   tighter than deflate. Sounds are encoded again at a phone speaker's rate (pageSound). The
+//   asset folder itself is left as it is; the rewrites are kept by their input's hash beside
+//   the site (SITE-cache).
+// - Files that compress (the code, the first and menus packs) also get a brotli copy (NAME.br)
+//   for the server to send to browsers that take it.
 // - Everything is read afresh on every run, so a file added to, changed in or removed from the
 //   asset folder is in the packs of the next build; files whose bytes are unchanged are left
 //   untouched (same name, same time), and files of earlier builds are removed.
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { basename, join, relative, sep } from "node:path";
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, dirname, join, relative, sep } from "node:path";
+import { brotliCompressSync, constants as zlib } from "node:zlib";
+
+import { decodeRgba, pngChunk, smallestPng } from "./pngpack.mjs";
 
 /** The pack a generated asset belongs in (path relative to the asset folder, "/"-separated), or null to leave it out. */
 export function packFor(path) {
   // The browser draws outline-font texts with its own fonts; the icons are the page's own.
   if (/\.(ttf|otf)$/i.test(path) || path.endsWith(".stamp") || path.startsWith("web/")) return null;
   if (/^sfx\/(intro|general\d+|panic|detonator)\.mp3$/.test(path)) return "music";
-  if (path.startsWith("sfx/")) return "menus";
+  // A button's click and a tile's moves come with the menus; the other effects just after.
+  if (/^sfx\/(button|tilePlace|tileSlide|tileRebound)\.mp3$/.test(path)) return "menus";
+  if (path.startsWith("sfx/")) return "sounds";
   // Pictures the splash does not draw: the font pages and the skeletons' atlas page.
   if (isPicture(path) && !FIRST_PICTURES.has(path)) return "menus";
   return "first";
@@ -34,6 +53,7 @@ const isPicture = (path) => /\.(png|pvr\.ccz)$/.test(path);
 export const PACKS = [
   { name: "first", holdsSplash: true },
   { name: "menus", holdsSplash: true },
+  { name: "sounds", holdsSplash: false },
   { name: "music", holdsSplash: false },
 ];
 
@@ -41,24 +61,7 @@ const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0
 /** The private chunk of a picture whose pixels come later; it holds the picture's path. */
 export const LATER_CHUNK = "nbLa";
 
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function chunk(type, data) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(data.length, 0);
-  head.write(type, 4, "latin1");
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-  return Buffer.concat([head, data, crc]);
-}
+const chunk = pngChunk;
 
 /**
  * The header-only stand-in of a picture: its signature and header chunk, the chunk naming where
@@ -88,29 +91,142 @@ function walk(dir, base = dir, out = []) {
  * The packs for an asset folder and a strings folder: { name: { files: [[path, offset, size]], bytes } }.
  * Paths are the page's own (/assets/..., /strings/...).
  */
-export function buildPacks(assetsDir, stringsDir) {
-  const entries = { first: [], menus: [], music: [] };
+export function buildPacks(assetsDir, stringsDir, picture = (bytes) => bytes, sound = (bytes) => bytes) {
+  const entries = Object.fromEntries(PACKS.map(({ name }) => [name, []]));
   for (const path of walk(assetsDir)) {
     const pack = packFor(path);
-    if (pack) entries[pack].push({ pagePath: `/assets/${path}`, bytes: readFileSync(join(assetsDir, path)) });
+    if (!pack) continue;
+    const bytes = readFileSync(join(assetsDir, path));
+    const shipped = isPicture(path) ? picture(bytes, path) : /\.mp3$/.test(path) ? sound(bytes, path) : bytes;
+    entries[pack].push({ pagePath: `/assets/${path}`, bytes: shipped });
   }
-  for (const path of walk(stringsDir))
-    entries.first.push({ pagePath: `/strings/${path}`, bytes: readFileSync(join(stringsDir, path)) });
+  // English (every table's fallback) comes first; each other language's table is a small pack
+  // of its own, fetched beside the first pack for the player's language and later for the rest.
+  const texts = [];
+  for (const path of walk(stringsDir)) {
+    const entry = { pagePath: `/strings/${path}`, bytes: readFileSync(join(stringsDir, path)) };
+    const table = /^([A-Za-z]{2,3}(-[A-Za-z]{4})?)\.txt$/.exec(path)?.[1];
+    if (!table || table === "en") entries.first.push(entry);
+    else texts.push({ name: `text-${table}`, table, entries: [entry] });
+  }
   // Stand-ins for what comes later, so the game finds every name at launch.
-  for (const pack of ["menus", "music"])
+  for (const { name: pack } of PACKS.slice(1))
     for (const { pagePath, bytes } of entries[pack])
       entries.first.push({ pagePath, bytes: isPicture(pagePath) ? laterPicture(bytes, pagePath) : Buffer.alloc(0) });
   const packs = {};
-  for (const { name } of PACKS) {
+  const put = (name, list, extra = {}) => {
     const files = [];
     let offset = 0;
-    for (const { pagePath, bytes } of entries[name]) {
+    for (const { pagePath, bytes } of list) {
       files.push([pagePath, offset, bytes.length]);
       offset += bytes.length;
     }
-    packs[name] = { files, bytes: Buffer.concat(entries[name].map((e) => e.bytes)) };
-  }
+    packs[name] = { files, bytes: Buffer.concat(list.map((e) => e.bytes)), ...extra };
+  };
+  for (const { name } of PACKS) put(name, entries[name]);
+  for (const { name, table, entries: list } of texts) put(name, list, { table });
   return packs;
+}
+
+// How pictures are rewritten; a change here is a new key for every cached rewrite.
+const PICTURE_RECIPE = "pngquant --quality=80-95 --speed 1 --nofs 256; pngpack 2, stored";
+let quantizerMissing = false;
+
+/** The picture quantized to a palette by pngquant, or null when it cannot keep it close. */
+function quantized(bytes, path) {
+  if (quantizerMissing) return null;
+  const run = spawnSync("pngquant", ["--quality=80-95", "--speed", "1", "--nofs", "--strip", "256", "-"],
+                        { input: bytes, maxBuffer: 256 * 1024 * 1024 });
+  if (run.error) {
+    quantizerMissing = true;
+    console.warn(`site: pngquant did not run (${run.error.code || run.error.message}; apt-get install pngquant): ` +
+                 "pictures are only rewritten losslessly");
+    return null;
+  }
+  // 98: it would not be smaller, 99: it would not be close enough; the picture stays lossless.
+  if (run.status !== 0) {
+    if (run.status !== 98 && run.status !== 99) console.warn(`site: pngquant refused ${path} (status ${run.status})`);
+    return null;
+  }
+  return run.stdout;
+}
+
+/** What `make` gives for bytes, kept in the cache folder by the recipe and the bytes' hash. */
+function cachedBy(recipe, bytes, cacheDir, extension, make) {
+  const key = createHash("sha256").update(recipe).update(bytes).digest("hex").slice(0, 32);
+  const cached = cacheDir && join(cacheDir, `${key}.${extension}`);
+  if (cached && existsSync(cached)) return readFileSync(cached);
+  const made = make();
+  if (cached) {
+    mkdirSync(cacheDir, { recursive: true });
+    writeFileSync(`${cached}.tmp`, made);
+    renameSync(`${cached}.tmp`, cached);
+  }
+  return made;
+}
+
+// A phone's speaker plays one channel of little more than voice's range: 48 kbit/s mono (at
+// 32 kHz, as LAME picks for that rate) is half of what the desktop's files carry.
+const SOUND_ARGUMENTS = ["--quiet", "--mp3input", "-b", "48", "-m", "m"];
+const SOUND_RECIPE = `lame ${SOUND_ARGUMENTS.join(" ")}`;
+let encoderMissing = false;
+
+/** A sound as the page ships it: encoded again at the phone's rate, or as it is when that fails. */
+export function pageSound(bytes, path, cacheDir) {
+  if (encoderMissing || bytes.length === 0) return bytes;
+  return cachedBy(SOUND_RECIPE, bytes, cacheDir, "mp3", () => {
+    // Through files, so LAME can go back and write its tag (the encoder's delay and padding).
+    const folder = mkdtempSync(join(tmpdir(), "numbrel-sound-"));
+    try {
+      writeFileSync(join(folder, "in.mp3"), bytes);
+      const run = spawnSync("lame", [...SOUND_ARGUMENTS, join(folder, "in.mp3"), join(folder, "out.mp3")]);
+      if (run.error) {
+        encoderMissing = true;
+        console.warn(`site: lame did not run (${run.error.code || run.error.message}; apt-get install lame): ` +
+                     "sounds are shipped as the desktop's");
+        return bytes;
+      }
+      const out = run.status === 0 && existsSync(join(folder, "out.mp3")) ? readFileSync(join(folder, "out.mp3")) : null;
+      if (!out || out.length === 0) {
+        console.warn(`site: lame could not encode ${path} again (status ${run.status}); shipped as it is`);
+        return bytes;
+      }
+      return out.length < bytes.length ? out : bytes;
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}
+
+/** The picture as the page ships it: the smallest of its lossless rewrite and its palette form. */
+export function pagePicture(bytes, path, cacheDir) {
+  return cachedBy(PICTURE_RECIPE, bytes, cacheDir, "png", () => shrinkPicture(bytes, path));
+}
+
+function shrinkPicture(bytes, path) {
+  // Every pack that holds pictures is sent brotli-compressed: their pixels are stored as they are.
+  const stored = { stored: true };
+  let best = smallestPng(bytes, stored);
+  const original = decodeRgba(bytes);
+  const palette = original && quantized(bytes, path);
+  if (palette) {
+    const small = smallestPng(palette, stored);
+    const decoded = decodeRgba(small);
+    if (decoded && decoded.width === original.width && decoded.height === original.height) best = small;
+  }
+  return best;
+}
+
+// What a browser takes compressed: a brotli copy beside it, made once per content-hashed name.
+const BROTLI = { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_LGWIN]: 24 } };
+function brotliBeside(out, name, bytes) {
+  const file = join(out, `${name}.br`);
+  if (existsSync(file)) return true;
+  const packed = brotliCompressSync(bytes, { ...BROTLI, params: { ...BROTLI.params, [zlib.BROTLI_PARAM_SIZE_HINT]: bytes.length } });
+  if (packed.length > bytes.length * 0.9) return false;
+  writeFileSync(`${file}.tmp`, packed);
+  renameSync(`${file}.tmp`, file);
+  return true;
 }
 
 function writeIfChanged(file, bytes) {
@@ -143,24 +259,32 @@ export function buildSite({ code, assets, strings, page, out, screenshots }) {
     writeIfChanged(join(out, name), bytes);
     written.add(name);
   };
-  const hashed = (stem, extension, bytes) => {
+  const hashed = (stem, extension, bytes, compresses = false) => {
     const name = `${stem}.${hashOf(bytes)}.${extension}`;
     put(name, bytes);
+    if (compresses && brotliBeside(out, name, bytes)) written.add(`${name}.br`);
     return name;
   };
+  const cache = join(dirname(out), `${basename(out)}-cache`);
 
   const js = readFileSync(join(code, "numbrel.js"));
   const wasm = readFileSync(join(code, "numbrel.wasm"));
   const build = {
-    js: hashed("numbrel", "js", js),
-    wasm: hashed("numbrel", "wasm", wasm),
+    js: hashed("numbrel", "js", js, true),
+    wasm: hashed("numbrel", "wasm", wasm, true),
     sizes: { js: js.length, wasm: wasm.length },
     packs: [],
   };
-  for (const [name, pack] of Object.entries(buildPacks(assets, strings))) {
+  const picture = (bytes, path) => pagePicture(bytes, path, cache);
+  const sound = (bytes, path) => pageSound(bytes, path, cache);
+  for (const [name, pack] of Object.entries(buildPacks(assets, strings, picture, sound))) {
     const kind = PACKS.find((p) => p.name === name);
-    build.packs.push({ name, file: hashed(`numbrel-${name}`, "data", pack.bytes), size: pack.bytes.length,
-                       holdsSplash: kind.holdsSplash, files: pack.files });
+    // Texts and stored pixels compress; sounds do not.
+    const compresses = name === "first" || name === "menus" || Boolean(pack.table);
+    const entry = { name, file: hashed(`numbrel-${name}`, "data", pack.bytes, compresses), size: pack.bytes.length,
+                    holdsSplash: Boolean(kind?.holdsSplash), files: pack.files };
+    if (pack.table) entry.table = pack.table;
+    build.packs.push(entry);
   }
 
   // The icons, drawn by the asset generator; their names stay, the server revalidates them.

@@ -36,6 +36,12 @@ public:
     /// 0 for an unknown id.
     virtual float getVolume(int id) const = 0;
     virtual AudioState getState(int id) const = 0;
+    /// Seconds played of a sound (loops counted from the start of the current round), or a
+    /// negative number when the backend cannot tell.
+    virtual double getPosition(int /*id*/) const { return -1.0; }
+    /// Moves a playing or paused sound to `seconds` from its start; false when the backend
+    /// cannot (the sound then plays on from where it is).
+    virtual bool setPosition(int /*id*/, double /*seconds*/) { return false; }
     /// Seconds, or a negative number when the length cannot be read.
     virtual double getDuration(const std::string& file, const std::string& path) = 0;
     /// Every frame, on the main thread: append the ids of sounds that ended by themselves since

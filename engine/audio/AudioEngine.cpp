@@ -146,6 +146,14 @@ float AudioEngine::getVolume(int id) {
     return id < 0 ? 0.0f : state().current().getVolume(id);
 }
 
+double AudioEngine::getCurrentTime(int id) {
+    return id < 0 ? -1.0 : state().current().getPosition(id);
+}
+
+bool AudioEngine::setCurrentTime(int id, double seconds) {
+    return id >= 0 && seconds >= 0.0 && state().current().setPosition(id, seconds);
+}
+
 AudioState AudioEngine::getState(int id) {
     return id < 0 ? AudioState::Stopped : state().current().getState(id);
 }

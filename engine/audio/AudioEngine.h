@@ -48,6 +48,11 @@ public:
     /// The sound's volume (0..1), 0 for an unknown id.
     static float getVolume(int id);
     static AudioState getState(int id);
+    /// Seconds played of the sound, negative when not known (an unknown id, or a backend that
+    /// cannot tell).
+    static double getCurrentTime(int id);
+    /// Moves the sound to `seconds` from its start; false when it cannot be moved.
+    static bool setCurrentTime(int id, double seconds);
     /// Replaces the finish callback of a sound that is still playing or paused.
     static void setFinishCallback(int id, AudioFinishCallback callback);
     /// Length of `file` in seconds, or a negative number when missing or unreadable.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -164,6 +165,15 @@ void HeadlessAudioBackend::setVolume(int id, float volume) {
 float HeadlessAudioBackend::getVolume(int id) const {
     auto it = voices_.find(id);
     return it == voices_.end() ? 0.0f : it->second.volume;
+}
+
+bool HeadlessAudioBackend::setPosition(int id, double seconds) {
+    auto it = voices_.find(id);
+    if (it == voices_.end() || !(seconds >= 0.0)) return false;
+    Voice& voice = it->second;
+    catchUp(voice, now());
+    voice.position = std::min(seconds, voice.length);
+    return true;
 }
 
 AudioState HeadlessAudioBackend::getState(int id) const {

@@ -54,6 +54,7 @@ public:
     void resumeAll() override;
     void setVolume(int id, float volume) override;
     float getVolume(int id) const override;
+    bool setPosition(int id, double seconds) override;
     AudioState getState(int id) const override;
     double getDuration(const std::string& file, const std::string& path) override;
     void update(std::vector<int>& finished) override;
@@ -68,7 +69,7 @@ public:
     /// record grows with every call, which is the harness's cost, not the game's.
     void setRecording(bool on) { recording_ = on; }
     /// Seconds the sound has played (within the current loop for a looping one); -1 if unknown.
-    double getPosition(int id) const;
+    double getPosition(int id) const override;
     /// Ids playing or paused, in the order they started.
     std::vector<int> getActiveIds() const;
     /// The file a live sound plays, or empty.

@@ -35,7 +35,8 @@ struct TouchListener {
 
 // New codes go at the end: records keep the codes as numbers.
 // BackTab is Tab with Shift held.
-enum class KeyCode { Unknown, Back, Enter, Space, Up, Down, Left, Right, Escape, Backspace, Tab, BackTab };
+/// Help is the hint key ("?" and "/"). New codes go at the end: records keep them as numbers.
+enum class KeyCode { Unknown, Back, Enter, Space, Up, Down, Left, Right, Escape, Backspace, Tab, BackTab, Help };
 
 struct KeyListener {
     std::function<void(KeyCode)> onKeyPressed;

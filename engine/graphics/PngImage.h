@@ -27,6 +27,17 @@ inline std::vector<uint8_t> widenWhiteAlpha(const std::vector<uint8_t>& alpha) {
     return rgba;
 }
 
+/// RGBA texels premultiplied in place, as a renderer blending premultiplied alpha draws them:
+/// each colour channel becomes (c * a + 127) / 255.
+inline void premultiplyAlpha(uint8_t* rgba, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue; // unchanged: (x * 255 + 127) / 255 == x
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<uint8_t>((rgba[i + c] * a + 127) / 255);
+    }
+}
+
 /// Largest width or height accepted, pixels.
 inline constexpr int kMaxImageDimension = 8192;
 

@@ -19,6 +19,7 @@ struct Texture::AheadDecode {
     std::condition_variable finished;
     Stage stage = Stage::Queued;
     bool ok = false;
+    bool premultiply = false; // asked for: done on the worker, not at the upload
     DecodedImage image;
 
     void run() {
@@ -29,6 +30,8 @@ struct Texture::AheadDecode {
         }
         DecodedImage decoded;
         const bool decodedOk = decodePng(png->bytes, png->sourceForLog, decoded, /*keepWhiteAlpha=*/true);
+        if (decodedOk && premultiply && !decoded.whiteAlpha)
+            premultiplyAlpha(decoded.rgba.data(), decoded.rgba.size());
         {
             std::lock_guard<std::mutex> lock(mutex);
             image = std::move(decoded);
@@ -44,12 +47,13 @@ Texture::~Texture() {
     if (auto releaser = handleReleaser_.lock()) releaser->releaseHandle(rendererHandle);
 }
 
-bool Texture::decodeAhead(const std::function<void(std::function<void()>)>& run) const {
+bool Texture::decodeAhead(const std::function<void(std::function<void()>)>& run, bool premultiplied) const {
     // Not for pixels a renderer already holds: they were decoded once and are only needed again
     // if the renderer loses them.
     if (pixelsInHand_ || !png_ || ahead_ || rendererHandle != 0 || !run) return false;
     auto ahead = std::make_shared<AheadDecode>();
     ahead->png = png_;
+    ahead->premultiply = premultiplied;
     ahead_ = ahead;
     run([ahead] { ahead->run(); });
     return true;
@@ -61,29 +65,37 @@ bool Texture::isDecodedAhead() const {
     return ahead_->stage == AheadDecode::Stage::Done;
 }
 
-void Texture::decodePending() const {
+void Texture::decodePending(bool acceptPremultiplied) const {
     const size_t bytes =
         static_cast<size_t>(std::max(width_, 0)) * static_cast<size_t>(std::max(height_, 0)) * 4;
     DecodedImage image;
-    bool ok = false, decoded = false;
+    bool ok = false, decoded = false, premultiplied = false;
     if (std::shared_ptr<AheadDecode> ahead = std::move(ahead_)) {
         std::unique_lock<std::mutex> lock(ahead->mutex);
         if (ahead->stage == AheadDecode::Stage::Queued) {
             ahead->stage = AheadDecode::Stage::TakenByReader;
         } else {
             ahead->finished.wait(lock, [&] { return ahead->stage == AheadDecode::Stage::Done; });
-            image = std::move(ahead->image);
-            ok = ahead->ok;
-            decoded = true;
+            premultiplied = ahead->premultiply && ahead->ok && !ahead->image.whiteAlpha;
+            // A reader wants the file's own (straight) pixels: the upload's are no use to it.
+            if (!premultiplied || acceptPremultiplied) {
+                image = std::move(ahead->image);
+                ok = ahead->ok;
+                decoded = true;
+            } else {
+                premultiplied = false;
+            }
         }
     }
     if (!decoded && png_) ok = decodePng(png_->bytes, png_->sourceForLog, image, /*keepWhiteAlpha=*/true);
     pixelsInHand_ = true;
     whiteAlpha_ = false;
+    premultiplied_ = false;
     if (ok && image.width == width_ && image.height == height_ &&
         image.rgba.size() == (image.whiteAlpha ? bytes / 4 : bytes)) {
         pixels_ = std::move(image.rgba);
         whiteAlpha_ = image.whiteAlpha;
+        premultiplied_ = premultiplied;
         return;
     }
     const std::string source = png_ ? png_->sourceForLog : name_;
@@ -103,14 +115,19 @@ void Texture::widenPixels() const {
     whiteAlpha_ = false;
 }
 
-std::vector<uint8_t> Texture::takeTexelsForUpload(bool& whiteAlpha) const {
-    if (!pixelsInHand_) decodePending();
+std::vector<uint8_t> Texture::takeTexelsForUpload(bool& whiteAlpha, bool& premultiplied) const {
+    if (!pixelsInHand_) decodePending(/*acceptPremultiplied=*/true);
     whiteAlpha = whiteAlpha_;
-    if (!png_) return getPixels();
+    premultiplied = premultiplied_;
+    if (!png_) {
+        premultiplied = false;
+        return getPixels();
+    }
     std::vector<uint8_t> taken;
     taken.swap(pixels_);
     pixelsInHand_ = false;
     whiteAlpha_ = false;
+    premultiplied_ = false;
     return taken;
 }
 

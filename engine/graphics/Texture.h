@@ -61,11 +61,13 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     const std::string& getName() const { return name_; }
+    /// Renames a texture nobody else holds yet (one read ahead, taken by the name it is asked by).
+    void adoptName(std::string name) { name_ = std::move(name); }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     /// width * height * 4 bytes, rows from the top; decodes pending pixels first.
     const std::vector<uint8_t>& getPixels() const {
-        if (!pixelsInHand_) decodePending();
+        if (!pixelsInHand_ || premultiplied_) decodePending();
         if (whiteAlpha_) widenPixels();
         return pixels_;
     }
@@ -75,7 +77,9 @@ public:
     /// Hands the decoding of pending pixels to run, which may call its task on any thread, at
     /// any time or never: getPixels takes the result, waits for a decoding under way, or
     /// decodes itself when the task has not begun. False when there is nothing to decode.
-    bool decodeAhead(const std::function<void(std::function<void()>)>& run) const;
+    /// With premultiplied, the task also premultiplies the texels it decodes, for an upload
+    /// (takeTexelsForUpload says so); a reader asking for pixels then gets them decoded anew.
+    bool decodeAhead(const std::function<void(std::function<void()>)>& run, bool premultiplied = false) const;
     /// True once a decoding handed out by decodeAhead has finished (getPixels will not wait).
     bool isDecodedAhead() const;
     /// The pixels (as getPixels) in a buffer of the caller's, to premultiply in place and upload.
@@ -85,7 +89,8 @@ public:
     /// As takePixelsForUpload, but a file that is white wherever it shows (a grey-and-alpha PNG
     /// with white grey) comes as its alpha alone, width * height bytes, with whiteAlpha set:
     /// a renderer that can draw alpha textures never holds the widened picture.
-    std::vector<uint8_t> takeTexelsForUpload(bool& whiteAlpha) const;
+    /// premultiplied is set when the texels are RGBA already premultiplied (see decodeAhead).
+    std::vector<uint8_t> takeTexelsForUpload(bool& whiteAlpha, bool& premultiplied) const;
     /// True once decoding was tried and failed (the pixels are transparent).
     bool isBroken() const { return broken_; }
     /// Bumped when the pixels change, so a renderer re-uploads.
@@ -96,6 +101,7 @@ public:
         pixels_ = std::move(rgba);
         pixelsInHand_ = true;
         whiteAlpha_ = false;
+        premultiplied_ = false;
         png_.reset();
         ahead_.reset();
         broken_ = false;
@@ -119,7 +125,9 @@ public:
 
 private:
     struct AheadDecode;
-    void decodePending() const;
+    /// Takes the pixels of a decoding ahead, or decodes them; premultiplied ones only when
+    /// acceptPremultiplied (else they are decoded again).
+    void decodePending(bool acceptPremultiplied = false) const;
     void widenPixels() const;
 
     std::string name_;
@@ -131,6 +139,8 @@ private:
     mutable bool pixelsInHand_ = false;
     // pixels_ holds alpha alone for white texels (decoded so, until someone asks for RGBA).
     mutable bool whiteAlpha_ = false;
+    // pixels_ holds premultiplied RGBA (a decoding ahead for an upload), until taken.
+    mutable bool premultiplied_ = false;
     mutable std::shared_ptr<const EncodedPng> png_; // shared with a decoding under way
     mutable std::shared_ptr<AheadDecode> ahead_;
     mutable bool broken_ = false;

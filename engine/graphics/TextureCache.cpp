@@ -45,6 +45,15 @@ std::shared_ptr<Texture> TextureCache::addImageShared(const std::string& file) {
         return nullptr;
     }
     const std::string name = resolveTextureName(file);
+    if (!name.empty() && !prefetched_.empty()) {
+        if (auto it = prefetched_.find(FileUtils::get().fullPathForFilename(name)); it != prefetched_.end()) {
+            std::shared_ptr<Texture> texture = std::move(it->second);
+            prefetched_.erase(it);
+            texture->adoptName(file);
+            textures_[file] = texture;
+            return texture;
+        }
+    }
     std::optional<std::string> bytes;
     if (!name.empty()) bytes = FileUtils::get().getContents(name);
     if (!bytes) {
@@ -62,8 +71,32 @@ std::shared_ptr<Texture> TextureCache::addImageShared(const std::string& file) {
     auto texture = std::make_shared<Texture>(file, header.width, header.height,
                                              Texture::EncodedPng{std::move(*bytes), name});
     textures_[file] = texture;
-    if (decodeRunner_) texture->decodeAhead(decodeRunner_);
+    if (decodeRunner_) texture->decodeAhead(decodeRunner_, premultiplyAhead_);
     return texture;
+}
+
+bool TextureCache::prefetch(const std::string& file) {
+    if (!decodeRunner_) return false;
+    const std::string name = resolveTextureName(file);
+    const std::string path = name.empty() ? std::string() : FileUtils::get().fullPathForFilename(name);
+    if (path.empty()) return false;
+    if (prefetched_.count(path)) return true;
+    std::optional<std::string> bytes = FileUtils::get().getContents(name);
+    PngHeader header;
+    if (!bytes || !readPngHeader(*bytes, name, header)) return false;
+    auto texture = std::make_shared<Texture>(file, header.width, header.height,
+                                             Texture::EncodedPng{std::move(*bytes), name});
+    texture->decodeAhead(decodeRunner_, premultiplyAhead_);
+    prefetched_[path] = std::move(texture);
+    return true;
+}
+
+size_t TextureCache::dropUnclaimedPrefetches() {
+    for (const auto& [path, texture] : prefetched_)
+        log("textures: %s was read ahead but not used", path.c_str());
+    const size_t dropped = prefetched_.size();
+    prefetched_.clear();
+    return dropped;
 }
 
 Texture* TextureCache::addTexture(const std::string& name, std::shared_ptr<Texture> texture) {
@@ -84,6 +117,7 @@ Texture* TextureCache::getTextureForKey(const std::string& name) const {
 void TextureCache::removeAllTextures() {
     textures_.clear();
     failed_.clear();
+    prefetched_.clear();
 }
 
 } // namespace engine

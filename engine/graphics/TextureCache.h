@@ -36,8 +36,22 @@ public:
     /// Texture::decodeAhead): a window decodes its sheets on worker threads while the scene is
     /// built, and its first frame only waits for what is not done yet. Empty: decode on first
     /// use, on the thread that asks (the headless default, where a launch decodes nothing).
-    void setDecodeRunner(std::function<void(std::function<void()>)> run) { decodeRunner_ = std::move(run); }
-    /// Drops the cache's references (and the memory of failed names).
+    /// With premultiplied, the tasks premultiply what they decode for the renderer's upload
+    /// (see Texture::decodeAhead), so the upload does not do it on the drawing thread.
+    void setDecodeRunner(std::function<void(std::function<void()>)> run, bool premultiplied = false) {
+        decodeRunner_ = std::move(run);
+        premultiplyAhead_ = premultiplied;
+    }
+    /// Reads a file (a name FileUtils finds now) and hands its decoding to the decode runner at
+    /// once, before anything asks for it: a front-end that knows the first frames' sheets can
+    /// start them while its window is still being made. A later addImage of any name that
+    /// finds the same file takes it over, decoding done or under way. False when there is no
+    /// runner, the file is missing or is no sound PNG (the later addImage then reports it).
+    bool prefetch(const std::string& file);
+    /// Forgets what prefetch started and nothing took (a guess the game's choice of assets did not
+    /// confirm), logging each; returns how many.
+    size_t dropUnclaimedPrefetches();
+    /// Drops the cache's references (and the memory of failed names and prefetches).
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
 
@@ -45,7 +59,10 @@ private:
     TextureCache() = default;
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_set<std::string> failed_;
+    // Prefetched textures by the full path of their file, until a name finding it takes one.
+    std::unordered_map<std::string, std::shared_ptr<Texture>> prefetched_;
     std::function<void(std::function<void()>)> decodeRunner_;
+    bool premultiplyAhead_ = false;
 };
 
 } // namespace engine

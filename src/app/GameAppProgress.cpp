@@ -7,6 +7,7 @@
 
 #include "daily/DailyCalendar.h"
 #include "engine/services/GamesServices.h"
+#include "engine/storage/SettingsStore.h"
 #include "saved/SavedState.h"
 
 namespace {
@@ -94,9 +95,12 @@ void GameApp::playLogin() {
     services.setListener(this);
     int32_t state = SavedState::signInState();
     if (state == SavedState::signInNeverStarted) {
-        // Asked once; if that sign-in does not connect we stop asking at start-up.
-        SavedState::setSignInState(SavedState::signInManual);
+        // Asked once; if that sign-in does not connect we stop asking at start-up. Services that
+        // answer at once write their answer over it, so the store is written once, not twice;
+        // for one that answers later, it is on disk before the sign-in waits.
+        engine::settingsStore().setInt(SavedState::signInStateKey, SavedState::signInManual);
         services.signIn();
+        engine::settingsStore().flush();
     } else if (state == SavedState::signInAutomatic) {
         services.signIn();
     }

@@ -157,17 +157,30 @@ GameSceneProbe GameScene::probe() const {
         isDailyMode, gameWon,       touchConsumed, placementsStarted, swipeThreshold};
 }
 
-std::unique_ptr<PlayScene> PlayScene::create() {
+std::unique_ptr<GameScene> GameScene::create() {
     return engine::Node::create<GameScene>();
 }
 
-std::unique_ptr<PlayScene> PlayScene::create(const PlaySelection& selection) {
+std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
     return engine::Node::create<GameScene>(selection);
+}
+
+std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection,
+                                             const rules::BoardState& settled) {
+    return engine::Node::create<GameScene>(selection, settled);
+}
+
+std::unique_ptr<PlayScene> PlayScene::create() {
+    return GameScene::create();
+}
+
+std::unique_ptr<PlayScene> PlayScene::create(const PlaySelection& selection) {
+    return GameScene::create(selection);
 }
 
 std::unique_ptr<PlayScene> PlayScene::create(const PlaySelection& selection,
                                              const rules::BoardState& settled) {
-    return engine::Node::create<GameScene>(selection, settled);
+    return GameScene::create(selection, settled);
 }
 
 bool GameScene::isPanicType() const {

@@ -229,8 +229,22 @@ public:
     void showPregameSettings(bool settings) override { panel.settingsTogglePregame(settings); }
     void startMoveTimer() override { timers.startMoveTimer(); }
 
-    // Its constructors are public for engine::Node::create; the scene is made through
-    // PlayScene::create.
+    /// A scene rebuilt from a saved board: its timers run on from the board's clocks.
+    void resumeTimersFromBoard() { timers.resumeFromBoard(); }
+    /// Plays a swipe from the board's centre by an offset, as a finger would (a new touch).
+    void replaySwipe(engine::Vec2 offset) {
+        touchConsumed = false;
+        touchMoved(engine::Vec2(), offset);
+    }
+
+    /// The scene itself, for the code that needs more of it than PlayScene (the resume): as
+    /// PlayScene::create, which the rest of the game uses.
+    static std::unique_ptr<GameScene> create();
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection);
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection,
+                                             const rules::BoardState& settled);
+
+    // Public for engine::Node::create; the scene is made through create.
     GameScene();
     explicit GameScene(const PlaySelection& selection);
     GameScene(const PlaySelection& selection, const rules::BoardState& settled);

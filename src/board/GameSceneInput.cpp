@@ -5,6 +5,7 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/HintMarker.h"
 #include "board/PlayPhase.h"
 #include "engine/core/Director.h"
 #include "engine/core/Input.h"
@@ -218,6 +219,10 @@ void GameScene::installKeyListener() {
     keyFocus = std::make_unique<KeyboardFocus>(*this, *this, [this](engine::Vec2 p) { screenTapped(p); });
     listener.onKeyPressed = [this](engine::KeyCode key) {
         if (app->hourglassOverlay || !inputEnabled) return;
+        if (key == engine::KeyCode::Help) {
+            HintMarker::request(*this);
+            return;
+        }
         if (keyFocus->keyPressed(key, boardTakesArrowKeys())) return;
         // With nothing focused, Enter or Space is a tap on the tutorial's resting text panel.
         const bool press = key == engine::KeyCode::Enter || key == engine::KeyCode::Space;

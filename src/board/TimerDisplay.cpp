@@ -41,10 +41,17 @@ constexpr float kSelectorExtraDrop = 0.01f;
 class ClockDelay final : public engine::IntervalAction {
 public:
     enum class Clock { SinceTick, FuseLeft };
-    ClockDelay(double seconds, rules::Clocks& clocks, Clock clock)
-        : IntervalAction(seconds), clocks_(clocks), clock_(clock) {}
+    /// into: how far its first run starts in (a timer rebuilt from a saved board goes on
+    /// where it stood); later runs start from 0.
+    ClockDelay(double seconds, rules::Clocks& clocks, Clock clock, double into = 0.0)
+        : IntervalAction(seconds), clocks_(clocks), clock_(clock), into_(into) {}
     std::unique_ptr<engine::Action> clone() const override {
         return std::make_unique<ClockDelay>(duration_, clocks_, clock_);
+    }
+    void start(engine::Node* target) override {
+        IntervalAction::start(target);
+        elapsed_ = std::clamp(into_, 0.0, duration_);
+        into_ = 0.0;
     }
     double step(double dt) override {
         const double left = IntervalAction::step(dt);
@@ -62,6 +69,7 @@ protected:
 private:
     rules::Clocks& clocks_;
     Clock clock_;
+    double into_;
 };
 
 } // namespace
@@ -134,6 +142,44 @@ void TimerDisplay::startPanic() {
                                        std::make_unique<ClockDelay>(rules::timing::kPanicTick, board_.timers,
                                                                     ClockDelay::Clock::SinceTick),
                                        engine::callFunc([this] { tickPanic(); })))));
+}
+
+void TimerDisplay::resumeFromBoard() {
+    if (host_.timersHeld() || !node) return;
+    rules::Clocks& clocks = board_.timers;
+    if (clocks.panicRunning) {
+        node->stopActionByTag(kPanicTickTag);
+        if (GoalTypes::isPanicType(host_.timerGoalType()) && label) label->setVisible(true);
+        showTimeLeft();
+        // The countdown sound is due where it would have been since play started.
+        const double played =
+            static_cast<double>(board_.setup.goalTime - board_.timeLeft) + clocks.sinceTick;
+        const double lead = rules::countdownSoundAfter(board_) - played;
+        node->stopActionByTag(kCountdownSoundTag);
+        if (GoalTypes::isPanicType(host_.timerGoalType()) && lead > 0.0)
+            node->runAction(engine::tagged(
+                kCountdownSoundTag, engine::sequence(engine::delayTime(lead),
+                                                     engine::callFunc([this] { playCountdownSound(); }))));
+        node->runAction(engine::tagged(
+            kPanicTickTag, engine::repeatForever(engine::sequence(
+                               std::make_unique<ClockDelay>(rules::timing::kPanicTick, clocks,
+                                                            ClockDelay::Clock::SinceTick, clocks.sinceTick),
+                               engine::callFunc([this] { tickPanic(); })))));
+    }
+    if (clocks.moveTimerRunning && GoalTypes::isTimedMoveType(host_.timerGoalType())) {
+        node->stopActionByTag(kMoveTimerTag);
+        if (modeTimer) {
+            modeTimer->setAnimation(0, "timer", false);
+            modeTimer->setVisible(true);
+        }
+        const bool detonator = rules::moveTimerExpiry(host_.timerGoalType()) == rules::MoveTimerExpiry::Loss;
+        const double seconds = rules::moveTimerSeconds(host_.timerGoalType());
+        node->runAction(engine::tagged(
+            kMoveTimerTag,
+            engine::sequence(std::make_unique<ClockDelay>(seconds, clocks, ClockDelay::Clock::FuseLeft,
+                                                          seconds - clocks.moveTimerLeft),
+                             engine::callFunc([this, detonator] { host_.fuseRanOut(detonator); }))));
+    }
 }
 
 void TimerDisplay::tickPanic() {

@@ -66,6 +66,9 @@ public:
     void stopMoveTimer();
     /// The next move's fuse, in timed-move games only.
     void restartMoveTimer();
+    /// A scene rebuilt from a saved board: the countdown and the fuse go on from the board's
+    /// clocks (nothing is struck or reset), as they stood when it was saved.
+    void resumeFromBoard();
 
     engine::Node* node = nullptr;
     engine::Label* label = nullptr;

@@ -1,5 +1,6 @@
 #include "resume/GameRecord.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/storage/SettingsStore.h"
+#include "resume/SavedGame.h"
 
 namespace resume {
 
@@ -100,6 +102,16 @@ bool toFlag(const std::string& text, bool& out) {
     return true;
 }
 
+// A member name ("panelQuitButton"), or "-" for none.
+bool validControlName(const std::string& name) {
+    if (name == "-") return true;
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '[' && c != ']')
+            return false;
+    return true;
+}
+
 constexpr long long kIntMin = -2147483648LL;
 constexpr long long kIntMax = 2147483647LL;
 
@@ -125,7 +137,7 @@ void GameRecord::addTick(float dt) {
 std::string writeRecord(const GameRecord& r) {
     std::ostringstream out;
     const Selection& s = r.selection;
-    out << "numbrel-record " << GameRecord::kVersion << "\n";
+    out << "numbrel-record " << (r.screenCoordinates ? 1 : GameRecord::kVersion) << "\n";
     out << "screen " << exact(r.width) << " " << exact(r.height) << "\n";
     out << "start " << (r.startedInFrame ? "in-frame" : "between-frames") << "\n";
     out << "random " << r.randomState << "\n";
@@ -143,6 +155,7 @@ std::string writeRecord(const GameRecord& r) {
     for (int32_t v : s.monthProgress) out << " " << v;
     out << "\n";
     if (s.musicTrack >= 0) out << "music " << s.musicTrack << " " << (s.musicPlaying ? 1 : 0) << "\n";
+    if (!r.fromState.empty()) out << "state " << hex(r.fromState) << "\n";
     out << "events\n";
     for (const InputEvent& e : r.events) {
         const char* name = "tick";
@@ -155,6 +168,10 @@ std::string writeRecord(const GameRecord& r) {
             if (e.count != 1) out << " " << e.count;
             break;
         case InputEvent::Kind::TouchBegan:
+            out << " " << e.id;
+            if (!r.screenCoordinates) out << " " << (e.control.empty() ? std::string("-") : e.control);
+            out << " " << exact(e.x) << " " << exact(e.y);
+            break;
         case InputEvent::Kind::TouchMoved:
         case InputEvent::Kind::TouchEnded:
         case InputEvent::Kind::TouchCancelled:
@@ -166,6 +183,7 @@ std::string writeRecord(const GameRecord& r) {
             out << " " << e.key;
             break;
         case InputEvent::Kind::ReleaseTap:
+            if (!r.screenCoordinates) out << " " << (e.control.empty() ? std::string("-") : e.control);
             out << " " << exact(e.x) << " " << exact(e.y);
             break;
         case InputEvent::Kind::Date:
@@ -204,7 +222,9 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
     if (!header("numbrel-record", w) || w.size() != 2) return fail("not a game record (no \"numbrel-record\" line)");
     int32_t version = 0;
     if (!toInt(w[1], 0, kIntMax, version)) return fail("unreadable record version");
-    if (version != GameRecord::kVersion) return fail("record version " + w[1] + " is not one this build reads");
+    if (version != GameRecord::kVersion && version != 1)
+        return fail("record version " + w[1] + " is not one this build reads");
+    r.screenCoordinates = version == 1;
     if (!header("screen", w) || w.size() != 3 || !toFloat(w[1], r.width) || !toFloat(w[2], r.height) ||
         r.width <= 0.0f || r.height <= 0.0f || r.width > 100000.0f || r.height > 100000.0f)
         return fail("expected \"screen WIDTH HEIGHT\"");
@@ -250,6 +270,15 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
     if (!w.empty() && w[0] == "music") {
         if (w.size() != 3 || !toInt(w[1], 0, 100, s.musicTrack) || !toFlag(w[2], s.musicPlaying))
             return fail("expected \"music TRACK PLAYING\"");
+        if (!std::getline(in, line)) return fail("expected \"events\"");
+        ++number;
+        w = split(line);
+    }
+    // A game brought back from its saved state starts there.
+    if (!w.empty() && w[0] == "state") {
+        ParseError stateError;
+        if (w.size() != 2 || !unhex(w[1], r.fromState) || !parseSavedGame(r.fromState, stateError))
+            return fail("the saved state the record starts from does not read");
         if (!header("events", w)) return fail("expected \"events\"");
     }
     if (w.size() != 1 || w[0] != "events") return fail("expected \"events\"");
@@ -281,9 +310,22 @@ std::optional<GameRecord> parseRecord(const std::string& text, ParseError& error
             frames += e.count;
             if (frames > kMostFrames) return fail("more frames than a week of play");
         } else {
-            if (given != static_cast<size_t>(kind->numbers))
+            // Version 2 names the control a touch began on (or a release tapped), before its point.
+            const bool named = !r.screenCoordinates && (e.kind == InputEvent::Kind::TouchBegan ||
+                                                        e.kind == InputEvent::Kind::ReleaseTap);
+            if (named) {
+                if (given != static_cast<size_t>(kind->numbers) + 1)
+                    return fail(std::string("\"") + kind->name + "\" takes a control and " +
+                                std::to_string(kind->numbers) + " numbers");
+                const size_t at = e.kind == InputEvent::Kind::TouchBegan ? 2 : 1;
+                if (!validControlName(w[at])) return fail("\"" + w[at] + "\" is no control's name");
+                // None is kept as nothing.
+                e.control = w[at] == "-" ? std::string() : w[at];
+                w.erase(w.begin() + static_cast<long>(at));
+            } else if (given != static_cast<size_t>(kind->numbers)) {
                 return fail(std::string("\"") + kind->name + "\" takes " + std::to_string(kind->numbers) +
                             " numbers");
+            }
             switch (e.kind) {
             case InputEvent::Kind::TouchBegan:
             case InputEvent::Kind::TouchMoved:

@@ -1,8 +1,12 @@
 #pragma once
 // The record of one game: how it started (the screen, the random stream, the settings and the
-// selection the menus made) and every input after that with its place on the game clock (the
-// frame ticks between inputs). Played back on the same build it gives the same game, frame for
-// frame; the resume file and the replays are this record in text.
+// selection the menus made, or the saved state it came back from) and every input after that
+// with its place on the game clock (the frame ticks between inputs, runs of one length in one
+// line). Touches are kept by what they touched, not where on the screen: a touch begins on a
+// control (by its name, at a point of its box) or away from every control (from the screen's
+// centre), and moves by distances in the scene's own unit (the play scene's swipe threshold),
+// so a record plays at any screen size. Played back on the same build it gives the same game;
+// the replays are this record in text. Records of version 1 (screen points) still read.
 
 #include <array>
 #include <cstdint>
@@ -38,6 +42,10 @@ struct InputEvent {
     float x = 0.0f, y = 0.0f;
     int32_t key = 0;     // engine::KeyCode as a number
     std::array<int32_t, 3> values{};
+    /// Version 2 touch-began and release-tap: the control touched (empty: none, "-" in text). x, y are then
+    /// the point in the control's box (-0.5..0.5 of its size from its centre), or from the screen's centre in
+    /// touch units; later touch events give x, y from where the touch began, in touch units.
+    std::string control;
 
     friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
@@ -68,7 +76,9 @@ struct Selection {
 };
 
 struct GameRecord {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
+    /// Read from a version 1 record: touches are at screen points (and written so again).
+    bool screenCoordinates = false;
     float width = 0.0f, height = 0.0f;
     /// The play scene was made during a frame (a button's effect, a timer), so it came on
     /// screen at that frame's end; otherwise at the end of the first frame recorded.
@@ -78,6 +88,9 @@ struct GameRecord {
     /// engine::SettingsStore::encode() of the store's values then.
     std::string settings;
     Selection selection;
+    /// A game brought back from its saved state (SavedGame's text): the record starts there,
+    /// not with a new deal. Empty for a game played from its start.
+    std::string fromState;
     std::vector<InputEvent> events;
 
     /// Appends, folding a tick of the same length into the last one (a record stays small).

@@ -1,12 +1,16 @@
 #pragma once
-// Keeping a game across the end of the process: every game's record is kept as it is played;
-// going to the background writes the game in progress (its record and the model's state) to
-// the resume file, and the next launch plays that record back, checks it reached the saved
-// state and shows it behind the pause panel, where nothing runs until the player resumes.
+// Keeping a game across the end of the process: at every settled moment of a game in progress
+// (a move fully resolved) its state is written to the resume file, and again on going to the
+// background and on closing; the next launch rebuilds the play scene from that state at once
+// and shows it behind the pause panel, where nothing runs until the player resumes. Every
+// game's record is kept as it is played, for replays (and an older resume file, which held a
+// record, is still played back).
 //
 // The rest of the game calls in at a few points only: the launch, the scene hand-overs, the
 // life-cycle calls, the splash's hand-over and the host's date answers.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +35,15 @@ void enteredBackground();
 void willEnterForeground();
 /// A resumed game waits behind its pause panel: the frame loop must not start.
 bool isHolding();
+/// How many times this process wrote the game's state (the bench's and tests' count).
+long statesWritten();
+/// A game's record past this many events is closed at the next settled moment and goes on as a
+/// new piece from that moment's state (so a long game's record stays a few hundred KiB).
+inline constexpr size_t kRecordPieceEvents = 20000;
+/// How many pieces this process's records were cut into.
+long recordPieces();
+/// Called with the file's bytes after each write of the game's state (tests; null: none).
+void setStateWriteListener(std::function<void(const std::string& bytes)> listener);
 /// The background track ended: kept in the game's record (its next track is drawn from the
 /// game's random stream). False while a record is played, whose own ends are the ones acted on.
 bool musicEnded();

@@ -57,13 +57,19 @@ uint32_t crc32(std::string_view bytes) {
 
 std::string encodeResume(const ResumeData& data) {
     std::string body;
-    std::istringstream model(data.model);
-    std::string line;
-    while (std::getline(model, line)) body += kModelPrefix + line + "\n";
-    body += writeRecord(data.record);
+    if (data.saved) {
+        body = writeSavedGame(*data.saved);
+    } else {
+        std::istringstream model(data.model);
+        std::string line;
+        while (std::getline(model, line))
+            body += kModelPrefix + line + "\n";
+        body += writeRecord(data.record);
+    }
     char checksum[16];
     std::snprintf(checksum, sizeof checksum, "%08x", crc32(body));
-    return std::string(kMagic) + " " + std::to_string(kResumeVersion) + "\nlength " + std::to_string(body.size()) +
+    const int version = data.saved ? kResumeVersion : kRecordResumeVersion;
+    return std::string(kMagic) + " " + std::to_string(version) + "\nlength " + std::to_string(body.size()) +
            "\ncrc32 " + checksum + "\n" + body;
 }
 
@@ -74,7 +80,8 @@ std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& wh
         why = bytes.compare(0, std::string(kMagic).size(), kMagic) == 0 ? "truncated header" : "not a resume file";
         return std::nullopt;
     }
-    if (version != static_cast<unsigned long long>(kResumeVersion)) {
+    if (version != static_cast<unsigned long long>(kResumeVersion) &&
+        version != static_cast<unsigned long long>(kRecordResumeVersion)) {
         why = "version " + std::to_string(version) + " is not one this build reads";
         return std::nullopt;
     }
@@ -92,6 +99,15 @@ std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& wh
     }
     const std::string body = bytes.substr(pos);
     ResumeData data;
+    ParseError error;
+    if (version == static_cast<unsigned long long>(kResumeVersion)) {
+        data.saved = parseSavedGame(body, error);
+        if (!data.saved) {
+            why = "state line " + std::to_string(error.line) + ": " + error.message;
+            return std::nullopt;
+        }
+        return data;
+    }
     size_t at = 0;
     while (body.compare(at, std::string(kModelPrefix).size(), kModelPrefix) == 0) {
         size_t end = body.find('\n', at);
@@ -99,7 +115,6 @@ std::optional<ResumeData> decodeResume(const std::string& bytes, std::string& wh
         data.model += body.substr(at + 6, end - at - 6) + "\n";
         at = end + 1;
     }
-    ParseError error;
     auto record = parseRecord(body.substr(at), error);
     if (!record) {
         why = "record line " + std::to_string(error.line) + ": " + error.message;

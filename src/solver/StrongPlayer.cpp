@@ -44,11 +44,28 @@ double StrongPlayer::valueOf(const rules::BoardState& state, int movesUsed) cons
     // Endless play has no goal to measure against: its points count.
     const double goal = state.setup.endless ? 20000.0 : std::max(1, state.setup.goalValue);
     double value = 500.0 * std::min(1.0, state.score.goalProgress / goal);
-    value -= 60.0 * (rules::kRowCount - state.unlockedRowCount());
+    // A locked row is worth more than progress: locks are what end games (measured: a lock at
+    // 60 or 150 wins alike on the hard levels, below that it plays for points and dies).
+    value -= 150.0 * (rules::kRowCount - state.unlockedRowCount());
     // Crowded rows lock out soon.
     for (int d = rules::Up; d <= rules::Left; ++d)
         if (!state.isLocked(d)) value -= 2.0 * rules::occupiedCount(state.row(d));
     return value;
+}
+
+double StrongPlayer::rollout(const rules::BoardState& state, uint32_t seed, int first, int second) const {
+    engine::Random random(seed);
+    rules::RulesPlayer game = continueFrom(state, random);
+    game.swipe(first);
+    int moves = 1;
+    while (!game.over() && moves <= strength_.depth) {
+        game.wait(strength_.thinkSeconds);
+        if (game.over()) break;
+        const bool fixed = moves == 1 && second >= 0 && playable(game.state(), second);
+        game.swipe(fixed ? second : rules::chooseDirection(game.state()));
+        ++moves;
+    }
+    return valueOf(game.state(), moves);
 }
 
 int StrongPlayer::choose(const rules::BoardState& state) {
@@ -60,25 +77,21 @@ int StrongPlayer::choose(const rules::BoardState& state) {
     // One row or none: nothing to weigh.
     if (count <= 1) return count == 1 ? candidates[0] : rules::chooseDirection(state);
 
+    // At one ply the follow-up is the chooser's (-1); at two, every row in turn.
+    const int firstSecond = strength_.plies >= 2 ? rules::Up : -1;
+    const int lastSecond = strength_.plies >= 2 ? rules::Left : -1;
     double bestValue = -1e18;
     int best = candidates[0];
     for (int c = 0; c < count; ++c) {
-        double total = 0.0;
-        for (int r = 0; r < strength_.rollouts; ++r) {
-            engine::Random random(mix(decision, static_cast<uint32_t>(r)));
-            rules::RulesPlayer game = continueFrom(state, random);
-            game.swipe(candidates[c]);
-            int moves = 1;
-            while (!game.over() && moves <= strength_.depth) {
-                game.wait(strength_.thinkSeconds);
-                if (game.over()) break;
-                game.swipe(rules::chooseDirection(game.state()));
-                ++moves;
-            }
-            total += valueOf(game.state(), moves);
+        double value = -1e18;
+        for (int second = firstSecond; second <= lastSecond; ++second) {
+            double total = 0.0;
+            for (int r = 0; r < strength_.rollouts; ++r)
+                total += rollout(state, mix(decision, static_cast<uint32_t>(r)), candidates[c], second);
+            value = std::max(value, total);
         }
-        if (total > bestValue) {
-            bestValue = total;
+        if (value > bestValue) {
+            bestValue = value;
             best = candidates[c];
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 // A stronger player than the one-move chooser: before each move it plays every open row out in
-// short rollouts of the chooser and takes the row whose rollouts end best. The rollouts deal
+// short rollouts of the chooser and takes the row whose rollouts end best. The next centre tile
+// is already on show, so at two plies each row is weighed by its best follow-up row (both moves
+// fixed, the chooser after them) instead of leaving the follow-up to the chooser. The rollouts deal
 // from their own random sources, never the game's, so the player knows no more than the board
 // shows; each rollout's source is the same for every candidate row (common random numbers), so
 // the rows are compared on the same futures. Only the rules and the random source are used.
@@ -18,12 +20,15 @@ namespace solver {
 
 /// How hard the strong player thinks, and what a decision costs on the game's clock.
 struct Strength {
-    /// Rollouts per candidate row.
+    /// Rollouts per candidate row (per pair of rows at two plies).
     int rollouts = 64;
-    /// Moves of the chooser after the candidate move in each rollout.
-    int depth = 16;
+    /// Moves after the candidate move in each rollout.
+    int depth = 10;
     /// Seconds the player spends on each decision; the timers run meanwhile.
     double thinkSeconds = 0.25;
+    /// Moves fixed before the chooser takes over: 1 (the candidate row) or 2 (the candidate row
+    /// and the best row for the tile after it). Two plies cost four times the rollouts.
+    int plies = 2;
     friend bool operator==(const Strength&, const Strength&) = default;
 };
 
@@ -44,6 +49,9 @@ public:
 private:
     /// How good a rollout's end is: a win best, then progress to the goal, a loss worst.
     double valueOf(const rules::BoardState& state, int movesUsed) const;
+    /// One rollout from state dealt from seed: first, then second where it is playable (-1 for
+    /// the chooser), then the chooser.
+    double rollout(const rules::BoardState& state, uint32_t seed, int first, int second) const;
 
     Strength strength_;
     uint32_t seed_;

@@ -83,6 +83,32 @@ TEST_F(AudioEngineTest, FinishArrivesOnceAtTheSoundsLength) {
     }
 }
 
+// A track moved on (a game brought back) ends when the rest of it has played, paused or not.
+TEST_F(AudioEngineTest, ASoundMovedOnEndsAfterTheRestOfIt) {
+    const int id = playWatched("panicCountdown3Seconds.mp3");
+    backend.advance(0.5, kFine);
+    EXPECT_NEAR(AudioEngine::getCurrentTime(id), 0.5, kFine + 1e-6);
+    AudioEngine::pause(id);
+    ASSERT_TRUE(AudioEngine::setCurrentTime(id, 2.0));
+    EXPECT_NEAR(AudioEngine::getCurrentTime(id), 2.0, 1e-9) << "moved while paused";
+    backend.advance(5.0, kFine);
+    EXPECT_TRUE(finished.empty()) << "a paused sound ended";
+    AudioEngine::resume(id);
+    const double resumed = engine::Director::get().getTotalTime();
+    backend.advance(2.0, kFine);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_NEAR(finished[0].time - resumed, 1.0, kFine + 1e-6);
+
+    // Past the end it ends at once; unknown ids and negative times move nothing.
+    const int other = playWatched("clear.mp3");
+    EXPECT_FALSE(AudioEngine::setCurrentTime(other, -1.0));
+    EXPECT_FALSE(AudioEngine::setCurrentTime(9999, 1.0));
+    EXPECT_LT(AudioEngine::getCurrentTime(9999), 0.0);
+    ASSERT_TRUE(AudioEngine::setCurrentTime(other, 60.0));
+    backend.advance(2 * kFine, kFine);
+    EXPECT_EQ(finished.size(), 2u);
+}
+
 TEST_F(AudioEngineTest, ASoundStartedByAFinishCallbackRunsItsFullLength) {
     // As the music does: when one track ends, its callback starts the next.
     int second = -1;

@@ -378,6 +378,42 @@ TEST_F(LazyTexture, DecodingAheadGivesTheSamePixelsWhenEverItRuns) {
     texture->rendererHandle = 0;
 }
 
+TEST_F(LazyTexture, PremultipliedAheadForTheUploadStraightForAReader) {
+    // Alpha 71 throughout: every colour channel changes when premultiplied.
+    const std::string bytes = graphics_test::encodePng({6, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, false}, 71);
+    engine::DecodedImage straight;
+    ASSERT_TRUE(engine::decodePng(bytes, "straight.png", straight));
+    std::vector<uint8_t> premultiplied = straight.rgba;
+    engine::premultiplyAlpha(premultiplied.data(), premultiplied.size());
+    ASSERT_NE(premultiplied, straight.rgba);
+    write("sheet.png", bytes);
+    // Who asks first after the decoding ahead ran: the upload, or a reader of the pixels.
+    for (const bool uploadFirst : {true, false}) {
+        SCOPED_TRACE(uploadFirst ? "upload first" : "reader first");
+        engine::TextureCache::get().removeAllTextures();
+        std::vector<std::function<void()>> tasks;
+        engine::TextureCache::get().setDecodeRunner(
+            [&](std::function<void()> task) { tasks.push_back(std::move(task)); }, /*premultiplied=*/true);
+        engine::Texture* texture = engine::TextureCache::get().addImage("sheet.png");
+        engine::TextureCache::get().setDecodeRunner({});
+        ASSERT_NE(texture, nullptr);
+        for (auto& task : tasks)
+            task();
+        if (!uploadFirst) {
+            EXPECT_EQ(texture->getPixels(), straight.rgba) << "a reader never sees the upload's texels";
+        }
+        bool whiteAlpha = true, isPremultiplied = false;
+        const std::vector<uint8_t> texels = texture->takeTexelsForUpload(whiteAlpha, isPremultiplied);
+        EXPECT_FALSE(whiteAlpha);
+        if (isPremultiplied)
+            EXPECT_EQ(texels, premultiplied);
+        else
+            EXPECT_EQ(texels, straight.rgba);
+        EXPECT_EQ(isPremultiplied, uploadFirst);
+        EXPECT_EQ(texture->getPixels(), straight.rgba) << "decoded again, straight";
+    }
+}
+
 TEST_F(LazyTexture, ReplacedPixelsWinOverPendingOnes) {
     // Damaged, so a decode would show up in the log and the missing-asset count.
     write("page.png",
@@ -516,8 +552,9 @@ TEST_F(LazyTexture, WhiteGreyAndAlphaIsKeptAsAlphaAlone) {
         engine::TextureCache::get().removeAllTextures();
         engine::Texture* texture = engine::TextureCache::get().addImage("mask.png");
         ASSERT_NE(texture, nullptr);
-        bool whiteAlpha = !c.alphaAlone;
-        const std::vector<uint8_t> texels = texture->takeTexelsForUpload(whiteAlpha);
+        bool whiteAlpha = !c.alphaAlone, premultiplied = true;
+        const std::vector<uint8_t> texels = texture->takeTexelsForUpload(whiteAlpha, premultiplied);
+        EXPECT_FALSE(premultiplied) << "no decoding ahead premultiplied it";
         EXPECT_EQ(whiteAlpha, c.alphaAlone);
         EXPECT_EQ(texels.size(), c.alphaAlone ? 6u : 24u);
         EXPECT_EQ(texture->getPixels(), plain.rgba) << "decoded again, widened for a reader of RGBA";

@@ -118,18 +118,44 @@ TEST_P(BrokenRecords, AreRefusedNamingTheLine) {
 // 6 selection, 7 daily, 8 calendar, 9 month, 10 events, 11..25 one a line, 26 end.
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenRecords,
-    ::testing::Values(BadRecord{"numbrel-record 1", "numbrel-record 2", 1}, BadRecord{"numbrel-record", "notes", 1},
-                      BadRecord{"screen 1080", "screen -1080", 2}, BadRecord{"start in-frame", "start later", 3},
-                      BadRecord{"random ", "random 1 2 3 ", 4}, BadRecord{"settings ", "settings zz", 5},
-                      BadRecord{"selection 24", "selection 24 9", 6}, BadRecord{"daily 3", "daily 3 2", 7},
-                      BadRecord{"calendar 2024 2 29 1", "calendar 2024 2 29 7", 8},
-                      BadRecord{"month 0", "month x", 9}, BadRecord{"events", "event", 10},
-                      BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 0", 11},
-                      BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 2000000000", 11},
-                      BadRecord{"touch-began 3", "touch-began 99", 13}, BadRecord{"key-pressed 1", "key-pressed", 17},
-                      BadRecord{"date-failed", "jump", 22}, BadRecord{"release-tap 248.399994 474", "release-tap nan 1", 24},
-                      BadRecord{"release-key 5", "release-key 99", 25}, BadRecord{"release-key 5", "release-key", 25},
-                      BadRecord{"\nend\n", "\n", 28}, BadRecord{"\nend\n", "\nend\ntick 1\n", 29}));
+    ::testing::Values(
+        BadRecord{"numbrel-record 2", "numbrel-record 3", 1}, BadRecord{"numbrel-record", "notes", 1},
+        BadRecord{"screen 1080", "screen -1080", 2}, BadRecord{"start in-frame", "start later", 3},
+        BadRecord{"random ", "random 1 2 3 ", 4}, BadRecord{"settings ", "settings zz", 5},
+        BadRecord{"selection 24", "selection 24 9", 6}, BadRecord{"daily 3", "daily 3 2", 7},
+        BadRecord{"calendar 2024 2 29 1", "calendar 2024 2 29 7", 8}, BadRecord{"month 0", "month x", 9},
+        BadRecord{"events", "event", 10}, BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 0", 11},
+        BadRecord{"tick 0.0166666675 2", "tick 0.0166666675 2000000000", 11},
+        BadRecord{"touch-began 3", "touch-began 99", 13}, BadRecord{"key-pressed 1", "key-pressed", 17},
+        BadRecord{"date-failed", "jump", 22},
+        BadRecord{"release-tap - 248.399994 474", "release-tap - nan 1", 24},
+        BadRecord{"touch-began 3 -", "touch-began 3 a;b", 13},
+        BadRecord{"touch-began 3 - ", "touch-began 3 ", 13}, BadRecord{"release-key 5", "release-key 99", 25},
+        BadRecord{"release-key 5", "release-key", 25}, BadRecord{"\nend\n", "\n", 28},
+        BadRecord{"\nend\n", "\nend\ntick 1\n", 29}));
+
+// A record of the first version, whose touches are at screen points, still reads (and is
+// written as it was); a control's name in it is refused.
+TEST(GameRecord, OfTheFirstVersionStillReadsAtScreenPoints) {
+    std::string text = resume::writeRecord(everyKindOfRecord());
+    text.replace(0, std::string("numbrel-record 2").size(), "numbrel-record 1");
+    for (const char* named : {"touch-began 3 - ", "release-tap - "}) {
+        const size_t at = text.find(named);
+        ASSERT_NE(at, std::string::npos) << named;
+        text.erase(at + std::string(named).size() - 2, 2);
+    }
+    resume::ParseError error;
+    auto old = resume::parseRecord(text, error);
+    ASSERT_TRUE(old) << error.line << ": " << error.message;
+    EXPECT_TRUE(old->screenCoordinates);
+    EXPECT_EQ(old->events[2].x, 540.123456f);
+    EXPECT_EQ(resume::writeRecord(*old), text);
+    std::string named = text;
+    named.replace(named.find("touch-began 3 "), std::string("touch-began 3 ").size(),
+                  "touch-began 3 settingsButton ");
+    EXPECT_FALSE(resume::parseRecord(named, error));
+    EXPECT_EQ(error.line, 13);
+}
 
 // An empty file names its first line, as every refusal names a line of the text (found by the
 // game_record fuzz target: it said "line 0").
@@ -206,8 +232,13 @@ TEST(ResumeFile, ReadsBackWhatWasWritten) {
     auto data = resume::decodeResume(bytes, why);
     ASSERT_TRUE(data) << why;
     EXPECT_EQ(resume::encodeResume(*data), bytes);
-    EXPECT_NE(data->model.find("score "), std::string::npos);
-    EXPECT_EQ(data->record.selection.levelIndex, 3);
+    // The state of the last settled moment (after the first swipe) and the swipe under way.
+    ASSERT_TRUE(data->saved);
+    EXPECT_EQ(data->saved->selection.levelIndex, 3);
+    EXPECT_TRUE(data->saved->board.settled());
+    EXPECT_EQ(data->saved->board.lastDirection, 1) << "the first swipe went right";
+    EXPECT_EQ(data->saved->inFlight.kind, resume::InFlight::Kind::Swipe);
+    EXPECT_EQ(data->saved->inFlight.direction, 0) << "up was under way";
 }
 
 TEST(ResumeFile, RefusesEveryTruncation) {
@@ -239,10 +270,13 @@ TEST(ResumeFile, NamesWhatIsWrong) {
         const char* why;
     };
     std::string future = bytes;
-    future.replace(0, std::string("numbrel-resume 1").size(), "numbrel-resume 2");
+    future.replace(0, std::string("numbrel-resume 2").size(), "numbrel-resume 3");
     std::string longer = bytes + "x";
-    const Case cases[] = {{future, "version 2"}, {bytes.substr(0, bytes.size() - 1), "truncated"},
-                          {longer, "longer"}, {"PNG\r\n", "not a resume file"}, {"", "not a resume file"}};
+    const Case cases[] = {{future, "version 3"},
+                          {bytes.substr(0, bytes.size() - 1), "truncated"},
+                          {longer, "longer"},
+                          {"PNG\r\n", "not a resume file"},
+                          {"", "not a resume file"}};
     for (const Case& c : cases) {
         std::string why;
         EXPECT_FALSE(resume::decodeResume(c.bytes, why));

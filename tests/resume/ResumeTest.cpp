@@ -174,7 +174,8 @@ TEST(ResumeAfterKill, ThePanicCountdownComesBackToTheTenth) {
 }
 
 // A resumed game's own record holds its wait behind the panel: killed again it comes back again,
-// and its record replays to the same game.
+// and its record replays to the same game. The second launch rebuilds its scene from the saved
+// state, so its notifications are only those shown since.
 TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
     simrun::Folder folder;
     const std::string script = goldenScript("001-play-type00-level03-phone-s100.sim");
@@ -195,11 +196,50 @@ TEST(ResumeAfterKill, AResumedGameKilledAgainComesBackAgainAndReplays) {
                                              "data-dir " + data + "\nstart\nwait 3\nback\n" + second.after +
                                                  "save-record " + record + "\n");
     ASSERT_EQ(third.status, 0) << third.err;
-    EXPECT_EQ(simrun::gamePart(third.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    const std::string keptEnd = kept.dumps().back();
+    EXPECT_EQ(simrun::gameModel(third.dumps().back()), simrun::gameModel(keptEnd));
+    EXPECT_TRUE(
+        simrun::endsWith(simrun::notifications(keptEnd), simrun::notifications(third.dumps().back())));
     EXPECT_NE(simrun::readFile(record).find("\nhold\n"), std::string::npos) << "the waits are in the record";
+    EXPECT_NE(simrun::readFile(record).find("\nstate "), std::string::npos)
+        << "it starts from the saved state";
     const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(third.dumps().back()));
+}
+
+// A game brought back mid-move and released goes to the background again before that move
+// ends: the frames it played before and after the launch are both kept, and the next launch
+// is again exactly the game never killed.
+TEST(ResumeAfterKill, TwiceInTheSameMoveComesBackToTheUninterruptedGame) {
+    simrun::Folder folder;
+    const Cut cut = cutScript(goldenScript("001-play-type00-level03-phone-s100.sim"), 5, "0.2");
+    const std::string data = folder.sub("killed");
+    const simrun::Result kept =
+        simrun::run(folder.path(), "kept",
+                    "data-dir " + folder.sub("kept") + "\n" + cut.before +
+                        "background\nforeground\nwait 0.15\ndump\nbackground\nforeground\n" + cut.after);
+    simrun::run(folder.path(), "first", "data-dir " + data + "\n" + cut.before + "background\nkill\n");
+    simrun::run(folder.path(), "second",
+                "data-dir " + data + "\n" + cut.setup +
+                    "start\nwait 3\nback\nwait 0.15\ndump\nbackground\nkill\n");
+    const simrun::Result third =
+        simrun::run(folder.path(), "third",
+                    "data-dir " + data + "\n" + cut.setup + "start\nwait 3\ndump\nback\n" + cut.after);
+    ASSERT_EQ(third.status, 0) << third.err;
+    // Behind the panel, the move as far on as it was at the second background.
+    size_t dumpsBefore = 0;
+    for (const std::string& line : simrun::scriptLines(cut.before))
+        dumpsBefore += line == "dump" ? 1 : 0;
+    ASSERT_GT(kept.dumps().size(), dumpsBefore);
+    const std::string atBackground = kept.dumps()[dumpsBefore];
+    ASSERT_GE(third.dumps().size(), 2u);
+    for (const char* key : {"\"rows\":", "\"queue\":", "\"labels\":"}) {
+        auto part = [&](const std::string& dump) { return dump.substr(dump.find(key), 400); };
+        EXPECT_EQ(part(third.dumps().front()), part(atBackground)) << key;
+    }
+    EXPECT_EQ(simrun::gameModel(third.dumps().back()), simrun::gameModel(kept.dumps().back()));
+    EXPECT_EQ(third.err.find("set aside"), std::string::npos) << third.err;
 }
 
 // A keyboard player finds the resumed game's panel as a finger does: Tab moves the focus on it
@@ -233,7 +273,8 @@ TEST(ResumeAfterKill, TheKeyboardWorksThePanelOfAResumedGame) {
 
 // Music draws from the game's random stream: a game restarted from its pause panel keeps the
 // track that plays (the first game drew it), and a track that ends mid-game draws the next one.
-// Both must come back from the record, or the resumed game parts from the one it was.
+// The saved state holds the stream as it stood after those draws, or the resumed game parts
+// from the one it was; its own record, played again, gives the resumed game.
 struct MusicCase {
     const char* name;
     std::string setup;  // up to the game's first swipe
@@ -264,11 +305,17 @@ TEST_P(MusicOfAResumedGame, ComesBackAndReplaysAsItWas) {
     EXPECT_EQ(resumed.err.find("set aside"), std::string::npos) << resumed.err;
     ASSERT_GE(resumed.dumps().size(), 2u);
     EXPECT_NE(resumed.dumps().front().find("\"panelQuitButton\""), std::string::npos) << "back behind its panel";
-    EXPECT_EQ(simrun::gamePart(resumed.dumps().back()), simrun::gamePart(kept.dumps().back()));
-    EXPECT_NE(simrun::readFile(record).find(c.end), std::string::npos) << simrun::readFile(record).substr(0, 400);
+    EXPECT_EQ(simrun::gameModel(resumed.dumps().back()), simrun::gameModel(kept.dumps().back()));
+    // The kept game's record has the music line it needs to play again.
+    const std::string keptRecord = folder.path() + "/kept.record";
+    simrun::run(folder.path(), "keptrecord",
+                "data-dir " + folder.sub("kept2") + "\n" + c.setup + c.played + "save-record " + keptRecord +
+                    "\n");
+    EXPECT_NE(simrun::readFile(keptRecord).find(c.end), std::string::npos)
+        << simrun::readFile(keptRecord).substr(0, 400);
     const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + record);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(kept.dumps().back()));
+    EXPECT_EQ(simrun::gamePart(replayed.dumps().back()), simrun::gamePart(resumed.dumps().back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -424,13 +471,13 @@ std::string futureVersion(const std::string& b) {
     return "numbrel-resume 9" + b.substr(std::string("numbrel-resume 1").size());
 }
 std::string empty(const std::string&) { return ""; }
-// Well formed, checksum and all, but its saved state is not where its record leads.
-std::string otherState(const std::string& b) {
+// Well formed, checksum and all, but its saved game is of a level this build does not have.
+std::string otherLevel(const std::string& b) {
     std::string why;
     auto data = resume::decodeResume(b, why);
-    if (!data) return b;
-    const size_t at = data->model.find("score ");
-    data->model.replace(at, 7, "score 9");
+    if (!data || !data->saved) return b;
+    data->saved->board.setup.levelIndex = 9999;
+    data->saved->selection.levelIndex = 9999;
     return resume::encodeResume(*data);
 }
 
@@ -440,8 +487,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedResumeFile,
                                            Damage{"FlippedByte", flipMiddleByte, "checksum"},
                                            Damage{"FutureVersion", futureVersion, "version 9"},
                                            Damage{"Empty", empty, "not a resume file"},
-                                           Damage{"LeadsElsewhere", otherState, "did not play back"}),
-                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                                           Damage{"OfAnotherBuild", otherLevel, "not one of this build's"}),
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The games whose state hides the most (the selector's fuse and random placements, the
 // detonator's fuse, the rebound's marked row): played, recorded, and replayed in a fresh
@@ -466,6 +515,45 @@ INSTANTIATE_TEST_SUITE_P(HiddenState, Replay,
                                            "016-play-type03-level06-phone-s103.sim",  // rebound
                                            "304-fuse-level10-gap2.9.sim",            // a fuse run out
                                            "119-daily-play-slot1-s131.sim"));
+
+// A record keeps what was touched, not where: played on other screens (a smaller phone and a
+// landscape one) it is the same game, to the model, with the same size of record for the
+// moves (no line a frame: the frames between inputs are one line).
+class ReplayElsewhere : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReplayElsewhere, IsTheSameGameAtAnyScreenSize) {
+    simrun::Folder folder;
+    const std::string record = folder.path() + "/game.record";
+    const simrun::Result played =
+        simrun::run(folder.path(), "played", goldenScript(GetParam()) + "save-record " + record + "\n");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string text = simrun::readFile(record);
+    ASSERT_EQ(text.find("\nscreen 1080 1920\n"), text.find('\n')) << text.substr(0, 100);
+    int touches = 0, ticks = 0;
+    for (const std::string& line : simrun::scriptLines(text)) {
+        touches += line.rfind("touch-", 0) == 0 ? 1 : 0;
+        ticks += line.rfind("tick ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(touches, 10);
+    EXPECT_LE(ticks, touches + 20) << "one line of frames between inputs, not one a frame";
+    for (const char* screen : {"540 960", "1280 720"}) {
+        std::string moved = text;
+        moved.replace(moved.find("screen 1080 1920"), 16, std::string("screen ") + screen);
+        const std::string path = folder.path() + "/moved.record";
+        simrun::writeFile(path, moved);
+        const simrun::Result replayed = simrun::run(folder.path(), "replayed", "", "--replay " + path);
+        ASSERT_EQ(replayed.status, 0) << replayed.err;
+        EXPECT_EQ(simrun::gameModel(replayed.dumps().back()), simrun::gameModel(played.dumps().back()))
+            << screen;
+        EXPECT_EQ(replayed.err.find("no control"), std::string::npos) << replayed.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ReplayElsewhere,
+                         ::testing::Values("001-play-type00-level03-phone-s100.sim",  // campaign, won
+                                           "021-play-type04-level25-phone-s104.sim",  // selector
+                                           "002-pause-type00-level03-phone-s100.sim", // the pause panel
+                                           "243-endless0-phone-s32.sim"));
 
 TEST(Replay, ARecordThatDoesNotParseOrPlayStopsSayingWhy) {
     simrun::Folder folder;

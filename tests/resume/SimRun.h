@@ -3,6 +3,7 @@
 // parts of its dumps that belong to the game (the clock, the sound and host logs and the
 // games-services calls are the process's own and start again with each launch).
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,40 @@ inline std::string gamePart(const std::string& dump) {
     return cut("\"scene\":", ",\"host\":") + cut("\"buttons\":", ",\"games\":") + cut("\"missingAssets\":", "}");
 }
 
+/// The game as the rules and the menus hold it: the dump's "game" and "app" objects without the
+/// scene's history of notifications (a scene rebuilt from a saved state has shown only its
+/// own) and with no screen coordinates, so dumps of other screen sizes compare.
+inline std::string gameModel(const std::string& dump) {
+    auto cut = [&](const std::string& from, const std::string& to) {
+        const size_t a = dump.find(from);
+        const size_t b = dump.find(to, a == std::string::npos ? 0 : a);
+        if (a == std::string::npos || b == std::string::npos) return std::string("<missing ") + from + ">";
+        return dump.substr(a, b - a);
+    };
+    return cut("\"scene\":", ",\"notifications\":") + cut(",\"results\":", ",\"host\":");
+}
+
+/// The dump's notification texts, oldest first.
+inline std::vector<std::string> notifications(const std::string& dump) {
+    std::vector<std::string> texts;
+    const size_t at = dump.find("\"notifications\":[");
+    if (at == std::string::npos) return texts;
+    const size_t end = dump.find(']', at);
+    for (size_t q = dump.find('"', at + 17); q != std::string::npos && q < end;) {
+        const size_t close = dump.find('"', q + 1);
+        if (close == std::string::npos || close > end) break;
+        texts.push_back(dump.substr(q + 1, close - q - 1));
+        q = dump.find('"', close + 1);
+    }
+    return texts;
+}
+
+/// True when the texts of a rebuilt scene are the last ones the uninterrupted scene showed.
+inline bool endsWith(const std::vector<std::string>& all, const std::vector<std::string>& tail) {
+    return tail.size() <= all.size() &&
+           std::equal(tail.begin(), tail.end(), all.end() - static_cast<long>(tail.size()));
+}
+
 /// One field of the dump's "game" object as text (numbers and flags), "" when missing.
 inline std::string gameField(const std::string& dump, const std::string& key) {
     const size_t game = dump.find("\"game\":");
@@ -95,8 +130,11 @@ inline std::string join(const std::vector<std::string>& lines, size_t from, size
 /// A folder of its own, removed with the object.
 class Folder {
 public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "numbrel-resume-XXXXXX").string();
+    /// In base when given (a memory-backed folder for tests that write many times).
+    explicit Folder(const std::string& base = "") {
+        const std::filesystem::path root =
+            base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+        std::string pattern = (root / "numbrel-resume-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (mkdtemp(buffer.data())) path_ = buffer.data();

@@ -7,7 +7,8 @@ For each script of tests/golden/scripts: plays it with `save-record`, replays th
 fresh process and compares the final dumps; then, at three of its swipes, sends the game to the
 background and either brings it back or kills it and starts again on the same data folder
 (released with Back), and compares the final dumps of the two. The clock, the sound and host
-logs and the games-services calls are each process's own and are left out of the comparison.
+logs and the games-services calls are each process's own and are left out of the comparison; a
+resumed game's notifications are those shown since its scene was rebuilt from its saved state.
 Prints one line per case that differs and a summary; exits 1 when any differs.
 """
 import json, os, shutil, subprocess, sys, tempfile
@@ -61,7 +62,17 @@ def resume_case(sim, path, which, work):
     if not os.path.exists(os.path.join(killed, "game.resume")):
         return "skip"  # nothing to resume there (a tutorial level, an ended game, the menus)
     b = run(sim, folder, "b2", ["data-dir " + killed] + setup + ["start", "wait 3", "back"] + after)
-    return "same" if last_dump(a.stdout) == last_dump(b.stdout) else "differs"
+    return "same" if same_game(last_dump(a.stdout), last_dump(b.stdout)) else "differs"
+
+
+def same_game(kept, resumed):
+    """The resumed scene is rebuilt from the saved state: it has shown only the notifications
+    since then, which must be the last ones the kept game showed; the rest must be equal."""
+    if kept is None or resumed is None:
+        return kept == resumed
+    shown = kept.get("game", {}).pop("notifications", []) if isinstance(kept.get("game"), dict) else []
+    since = resumed.get("game", {}).pop("notifications", []) if isinstance(resumed.get("game"), dict) else []
+    return kept == resumed and since == shown[len(shown) - len(since):]
 
 
 def main():

@@ -18,19 +18,22 @@ rules::GameSetup levelNumber(int number) {
     return LevelSetup::forLevel(levels[static_cast<size_t>(number - 1)], number - 1);
 }
 
-const solver::Strength kLight{4, 8, 0.25};
+const solver::Strength kLight{4, 8, 0.25, 1};
 
 } // namespace
 
 TEST(StrongPlayer, AGameReplaysFromItsDealSeed) {
     const rules::GameSetup setup = levelNumber(40);
-    const GameResult a = solver::playGame(setup, 77, PlayerKind::Strong, kLight);
-    const GameResult b = solver::playGame(setup, 77, PlayerKind::Strong, kLight);
-    EXPECT_EQ(a.won, b.won);
-    EXPECT_EQ(a.moves, b.moves);
-    EXPECT_EQ(a.score, b.score);
-    EXPECT_DOUBLE_EQ(a.seconds, b.seconds);
-    EXPECT_TRUE(a.ended);
+    for (const solver::Strength& strength : {kLight, solver::Strength{4, 8, 0.25, 2}}) {
+        SCOPED_TRACE(strength.plies);
+        const GameResult a = solver::playGame(setup, 77, PlayerKind::Strong, strength);
+        const GameResult b = solver::playGame(setup, 77, PlayerKind::Strong, strength);
+        EXPECT_EQ(a.won, b.won);
+        EXPECT_EQ(a.moves, b.moves);
+        EXPECT_EQ(a.score, b.score);
+        EXPECT_DOUBLE_EQ(a.seconds, b.seconds);
+        EXPECT_TRUE(a.ended);
+    }
 }
 
 TEST(StrongPlayer, TheCountdownRunsThroughThinkingAndMoves) {

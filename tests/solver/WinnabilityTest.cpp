@@ -13,8 +13,9 @@
 
 namespace {
 
-// Enough to win the ordinary level on its first deal or two, cheap enough for every build.
-constexpr solver::Strength kStrength{16, 10, 0.25};
+// Enough to win the ordinary level on its first deal or two, cheap enough for every build: one
+// ply, as at two plies the same cost buys only four rollouts a pair, which wins less.
+constexpr solver::Strength kStrength{16, 10, 0.25, 1};
 constexpr int kDeals = 6;
 
 // Levels that need more deals or a stronger player than the rest, and why.
@@ -27,6 +28,8 @@ const Exception kExceptions[] = {
     // Score attack 60000, the longest score goal before the last levels: the modest player
     // loses its first six deals; it wins on a later one.
     {91, 12, kStrength},
+    // Perfection 10 (seven-tile clears only): the modest player's first six deals end short.
+    {49, 12, kStrength},
 };
 
 uint32_t dealOf(int level, int deal) {

@@ -305,6 +305,7 @@ test("frames keep coming in headless Chromium (figures for the README)", async (
   figures.meanFrameIntervalMs = Number(frames.meanIntervalMs.toFixed(2));
   figures.drawCalls = state.window.drawCalls;
   figures.quads = state.window.quads;
+  figures.heapBytes = state.web.heapBytes;
   for (const name of readdirSync(site)) {
     const file = join(site, name);
     if (!statSync(file).isFile()) continue;
@@ -836,6 +837,13 @@ test("by keys alone: from the title to a level's START and into play, swipes by 
     assert.equal(state.game.rows.up[0].n, centre);
     assert.equal(state.game.rows.left[0].n, next);
 
+    // "?" asks for a hint: the board shows the strong player's row for a moment, and the key
+    // is kept from the browser.
+    await game.page.keyboard.press("?");
+    state = await waitFor("the hint", (s) => ["up", "right", "down", "left"].includes(s.game.hint), 3000, game.session);
+    assert.ok((await evaluate("window.numbrelKeysSeen", game.session)).some(([k, prevented]) => k === "?" && prevented));
+    await waitFor("the hint to go", (s) => s.game.hint === undefined, 5000, game.session);
+
     // On the pause panel the arrows move its focus and leave the board alone.
     const board = movesOf(state);
     await game.page.keyboard.press("Escape");
@@ -997,6 +1005,32 @@ test("a game hidden and then closed comes back behind its pause panel and plays 
   }
 });
 
+test("a plain reload of a visible page mid-level brings the game back at its last move", async () => {
+  const aContext = await phoneContext(browser);
+  try {
+    const game = await openAsReturningPlayer(aContext);
+    await playLevelByKeys(game, "levelSquare4");
+    let last;
+    for (const key of ["ArrowUp", "ArrowLeft", "ArrowDown"]) last = await moveByKey(game, key);
+    // Never hidden: each settled move is written, and the write reaches the browser's storage
+    // within a few frames, before anything asks the page to go.
+    let stored = await storedResume(game.session);
+    for (const start = Date.now(); !stored.same && Date.now() - start < 5000; stored = await storedResume(game.session))
+      await game.page.waitForTimeout(100);
+    assert.deepEqual(stored, { stored: true, inPage: true, same: true }, "the last move is not in the browser's storage");
+    assert.equal((await dump(game.session)).web.background, false);
+
+    await game.page.reload();
+    const state = await waitFor("the game to come back", (s) => s.scene === "game" && s.web.resume.holding, SLOW,
+                                game.session);
+    assert.equal(movesOf(state), movesOf(last), "not the board, score and queue of the last move");
+    assert.deepEqual([state.game.levelIndex, state.game.goalProgress, state.game.queue],
+                     [last.game.levelIndex, last.game.goalProgress, last.game.queue]);
+  } finally {
+    await aContext.close();
+  }
+});
+
 describe_messages();
 function describe_messages() {
   const cases = [
@@ -1031,30 +1065,79 @@ function describe_messages() {
     });
 }
 
-test("figures on an emulated slow 4G line (1.6 Mbit/s, 150 ms)", async () => {
-  const aContext = await phoneContext(browser);
+// A first visit on a slow line, from the first byte (the page's time origin): the first frame,
+// and the splash's hand-over drawn (the title takes input from its first frame; a first visit
+// goes on to level 1, whose board then plays its opening). Each must come within its goal plus
+// its noise. The line is emulated, so the bytes take the same time in every run; what varies
+// is the machine's own work, and a loaded machine only ever makes it slower: the visit is made
+// again (up to three times, each cold, in a context of its own) and the best figure counts.
+// Noise: the spread of that best figure over the runs on the development machine while other
+// builds loaded it (first frame 2,280-2,590 ms, hand-over 4,490-4,830 ms over 7 runs).
+const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+const SLOW_4G_GOALS = {
+  firstFrameMs: { goal: 2500, noise: 300 },
+  handedOverMs: { goal: 5000, noise: 350 },
+};
+const SLOW_4G_VISITS = 3;
+const HOLD_SPEED_GOALS = process.env.NUMBREL_WEB_SPEED_GOALS === "1";
+
+async function coldVisitOnSlow4g(aContext) {
+  const aPage = await aContext.newPage();
+  const session = await aContext.newCDPSession(aPage);
+  await session.send("Network.enable");
+  await session.send("Network.emulateNetworkConditions", SLOW_4G);
+  await aPage.goto(`${origin}/`);
+  let state = await waitFor("the first frame on slow 4G", (s) => s.window.frames > 0, 60000, session);
+  const visit = { firstFrameMs: state.web.firstFrameMs, bytesBeforeFirstFrame: (await evaluate(BYTES_BEFORE_FIRST_FRAME, session)).bytes };
+  state = await waitFor("the game to take input on slow 4G", (s) => s.web.usableMs > 0, 60000, session);
+  assert.equal(state.missingAssets, 0);
+  Object.assign(visit, {
+    handedOverMs: state.web.handedOverMs,
+    level1TakesInputMs: state.web.usableMs,
+    bytesBeforeHandOver: await evaluate(`performance.getEntriesByType("resource").concat(performance.getEntriesByType("navigation"))
+      .filter((e) => e.responseEnd > 0 && e.responseEnd <= ${state.web.handedOverMs}).reduce((sum, e) => sum + e.transferSize, 0)`, session),
+  });
+  return { aPage, session, visit };
+}
+
+test("figures on an emulated slow 4G line (1.6 Mbit/s down, 750 kbit/s up, 150 ms)", async () => {
+  const visits = [];
+  const within = (v) => Object.entries(SLOW_4G_GOALS).every(([name, { goal, noise }]) => v[name] <= goal + noise);
+  let aContext = null, last = null;
   try {
-    const aPage = await aContext.newPage();
-    const session = await aContext.newCDPSession(aPage);
-    const slow = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
-    await session.send("Network.enable");
-    await session.send("Network.emulateNetworkConditions", slow);
-    await aPage.goto(`${origin}/`);
-    let state = await waitFor("the first frame on slow 4G", (s) => s.window.frames > 0, 60000, session);
-    figures.firstFrameSlow4gMs = Math.round(state.web.firstFrameMs);
-    figures.bytesBeforeFirstFrameSlow4g = (await evaluate(BYTES_BEFORE_FIRST_FRAME, session)).bytes;
-    state = await waitFor("the menus' pack on slow 4G", (s) => s.web.splashReady, 60000, session);
-    figures.splashReadySlow4gMs = Math.round(await evaluate("performance.now()", session));
+    do {
+      await aContext?.close();
+      aContext = await phoneContext(browser);
+      last = await coldVisitOnSlow4g(aContext);
+      visits.push(last.visit);
+    } while (visits.length < SLOW_4G_VISITS && !within(last.visit));
+    const best = (name) => Math.min(...visits.map((v) => v[name]));
+    figures.firstFrameSlow4gMs = Math.round(best("firstFrameMs"));
+    figures.handedOverSlow4gMs = Math.round(best("handedOverMs"));
+    figures.level1TakesInputSlow4gMs = Math.round(best("level1TakesInputMs"));
+    figures.bytesBeforeFirstFrameSlow4g = last.visit.bytesBeforeFirstFrame;
+    figures.bytesBeforeHandOverSlow4g = last.visit.bytesBeforeHandOver;
+    figures.slow4gVisits = visits.length;
+    // Speed is a figure of the machine: the suite records it, and `scripts/web --speed` (the
+    // benchmarks) holds it to its goal.
+    for (const [name, { goal, noise }] of Object.entries(SLOW_4G_GOALS)) {
+      console.log(`slow 4G ${name}: best ${Math.round(best(name))} ms of ${visits.length} cold visits (goal ${goal} ms)`);
+      if (!HOLD_SPEED_GOALS) continue;
+      assert.ok(best(name) <= goal + noise, `${name} on slow 4G: ${visits.map((v) => Math.round(v[name])).join(", ")} ms ` +
+                `in ${visits.length} cold visits, the goal ${goal} ms (+${noise} ms of noise); bytes before the first frame: ` +
+                `${last.visit.bytesBeforeFirstFrame}, before the hand-over: ${last.visit.bytesBeforeHandOver}`);
+    }
     // The rest at full speed, then a second visit on the slow line.
-    await session.send("Network.emulateNetworkConditions", { ...slow, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    const { aPage, session } = last;
+    await session.send("Network.emulateNetworkConditions", { ...SLOW_4G, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await waitForEverything(session, { worker: true });
-    await session.send("Network.emulateNetworkConditions", slow);
+    await session.send("Network.emulateNetworkConditions", SLOW_4G);
     await aPage.goto(`${origin}/`);
-    state = await waitFor("the first frame of a second visit on slow 4G", (s) => s.window.frames > 0, 60000, session);
+    const state = await waitFor("the first frame of a second visit on slow 4G", (s) => s.window.frames > 0, 60000, session);
     figures.secondVisitFirstFrameSlow4gMs = Math.round(state.web.firstFrameMs);
     assert.equal(state.missingAssets, 0);
   } finally {
-    await aContext.close();
+    await aContext?.close();
   }
 });
 
@@ -1243,7 +1326,9 @@ test("downloads: cut short, corrupted at the same size or dropped, each is fetch
       }
       return out;
     })()`, game.session);
-    assert.equal(Object.keys(kept).length, 5, JSON.stringify(kept));
+    // Every hashed file the build names: the code, the script and each pack.
+    const hashedFiles = readdirSync(site).filter((n) => /\.[0-9a-f]{16}\.(js|wasm|data)$/.test(n));
+    assert.equal(Object.keys(kept).length, hashedFiles.length, JSON.stringify(kept));
     assert.ok(Object.values(kept).every(Boolean), JSON.stringify(kept));
   } finally {
     await aContext.close();

@@ -11,7 +11,7 @@ import { open } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { gunzipSync } from "node:zlib";
+import { brotliCompressSync, brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { fileFor, notModified, startServer } from "../../apps/web/serve.mjs";
 
@@ -135,6 +135,37 @@ describe("caching", () => {
     const zipped = await get("/index.html", { headers: { "Accept-Encoding": "gzip, br" } });
     assert.equal(zipped.headers["content-encoding"], "gzip");
     assert.deepEqual(gunzipSync(zipped.body), plain.body);
+  });
+
+  test("a hashed file's brotli copy beside it goes to browsers that take brotli, and only the file to others", async () => {
+    const name = "numbrel.fedcba9876543210.js";
+    const code = Buffer.from("console.log('the game');\n".repeat(200));
+    writeFileSync(join(root, name), code);
+    writeFileSync(join(root, `${name}.br`), brotliCompressSync(code));
+    // An unhashed file's copy is never taken for it: index.html changes under its name.
+    writeFileSync(join(root, "index.html.br"), brotliCompressSync(Buffer.from("stale")));
+    const cases = [
+      ["gzip, deflate, br, zstd", "br", (body) => brotliDecompressSync(body)],
+      ["gzip", "gzip", (body) => gunzipSync(body)],
+      ["", undefined, (body) => body],
+    ];
+    for (const [accepts, encoding, decode] of cases) {
+      const answer = await get(`/${name}`, { headers: accepts ? { "Accept-Encoding": accepts } : {} });
+      assert.equal(answer.status, 200);
+      assert.equal(answer.headers["content-encoding"], encoding, accepts);
+      assert.deepEqual(decode(answer.body), code, accepts);
+      if (encoding !== "gzip") assert.equal(Number(answer.headers["content-length"]), answer.body.length, accepts);
+      assert.match(answer.headers["cache-control"], /immutable/);
+    }
+    const page = await get("/index.html", { headers: { "Accept-Encoding": "br, gzip" } });
+    assert.equal(page.headers["content-encoding"], "gzip");
+    assert.doesNotMatch(gunzipSync(page.body).toString(), /stale/);
+    // A folder in the copy's place is no copy.
+    rmSync(join(root, `${name}.br`));
+    mkdirSync(join(root, `${name}.br`));
+    const withoutCopy = await get(`/${name}`, { headers: { "Accept-Encoding": "br, gzip" } });
+    assert.equal(withoutCopy.headers["content-encoding"], "gzip");
+    assert.deepEqual(gunzipSync(withoutCopy.body), code);
   });
 });
 

@@ -3,13 +3,14 @@
 // or removed) while leaving unchanged files alone. A small asset folder in a temporary folder.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { deflateSync } from "node:zlib";
+import { brotliDecompressSync, deflateSync } from "node:zlib";
 
-import { LATER_CHUNK, buildSite, laterPicture, packFor } from "../../apps/web/site.mjs";
+import { decodeRgba, pngChunk, smallestPng } from "../../apps/web/pngpack.mjs";
+import { LATER_CHUNK, buildSite, laterPicture, packFor, pagePicture } from "../../apps/web/site.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const PAGE = join(here, "../../apps/web/page");
@@ -74,7 +75,10 @@ describe("packs", () => {
     ["json/tile.skel", "first"],
     ["fonts/11FontShadow.png", "menus"],
     ["json/spine.pvr.ccz", "menus"],
-    ["sfx/tilePlace.mp3", "menus"],
+    ["sfx/tilePlace.mp3", "menus"], // the first moments' effects come with the menus
+    ["sfx/button.mp3", "menus"],
+    ["sfx/7.mp3", "sounds"], // the other effects just after them
+    ["sfx/levelWin.mp3", "sounds"],
     ["sfx/intro.mp3", "music"],
     ["sfx/general3.mp3", "music"],
     ["sfx/detonator.mp3", "music"],
@@ -101,6 +105,37 @@ describe("packs", () => {
     assert.ok(!everything.some((p) => p.endsWith(".ttf") || p.includes("/web/") || p.endsWith(".stamp")), everything.join(" "));
     assert.ok(readdirSync(out).includes("icon-192.png"));
   });
+});
+
+test("English is in the first pack, and every other language's table in a small pack of its own", () => {
+  const tables = mkdtempSync(join(tmpdir(), "numbrel-strings-"));
+  const there = mkdtempSync(join(tmpdir(), "numbrel-site-texts-"));
+  try {
+    const texts = { "en.txt": "HELLO = Hello", "de.txt": "HELLO = Hallo", "zh-Hant.txt": "HELLO = 你好", "glossary.txt": "words" };
+    for (const [name, text] of Object.entries(texts)) writeFileSync(join(tables, name), text);
+    const b = buildSite({ code, assets, strings: tables, page: PAGE, out: there });
+    const read = (pack) => {
+      const bytes = readFileSync(join(there, pack.file));
+      return Object.fromEntries(pack.files.map(([path, offset, size]) => [path, bytes.subarray(offset, offset + size).toString()]));
+    };
+    const first = read(b.packs[0]);
+    assert.equal(first["/strings/en.txt"], "HELLO = Hello");
+    assert.equal(first["/strings/glossary.txt"], "words");
+    assert.equal(first["/strings/de.txt"], undefined, "another language's table in the first pack");
+    for (const [table, text] of [["de", "HELLO = Hallo"], ["zh-Hant", "HELLO = 你好"]]) {
+      const pack = b.packs.find((p) => p.table === table);
+      assert.ok(pack, `no pack for ${table}`);
+      assert.equal(pack.holdsSplash, false);
+      assert.deepEqual(read(pack), { [`/strings/${table}.txt`]: text });
+    }
+    // The first worker leaves them to the page, which fetches each as it needs it.
+    const worker = readFileSync(join(there, "sw.js"), "utf8");
+    for (const pack of b.packs.filter((p) => p.table)) assert.ok(worker.includes(pack.file));
+  } finally {
+    rmSync(tables, { recursive: true, force: true });
+    rmSync(there, { recursive: true, force: true });
+    rmSync(`${there}-cache`, { recursive: true, force: true });
+  }
 });
 
 describe("header-only pictures", () => {
@@ -156,4 +191,99 @@ describe("rebuilds follow the asset folder", () => {
       assert.ok(readFileSync(join(out, "index.html"), "utf8").includes(packOf(b, pack).file));
       assert.notEqual(b.version, a.version, "the service worker would not see a new build");
     });
+});
+
+// --- The pictures as the page ships them ---------------------------------------------------------
+
+/** A valid RGBA PNG of the given pixels (a function of x and y giving [r, g, b, a]). */
+function rgbaPng(width, height, pixel, { interlaced = false } = {}) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 6;
+  header[12] = interlaced ? 1 : 0;
+  const rows = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) Buffer.from(pixel(x, y)).copy(rows, y * (width * 4 + 1) + 1 + x * 4);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk("IHDR", header),
+                        pngChunk("IDAT", deflateSync(rows)), pngChunk("IEND", Buffer.alloc(0))]);
+}
+const colourType = (png) => png[25];
+
+describe("pictures rewritten without loss", () => {
+  // What the rewrite may choose for each; whatever it picks must give back every pixel.
+  const cases = [
+    ["a white font page (one colour, every alpha)", (x, y) => [255, 255, 255, (x * 7 + y * 13) & 255], [3, 4]],
+    ["an opaque grey ramp", (x, y) => [x * 4, x * 4, x * 4, 255], [0, 3]],
+    ["few colours, shadows under transparent pixels kept apart", (x, y) =>
+      x < 8 ? [20, 20, 40, 0] : x < 16 ? [0, 0, 0, 0] : x < 24 ? [200, 10, 10, 128] : [10, 200, 10, 255], [3]],
+    ["more than 256 colours", (x, y) => [x * 4, y * 4, (x * y) & 255, 255 - x], [6]],
+    ["opaque, more than 256 colours", (x, y) => [x * 4, y * 4, (x ^ y) * 4, 255], [2]],
+  ];
+  for (const [what, pixel, types] of cases)
+    for (const stored of [false, true])
+      test(`${what}${stored ? ", stored for a brotli pack" : ""}`, () => {
+        const original = rgbaPng(64, 64, pixel);
+        const rewritten = smallestPng(original, { stored });
+        assert.ok(types.includes(colourType(rewritten)) || rewritten === original, `colour type ${colourType(rewritten)}`);
+        assert.deepEqual(decodeRgba(rewritten), decodeRgba(original));
+        if (!stored) assert.ok(rewritten.length <= original.length);
+      });
+
+  test("a picture it cannot read is kept byte for byte", () => {
+    const damaged = Buffer.from(rgbaPng(8, 8, () => [1, 2, 3, 4]));
+    damaged[damaged.length - 20] ^= 0xff; // inside the image data: its checksum no longer holds
+    const unreadable = [png(4, 4) /* no checksums */, damaged, rgbaPng(8, 8, () => [1, 2, 3, 4], { interlaced: true }),
+                        Buffer.from("not a picture")];
+    for (const bytes of unreadable) assert.equal(smallestPng(bytes), bytes);
+  });
+});
+
+describe("pictures for the page", () => {
+  let cache;
+  before(() => { cache = mkdtempSync(join(tmpdir(), "numbrel-pictures-")); });
+  after(() => rmSync(cache, { recursive: true, force: true }));
+
+  test("a picture of many colours goes to a palette that stays close, and is kept for the next build", () => {
+    // Smooth ramps under a soft edge, as the sheets have: pngquant keeps these close.
+    const original = rgbaPng(96, 96, (x, y) => [x * 2, 100 + y, 255 - x * 2, Math.min(255, (x + y) * 3)]);
+    const shipped = pagePicture(original, "common/test.png", cache);
+    assert.equal(colourType(shipped), 3, "not a palette: is pngquant installed (apt-get install pngquant)?");
+    const [a, b] = [decodeRgba(original), decodeRgba(shipped)];
+    assert.deepEqual([b.width, b.height], [a.width, a.height]);
+    let error = 0;
+    for (let i = 0; i < a.rgba.length; ++i) error += Math.abs(a.rgba[i] - b.rgba[i]);
+    assert.ok(error / a.rgba.length < 3, `mean error ${error / a.rgba.length} of 255`);
+    assert.equal(readdirSync(cache).length, 1);
+    assert.deepEqual(pagePicture(original, "common/test.png", cache), shipped);
+    assert.equal(readdirSync(cache).length, 1);
+  });
+});
+
+describe("brotli copies", () => {
+  let root, site;
+  before(() => {
+    root = mkdtempSync(join(tmpdir(), "numbrel-brotli-"));
+    cpSync(assets, join(root, "assets"), { recursive: true });
+    mkdirSync(join(root, "code"));
+    writeFileSync(join(root, "code", "numbrel.js"), "function game() { return 'the game'; }\n".repeat(500));
+    writeFileSync(join(root, "code", "numbrel.wasm"), Buffer.alloc(20000, 1));
+    site = join(root, "site");
+  });
+  after(() => rmSync(root, { recursive: true, force: true }));
+  const buildHere = () => buildSite({ code: join(root, "code"), assets: join(root, "assets"), strings, page: PAGE, out: site });
+
+  test("the code's are made beside it, hold its bytes, and go with it when it changes", () => {
+    const a = buildHere();
+    for (const name of [a.js, a.wasm])
+      assert.deepEqual(brotliDecompressSync(readFileSync(join(site, `${name}.br`))), readFileSync(join(site, name)), name);
+    for (const pack of a.packs.filter((p) => p.name === "sounds" || p.name === "music"))
+      assert.ok(!readdirSync(site).includes(`${pack.file}.br`), `${pack.name} has a copy that gains nothing`);
+    writeFileSync(join(root, "code", "numbrel.js"), "function game() { return 'the new game'; }\n".repeat(500));
+    const b = buildHere();
+    assert.ok(readdirSync(site).includes(`${b.js}.br`));
+    assert.ok(!readdirSync(site).includes(`${a.js}.br`), "the old code's copy stayed");
+    assert.ok(readdirSync(site).includes(`${a.wasm}.br`), "an unchanged file's copy went");
+  });
 });

@@ -9,6 +9,7 @@
 
 #include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/PngImage.h"
 #include "engine/graphics/Texture.h"
 
 namespace engine {
@@ -261,8 +262,8 @@ uint32_t GlRenderer::textureFor(const Texture* texture) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // The texture's own buffer where it can decode its file again, so the picture is not held
     // twice once GL has it: premultiplied in place and dropped after the upload.
-    bool whiteAlpha = false;
-    std::vector<uint8_t> pixels = texture->takeTexelsForUpload(whiteAlpha);
+    bool whiteAlpha = false, premultiplied = false;
+    std::vector<uint8_t> pixels = texture->takeTexelsForUpload(whiteAlpha, premultiplied);
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     const size_t texels = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0));
     const size_t bytes = texels * 4;
@@ -275,12 +276,8 @@ uint32_t GlRenderer::textureFor(const Texture* texture) {
         texture->rendererWhiteAlpha = true;
     } else if (!whiteAlpha && bytes > 0 && pixels.size() >= bytes) {
         uint8_t* p = pixels.data();
-        for (size_t i = 0; i < bytes; i += 4) {
-            const unsigned a = p[i + 3];
-            if (a == 255) continue; // unchanged: (x * 255 + 127) / 255 == x
-            for (size_t c = 0; c < 3; ++c)
-                p[i + c] = static_cast<uint8_t>((p[i + c] * a + 127) / 255);
-        }
+        // Premultiplied here unless a decoding thread did it already.
+        if (!premultiplied) premultiplyAlpha(p, bytes);
         // Our textures keep rows from the top; v = 0 is the top row, as the nodes expect.
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p);
     } else {
@@ -344,6 +341,11 @@ void GlRenderer::render(const DrawList& list, Size gameSize, int drawableWidth, 
         gl.Clear(GL_COLOR_BUFFER_BIT);
         gl.Disable(GL_SCISSOR_TEST);
     }
+    // Every new texture goes up before the first draw: its decoded pixels are freed as it is
+    // uploaded, so they are gone before the driver builds the shaders the draws need (a
+    // software driver's compiler is some 10 MB more at its first draw).
+    for (const QuadBatch& batch : plan_.batches())
+        textureFor(batch.texture);
     const std::vector<size_t>& order = plan_.order();
     bool blending = true;
     bool whiteAlpha = false;

@@ -252,6 +252,19 @@ float SdlAudioBackend::getVolume(int id) const {
     return it == sounds_.end() ? 0.0f : it->second.volume;
 }
 
+// Only the music stream has a position the mixer can report and move.
+double SdlAudioBackend::getPosition(int id) const {
+    auto it = sounds_.find(id);
+    if (it == sounds_.end() || it->second.channel != -1 || !music_) return -1.0;
+    return Mix_GetMusicPosition(static_cast<Mix_Music*>(music_));
+}
+
+bool SdlAudioBackend::setPosition(int id, double seconds) {
+    auto it = sounds_.find(id);
+    if (it == sounds_.end() || it->second.channel != -1 || !music_) return false;
+    return Mix_SetMusicPosition(seconds) == 0;
+}
+
 AudioState SdlAudioBackend::getState(int id) const {
     auto it = sounds_.find(id);
     if (it == sounds_.end()) return AudioState::Stopped;

@@ -28,6 +28,8 @@ public:
     void resumeAll() override;
     void setVolume(int id, float volume) override;
     float getVolume(int id) const override;
+    double getPosition(int id) const override;
+    bool setPosition(int id, double seconds) override;
     AudioState getState(int id) const override;
     double getDuration(const std::string& file, const std::string& path) override;
     void update(std::vector<int>& finished) override;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/GlWindow.h"
+#include "engine/backends/sdl/SessionBus.h"
 #include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -47,6 +48,10 @@ KeyCode engineKeyFor(SDL_Keycode key, Uint16 modifiers) {
         return KeyCode::Left;
     case SDLK_RIGHT:
         return KeyCode::Right;
+    case SDLK_SLASH:
+    case SDLK_QUESTION:
+    case SDLK_HELP:
+        return KeyCode::Help;
     default:
         return KeyCode::Unknown;
     }
@@ -131,16 +136,24 @@ bool SdlBackend::init() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A game that loses focus in fullscreen goes to the background; it need not vanish too.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The sheets decode side by side, from before the display is opened (see Options::prefetch)
+    // and while the game builds its first scene, instead of one after another on the main thread
+    // when the first frame draws them.
+    decoders_ = std::make_unique<Decoders>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
+    if (decoders_->running()) {
+        // The GL renderer draws premultiplied alpha: the workers premultiply as they decode.
+        TextureCache::get().setDecodeRunner(
+            [this](std::function<void()> task) { decoders_->post(std::move(task)); },
+            /*premultiplied=*/true);
+        if (options_.prefetch) options_.prefetch();
+    }
+    // SDL's start would otherwise fork a bus launcher where no session bus is announced.
+    avoidSessionBusAutolaunch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         logAt(LogLevel::Error, "desktop: SDL video does not start: %s", SDL_GetError());
         return false;
     }
     sdlStarted_ = true;
-    // The sheets decode side by side while the game builds its first scene, instead of one
-    // after another on the main thread when the first frame draws them.
-    decoders_ = std::make_unique<Decoders>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
-    if (decoders_->running())
-        TextureCache::get().setDecodeRunner([this](std::function<void()> task) { decoders_->post(std::move(task)); });
     Director::get().setViewFactory([this](const std::string& title, const SurfaceAttributes& attributes) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
@@ -405,7 +418,9 @@ void SdlBackend::drawFrame(double dt) {
     renderer_.render(drawList_, gameSize_, dw, dh);
     serveScreenshots();
     SDL_GL_SwapWindow(window_);
-    ++framesDrawn_;
+    // The first frame drew what the game loads first: a sheet read ahead that it never took
+    // was a wrong guess.
+    if (framesDrawn_++ == 0) TextureCache::get().dropUnclaimedPrefetches();
 }
 
 void SdlBackend::requestScreenshot(const std::string& path, std::function<void(bool)> done) {
@@ -466,8 +481,9 @@ int SdlBackend::run(Application& app) {
 
         const Uint64 now = SDL_GetPerformanceCounter();
         // After a stall (a dragged window, a breakpoint) the game moves on one short frame.
-        const double dt = std::min(static_cast<double>(now - last) / frequency, kLongestFrame);
+        const double realDt = std::min(static_cast<double>(now - last) / frequency, kLongestFrame);
         last = now;
+        const double dt = director.isAnimating() ? clock_.advance(realDt) : 0.0;
 
         if (!director.isAnimating()) {
             // In the background nothing ticks; a visible window still shows its last picture.

@@ -17,6 +17,7 @@
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/Application.h"
 #include "engine/core/DrawList.h"
+#include "engine/core/FrameClock.h"
 #include "engine/core/Input.h"
 #include "engine/core/Types.h"
 
@@ -68,6 +69,10 @@ public:
         std::function<void(const std::string&)> onKey;
         /// The app went to the background (after the game was told).
         std::function<void()> onBackground;
+        /// Called by init once the decoding threads run, before SDL's video starts: what the
+        /// front-end hands TextureCache::prefetch here decodes while the display is opened and
+        /// the window made. Whatever the game then did not take goes after the first frame.
+        std::function<void()> prefetch;
     };
 
     explicit SdlBackend(Options options);
@@ -136,6 +141,7 @@ private:
     Vec2 lastTouch_;
     double fps_ = 0.0;
     uint64_t framesDrawn_ = 0;
+    FrameClock clock_; // the game's time, in whole steps
     int lastQuads_ = 0;
     struct ScreenshotRequest {
         std::string path;

@@ -236,9 +236,14 @@ private:
         if ((length ^ 0xffffu) != complement) return setError("a stored block's length is damaged");
         in_.skip(4);
         if (in_.size() - in_.position() < length) return setError("the stream is truncated");
+        // At once: the page stores its pictures' pixels in such blocks, megabytes of them.
         const uint8_t* bytes = in_.at(in_.position());
-        for (uint32_t i = 0; i < length; ++i)
-            if (!emit(bytes[i])) return false;
+        const size_t room = limit_ - std::min(limit_, out_.size());
+        out_.insert(out_.end(), bytes, bytes + std::min<size_t>(length, room));
+        if (length > room) {
+            overflowed_ = true;
+            return false;
+        }
         in_.skip(length);
         return true;
     }

@@ -335,7 +335,14 @@ bool decodePngData(std::string_view bytes, DecodedImage& out, std::string& reaso
     DecodedImage image;
     image.width = static_cast<int>(h.width);
     image.height = static_cast<int>(h.height);
-    image.rgba.assign(static_cast<size_t>(h.width) * h.height * 4, 0);
+    // Zeroed by copies of a zero block: the page is built for size, and there an element-wise
+    // fill of a sheet's megabytes costs more than its decoding.
+    static constexpr uint8_t kZeros[16384] = {};
+    const size_t pixelBytes = static_cast<size_t>(h.width) * h.height * 4;
+    image.rgba.reserve(pixelBytes);
+    while (image.rgba.size() < pixelBytes)
+        image.rgba.insert(image.rgba.end(), kZeros,
+                          kZeros + std::min(sizeof kZeros, pixelBytes - image.rgba.size()));
     const RowConverter convert(h, palette, key);
     const size_t stride = static_cast<size_t>(std::max(1, bpp / 8));
     size_t offset = 0;

@@ -101,6 +101,7 @@ KeyCode engineKeyFor(const std::string& key, bool shift = false) {
     if (key == "ArrowDown") return KeyCode::Down;
     if (key == "ArrowLeft") return KeyCode::Left;
     if (key == "ArrowRight") return KeyCode::Right;
+    if (key == "?" || key == "/" || key == "Help") return KeyCode::Help;
     return KeyCode::Unknown;
 }
 
@@ -361,7 +362,7 @@ void WebBackend::frame() {
         return;
     }
     redrawWhileStill_ = true; // the first still frame shows what the last tick left
-    const double dt = std::clamp(interval / 1000.0, 0.0, kLongestFrame);
+    const double dt = clock_.advance(std::clamp(interval / 1000.0, 0.0, kLongestFrame));
     director.tick(static_cast<float>(dt));
     if (options_.afterTick) options_.afterTick(dt);
     drawFrame(dt);

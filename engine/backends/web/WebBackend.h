@@ -27,6 +27,7 @@
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/Application.h"
 #include "engine/core/DrawList.h"
+#include "engine/core/FrameClock.h"
 #include "engine/core/Types.h"
 
 namespace engine {
@@ -155,6 +156,7 @@ private:
     double lastFrameMs_ = 0.0;
     double firstFrameMs_ = 0.0;
     uint64_t framesDrawn_ = 0;
+    FrameClock clock_; // the game's time, in whole steps
     int lastQuads_ = 0;
     std::vector<double> workMs_, intervalMs_; // rings of kStatsFrames
     size_t statsNext_ = 0;
