@@ -73,7 +73,7 @@ public:
     virtual void setDirectionLocked(int direction, bool locked) = 0;
     virtual int unlockedRowCount() const = 0;
     virtual bool allRowsLocked() const = 0;
-    /// Draws the queue's next centre tile, as after a placement.
+    /// The queue moves up one place (the next tile becomes the centre), as after a placement.
     virtual void changeCenterTileValues() = 0;
     /// Places the centre tile in a random unlocked row, as a swipe would (lastDirection kept).
     virtual void assignRandomTile() = 0;
@@ -98,7 +98,7 @@ public:
     virtual void quitScene() = 0;
     /// The START button's own press (sound, dip), then the start of play.
     virtual void startButtonPressed() = 0;
-    /// The second half of START: the board goes live and the timers start.
+    /// The second half of START: input opens and the game's timers and music start.
     virtual void pressedStartPhase2() = 0;
     /// The results' restart-or-next button: chooses what to play, then restarts the scene.
     virtual void resultsNextPressed() = 0;
