@@ -33,6 +33,11 @@ std::vector<std::string>& fallbackChain() {
 
 // "font\ncode" of every character already logged as missing from a whole chain: once each,
 // whatever the size.
+std::string& textLanguage() {
+    static std::string language;
+    return language;
+}
+
 std::unordered_set<std::string>& loggedMissing() {
     static std::unordered_set<std::string> logged;
     return logged;
@@ -214,6 +219,39 @@ void OutlineFont::setFallbackFonts(std::vector<std::string> fontFiles) {
 
 const std::vector<std::string>& OutlineFont::getFallbackFonts() {
     return fallbackChain();
+}
+
+void OutlineFont::setLanguage(const std::string& tag) {
+    std::string language = outlineFontWritingSystem(tag);
+    if (language == textLanguage()) return;
+    textLanguage() = std::move(language);
+    clearCache();
+}
+
+const std::string& OutlineFont::getLanguage() {
+    return textLanguage();
+}
+
+std::string outlineFontWritingSystem(const std::string& tag) {
+    // Subtags lower case, split at '-' or '_' ("zh_TW", "zh-Hant-HK"; Android's "zh-rTW").
+    std::vector<std::string> parts(1);
+    for (char c : tag) {
+        if (c == '-' || c == '_') {
+            parts.emplace_back();
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            parts.back() += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        } else {
+            return {}; // not a language tag
+        }
+    }
+    if (parts.front() != "zh") return parts.front();
+    for (size_t i = 1; i < parts.size(); ++i) {
+        std::string part = parts[i];
+        if (part.size() == 3 && part[0] == 'r') part.erase(0, 1);
+        if (part == "hans") return "zh-Hans";
+        if (part == "hant" || part == "tw" || part == "hk" || part == "mo") return "zh-Hant";
+    }
+    return "zh-Hans";
 }
 
 bool OutlineFont::hasGlyph(char32_t code) {

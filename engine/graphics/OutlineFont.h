@@ -31,6 +31,13 @@ public:
     /// the new chain (the cache is cleared).
     static void setFallbackFonts(std::vector<std::string> fontFiles);
     static const std::vector<std::string>& getFallbackFonts();
+    /// The language the texts are in (a tag such as "ja", "ko", "zh-CN", "zh-TW", "zh-Hant"), so
+    /// that a font name drawn with regional glyph forms opens that region's face: Chinese in
+    /// traditional script gets its own forms from the same font name as simplified. Kept as its
+    /// writing system ("zh-Hans", "zh-Hant" or the primary subtag, lower case; "" for none). A
+    /// change clears the cache, as the chain's does.
+    static void setLanguage(const std::string& tag);
+    static const std::string& getLanguage();
 
     ~OutlineFont();
     OutlineFont(const OutlineFont&) = delete;

@@ -58,8 +58,11 @@ public:
 /// The size in the steps this build's faces tell apart (FreeType: 1/64 point; the canvas: whole
 /// pixels); fonts are cached per step. size is positive, finite and capped already.
 long outlineFaceSizeStep(float size);
-/// fontFile opened at size (drawn at its size step); null once it has logged why (and counted a
-/// missing "font" asset where that is the reason).
+/// The writing system a language tag names, as OutlineFont::setLanguage keeps it.
+std::string outlineFontWritingSystem(const std::string& tag);
+/// fontFile opened at size (drawn at its size step), in the face for the texts' language
+/// (OutlineFont::getLanguage()); null once it has logged why (and counted a missing "font"
+/// asset where that is the reason).
 std::unique_ptr<OutlineFace> openOutlineFace(const std::string& fontFile, float size);
 /// Forgets what the faces' side remembers between loads (file lookups, notes already logged).
 void forgetOutlineFaces();

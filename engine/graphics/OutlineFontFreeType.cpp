@@ -12,6 +12,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/OutlineFont.h"
 
 namespace engine {
 
@@ -22,13 +23,23 @@ const char* const kSystemFontRoots[] = {"/usr/share/fonts", "/usr/local/share/fo
 
 struct Substitute {
     const char* wanted;
+    const char* language; // the texts' writing system it serves; "" for any
     const char* replacement;
-    bool announce; // a different face: say so once
+    long faceIndex; // the face in a collection
+    bool announce;  // a different face: say so once
 };
-// Fonts named by the game that a Debian system packages under another name or not at all.
+// Fonts named by the game that a Debian system packages under another name or not at all; the
+// first entry found for a name and language wins. The game's CJK fonts are the bold faces of one
+// collection, each language with its own regional forms, which the build cuts under the game's
+// names (and "Name.zh-Hant.ttf" for traditional Chinese): these serve where the cut fonts are not,
+// after a file of the name itself.
 const Substitute kSubstitutes[] = {
-    {"DroidSansFallback.ttf", "DroidSansFallbackFull.ttf", false},
-    {"Neris-Black.otf", "DejaVuSans-Bold.ttf", true},
+    {"DroidSansFallback.ttf", "", "DroidSansFallbackFull.ttf", 0, false},
+    {"DroidSansFallback.ttf", "zh-Hant", "NotoSansCJK-Bold.ttc", 3, false},
+    {"DroidSansFallback.ttf", "", "NotoSansCJK-Bold.ttc", 2, false},
+    {"MTLmr3m.ttf", "", "NotoSansCJK-Bold.ttc", 0, false},
+    {"UnDotumBold.ttf", "", "NotoSansCJK-Bold.ttc", 1, false},
+    {"Neris-Black.otf", "", "DejaVuSans-Bold.ttf", 0, true},
 };
 
 struct FreeTypeLibrary {
@@ -101,9 +112,9 @@ public:
     FreeTypeFace(const FreeTypeFace&) = delete;
     FreeTypeFace& operator=(const FreeTypeFace&) = delete;
 
-    bool open(const std::string& file, float requested) {
+    bool open(const std::string& file, long faceIndex, float requested) {
         const long size26 = outlineFaceSizeStep(requested);
-        if (!library_->library || FT_New_Face(library_->library, file.c_str(), 0, &face_) != 0) {
+        if (!library_->library || FT_New_Face(library_->library, file.c_str(), faceIndex, &face_) != 0) {
             face_ = nullptr;
             logAt(LogLevel::Error, "outline font %s: %s cannot be opened", name_.c_str(), file.c_str());
             return false;
@@ -113,7 +124,7 @@ public:
                   static_cast<double>(requested));
             return false;
         }
-        path = file;
+        path = faceIndex == 0 ? file : file + "#" + std::to_string(faceIndex);
         size = static_cast<float>(size26) / 64.0f;
         const FT_Size_Metrics& metrics = face_->size->metrics;
         ascender = static_cast<float>(metrics.ascender) / 64.0f;
@@ -190,15 +201,32 @@ long outlineFaceSizeStep(float size) {
     return std::lround(static_cast<double>(size) * 64.0);
 }
 
+// "Font.ttf" in the writing system "zh-Hant": "Font.zh-Hant.ttf", the build's cut of that
+// region's face under the game's name.
+static std::string regionalName(const std::string& fontFile, const std::string& language) {
+    const size_t dot = fontFile.rfind('.');
+    if (language.empty() || dot == std::string::npos || dot == 0) return {};
+    return fontFile.substr(0, dot) + "." + language + fontFile.substr(dot);
+}
+
 std::unique_ptr<OutlineFace> openOutlineFace(const std::string& fontFile, float size) {
-    std::string path = findFontFile(fontFile);
+    const std::string& language = OutlineFont::getLanguage();
+    std::string path;
+    long faceIndex = 0;
+    if (const std::string regional = regionalName(fontFile, language); !regional.empty())
+        path = findFontFile(regional);
+    if (path.empty()) path = findFontFile(fontFile);
     if (path.empty()) {
         for (const auto& substitute : kSubstitutes) {
-            if (fontFile != substitute.wanted) continue;
+            if (fontFile != substitute.wanted || (*substitute.language && language != substitute.language))
+                continue;
             path = findFontFile(substitute.replacement);
-            if (!path.empty() && substitute.announce && lookupState().announced.insert(fontFile).second)
+            if (path.empty()) continue;
+            faceIndex = substitute.faceIndex;
+            if (substitute.announce && lookupState().announced.insert(fontFile).second)
                 log("font %s is not available; using %s in its place", fontFile.c_str(),
                     substitute.replacement);
+            break;
         }
     }
     if (path.empty()) {
@@ -206,7 +234,7 @@ std::unique_ptr<OutlineFace> openOutlineFace(const std::string& fontFile, float 
         return nullptr;
     }
     auto face = std::make_unique<FreeTypeFace>(fontFile, freeTypeLibrary());
-    if (!face->open(path, size)) {
+    if (!face->open(path, faceIndex, size)) {
         reportMissingAsset("font", fontFile);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Label.h"
+#include "engine/graphics/OutlineFont.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteFrameCache.h"
 #include "engine/graphics/TextureCache.h"
@@ -153,6 +154,8 @@ bool GameApp::applicationDidFinishLaunching() {
     languageCode = crossPlat->getLang();
     engine::log("Language code: %s", languageCode.c_str());
     languageIndex = languageIndexForCode(languageCode);
+    // Traditional Chinese asks for the same font name as simplified and gets its own forms.
+    engine::OutlineFont::setLanguage(languageCode);
     if (languageIndex == languageOther) {
         engine::TextureCache::get().addImage("11FontShadow.png");
         engine::TextureCache::get().addImage("11FontNoShadow.png");

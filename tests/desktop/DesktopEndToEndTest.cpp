@@ -568,6 +568,94 @@ TEST_F(DesktopWindow, AGamesRecordInReplaysPlaysBackInTheWindowToTheSameGame) {
             << "queue " << i;
 }
 
+// The board, the score and the queue of a dump, as one comparable line.
+std::string boardKey(const Value& dump) {
+    std::string key;
+    const Value& game = dump["game"];
+    for (const char* direction : {"up", "right", "down", "left"}) {
+        key += direction;
+        for (const Value& slot : game["rows"][direction].items)
+            key += " " + std::to_string(static_cast<int>(slot["n"].number)) +
+                   (slot["stuck"].flag ? "s" : "") + (slot["mimic"].flag ? "m" : "") +
+                   (slot["star"].flag ? "*" : "");
+        key += game["locked"][direction].flag ? " locked; " : "; ";
+    }
+    key += "queue";
+    for (const Value& tile : game["queue"].items)
+        key += " " + std::to_string(static_cast<int>(tile["n"].number));
+    key += "; progress " + std::to_string(game["goalProgress"].number);
+    return key;
+}
+
+// Killed at random moments of play (mid-move, mid-clear, between moves), the window always leaves
+// the game as it stood at its last settled move, and that game comes back from the file.
+TEST_F(DesktopWindow, KilledAtRandomMomentsOfPlayTheGameComesBackAtItsLastSettledMove) {
+    std::string script = "setting oeerf003 int 70\nlevel 4\nwait 1\nkey enter\nwait 1.5\ndump\n";
+    const char* const directions[] = {"up", "left", "down", "right", "up", "right", "left", "down"};
+    constexpr int kMoves = 14;
+    for (int i = 0; i < kMoves; ++i)
+        script += std::string("swipe ") + directions[(i * 3 + i / 4) % 8] + "\nwait 0.6\ndump\n";
+    writeFile("play.txt", script);
+    auto play = [&](testproc::ChildProcess& child, const std::string& folder) {
+        testproc::ChildProcess::Options options = withDisplay();
+        options.captureStdout = true;
+        options.stderrFile = file("numbrel.log");
+        return child.start({NUMBREL_DESKTOP_BINARY, "--size", "540x960", "--data-dir", folder, "--seed", "7",
+                            "--mute", "--script", file("play.txt"), "--exit-after", "60"},
+                           options);
+    };
+
+    // The game played through: the board after each settled move.
+    std::vector<std::string> settled;
+    {
+        testproc::ChildProcess whole;
+        ASSERT_TRUE(play(whole, file("whole")));
+        std::string line;
+        while (whole.readLine(line, 30)) {
+            Value dump;
+            ASSERT_TRUE(testjson::parse(line, dump)) << line;
+            settled.push_back(boardKey(dump));
+        }
+        ASSERT_EQ(whole.wait(20), 0) << log();
+        ASSERT_EQ(settled.size(), static_cast<size_t>(kMoves + 1)) << log();
+    }
+
+    // Killed after the k-th dump, a moment into the next move (or after it): the file holds the
+    // board of the k-th dump or, had the move settled, the next one; the simulator brings it back.
+    struct Kill {
+        size_t dumps;
+        int afterMs;
+    };
+    for (const Kill kill :
+         {Kill{1, 0}, Kill{3, 120}, Kill{5, 300}, Kill{8, 60}, Kill{10, 450}, Kill{12, 200}}) {
+        SCOPED_TRACE("killed " + std::to_string(kill.afterMs) + " ms after dump " +
+                     std::to_string(kill.dumps));
+        const std::string folder = file("killed-" + std::to_string(kill.dumps));
+        testproc::ChildProcess child;
+        ASSERT_TRUE(play(child, folder));
+        std::string line;
+        for (size_t read = 0; read < kill.dumps; ++read)
+            ASSERT_TRUE(child.readLine(line, 30)) << log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kill.afterMs));
+        child.signal(SIGKILL);
+        child.wait(10);
+
+        writeFile("back.txt", "data-dir " + folder + "\nstart\nwait 3\nback\nwait 0.1\ndump\n");
+        std::string output;
+        testproc::ChildProcess::Options quiet;
+        quiet.stderrFile = file("sim.log");
+        ASSERT_EQ(testproc::run({NUMBREL_SIM_BINARY, file("back.txt")}, quiet, 60, &output), 0);
+        Value back;
+        ASSERT_TRUE(testjson::parse(output.substr(output.rfind("\n{") + 1), back)) << output;
+        ASSERT_EQ(back["scene"].text, "game") << "the game was not brought back";
+        const std::string key = boardKey(back);
+        EXPECT_TRUE(key == settled[kill.dumps - 1] || key == settled[kill.dumps])
+            << key << "\nexpected\n"
+            << settled[kill.dumps - 1] << "\nor\n"
+            << settled[kill.dumps];
+    }
+}
+
 } // namespace
 
 #endif

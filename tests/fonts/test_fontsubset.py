@@ -25,6 +25,24 @@ TABLES = os.path.join(ROOT, "hosts", "desktop", "strings")
 BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "dev")
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 DROID = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
+CJK_BOLD = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+
+
+def open_font(source):
+    """A font file, or face N of a collection written "file.ttc#N"."""
+    path, mark, number = source.rpartition("#")
+    if mark and number.isdigit():
+        return TTFont(path, fontNumber=int(number))
+    return TTFont(source)
+
+
+def notdef_has_outline(font):
+    """Whether the box for a missing character draws something, in either outline format."""
+    from fontTools.pens.boundsPen import BoundsPen
+
+    pen = BoundsPen(font.getGlyphSet())
+    font.getGlyphSet()[".notdef"].draw(pen)
+    return pen.bounds is not None
 
 
 def run(*args, check=True):
@@ -43,13 +61,14 @@ class ShippedFonts(unittest.TestCase):
     def setUpClass(cls):
         cls.glyphs = read_glyphs(os.path.join(BUILD, "fonts", "glyphs.txt"))
         with open(os.path.join(BUILD, "fonts", "sources.txt")) as f:
-            cls.sources = dict(line.split(" ", 1) for line in f.read().splitlines())
-        cls.sources = {name: path.strip() for name, path in cls.sources.items()}
+            # "NAME PATH" or "NAME PATH ASCENT DESCENT" (the line it was given).
+            cls.sources = dict(line.split()[:2] for line in f.read().splitlines() if line.strip())
 
     def test_every_language_font_is_cut(self):
         # The chain the labels use: DejaVu behind every font, and each language's own.
         self.assertEqual(set(self.sources),
-                         {"DejaVuSans-Bold.ttf", "DroidSansFallback.ttf", "MTLmr3m.ttf", "UnDotumBold.ttf"})
+                         {"DejaVuSans-Bold.ttf", "DroidSansFallback.ttf", "DroidSansFallback.zh-Hant.ttf",
+                          "MTLmr3m.ttf", "UnDotumBold.ttf"})
         # The digits and signs the game builds, and every table's characters.
         self.assertTrue(set(range(0x20, 0x7F)) <= self.glyphs)
         for name in os.listdir(TABLES):
@@ -64,7 +83,7 @@ class ShippedFonts(unittest.TestCase):
         # How they draw, hinting and kerning included, is CutFonts (test_labels), through FreeType.
         for name, source in self.sources.items():
             with self.subTest(font=name):
-                whole = TTFont(source)
+                whole = open_font(source)
                 cut = TTFont(os.path.join(BUILD, "assets", "fonts", name))
                 whole_codes = set(whole.getBestCmap())
                 # The same characters of the list: the fallback chain picks the same face.
@@ -72,9 +91,18 @@ class ShippedFonts(unittest.TestCase):
                 # The source's date, not the build's: the same inputs give the same bytes.
                 self.assertEqual(cut["head"].modified, whole["head"].modified)
                 # The box shown for a character no font has.
-                self.assertGreater(cut["glyf"][".notdef"].numberOfContours, 0)
+                self.assertTrue(notdef_has_outline(cut))
                 self.assertLess(os.path.getsize(os.path.join(BUILD, "assets", "fonts", name)),
-                                os.path.getsize(source) / 2)
+                                os.path.getsize(source.rpartition("#")[0] or source) / 2)
+
+    def test_each_cjk_language_font_is_a_bold_face_of_its_region(self):
+        regions = {"MTLmr3m.ttf": "JP", "UnDotumBold.ttf": "KR", "DroidSansFallback.ttf": "SC",
+                   "DroidSansFallback.zh-Hant.ttf": "TC"}
+        for name, region in regions.items():
+            with self.subTest(font=name):
+                cut = TTFont(os.path.join(BUILD, "assets", "fonts", name))
+                self.assertEqual(cut["name"].getDebugName(1), "Noto Sans CJK " + region)
+                self.assertEqual(cut["OS/2"].usWeightClass, 700)
 
 
 class Fixtures(unittest.TestCase):
@@ -143,6 +171,37 @@ class Fixtures(unittest.TestCase):
         self.write("strings/xx.txt", "AGAIN = \u00C6\n")
         run("glyphs", "--out", self.glyphs, "--tables", self.tables)
         self.assertNotEqual(os.stat(self.glyphs).st_mtime, 1)
+
+    def test_a_face_of_a_collection_is_cut_as_a_font_of_its_own(self):
+        # U+4ECA has a form of its own in each region's face.
+        self.write("strings/xx.txt", "NOW = \u4ECA\n")
+        fonts = ("DejaVuSans-Bold.ttf!=" + DEJAVU, "Ja.ttf=" + CJK_BOLD + "#0", "Sc.ttf=" + CJK_BOLD + "#2",
+                 "First.ttf=" + CJK_BOLD, "Lined.ttf=/nowhere/Gone.ttf@2,1:" + CJK_BOLD + "#1@0.963,0.25")
+        result = self.cut(fonts=fonts)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        ja, sc, first = (TTFont(os.path.join(self.fonts, n)) for n in ("Ja.ttf", "Sc.ttf", "First.ttf"))
+        self.assertEqual(ja["name"].getDebugName(1), "Noto Sans CJK JP")
+        self.assertEqual(sc["name"].getDebugName(1), "Noto Sans CJK SC")
+        self.assertEqual(first["name"].getDebugName(1), "Noto Sans CJK JP", "no face named: the first")
+        self.assertIn(0x4ECA, ja.getBestCmap())
+        self.assertNotEqual(ja.getBestCmap()[0x4ECA], sc.getBestCmap()[0x4ECA])
+        # The line given to the candidate that was found, and only to it; the manifest says so.
+        lined = TTFont(os.path.join(self.fonts, "Lined.ttf"))
+        self.assertEqual((lined["hhea"].ascent, lined["hhea"].descent, lined["hhea"].lineGap), (963, -250, 0))
+        self.assertEqual(ja["hhea"].ascent, TTFont(CJK_BOLD, fontNumber=0)["hhea"].ascent)
+        manifest = os.path.join(self.dir, "sources.txt")
+        self.assertEqual(run("subset", "--glyphs", self.glyphs, "--out-dir", self.fonts, "--manifest", manifest,
+                             "--font", "Lined.ttf=" + CJK_BOLD + "#1@0.963,0.25", "--font", "Ja.ttf=" + CJK_BOLD + "#0",
+                             check=False).returncode, 0)
+        with open(manifest) as f:
+            self.assertEqual(f.read().splitlines(), ["Lined.ttf %s#1 0.963 0.25" % CJK_BOLD, "Ja.ttf %s#0" % CJK_BOLD])
+        # A missing face, a face of a single font or a line that is no line is a mistake in the
+        # list, not a warning.
+        for bad in ("Bad.ttf=" + CJK_BOLD + "#99", "Bad.ttf=" + DEJAVU + "#1", "Bad.ttf=" + DEJAVU + "@big",
+                    "Bad.ttf=" + DEJAVU + "@0,0.2"):
+            result = self.cut(fonts=("DejaVuSans-Bold.ttf!=" + DEJAVU, bad))
+            self.assertNotEqual(result.returncode, 0, bad)
+            self.assertIn("fontsubset:", result.stderr)
 
     def test_a_missing_language_font_warns_and_a_missing_required_one_fails(self):
         self.write("fonts/Gone.ttf", "stale")

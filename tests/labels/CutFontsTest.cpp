@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,20 +28,38 @@ std::vector<char32_t> listedCharacters() {
     return codes;
 }
 
-// Font name -> the system file it was cut from.
-std::map<std::string, std::string> sources() {
+// Where a cut font came from: the system file ("file.ttc#N": face N of a collection) and, where
+// it stands in for a face of another line height, the line it was given (ems above and below).
+struct Source {
+    std::string path;
+    double ascent = 0, descent = 0; // 0, 0: the file's own line
+};
+
+// Font name -> where it came from.
+std::map<std::string, Source> sources() {
     std::ifstream in(kBuild + "/fonts/sources.txt");
-    std::map<std::string, std::string> found;
-    std::string name, path;
-    while (in >> name >> path)
-        found[name] = path;
+    std::map<std::string, Source> found;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        Source source;
+        if (!(fields >> name >> source.path)) continue;
+        fields >> source.ascent >> source.descent;
+        found[name] = source;
+    }
     return found;
 }
 
 struct Face {
     FT_Face face = nullptr;
-    Face(FT_Library library, const std::string& path) {
-        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) face = nullptr;
+    Face(FT_Library library, std::string path) {
+        long index = 0;
+        if (const size_t mark = path.rfind('#'); mark != std::string::npos) {
+            index = std::stol(path.substr(mark + 1));
+            path.erase(mark);
+        }
+        if (FT_New_Face(library, path.c_str(), index, &face) != 0) face = nullptr;
     }
     ~Face() {
         if (face) FT_Done_Face(face);
@@ -69,21 +89,32 @@ std::string picture(FT_Face face, char32_t code) {
 
 TEST(CutFonts, EveryListedCharacterDrawsAsInTheWholeFont) {
     const std::vector<char32_t> codes = listedCharacters();
-    const std::map<std::string, std::string> whole = sources();
+    const std::map<std::string, Source> whole = sources();
     ASSERT_GT(codes.size(), 95u) << "the build's list of characters (build numbrel_assets)";
-    ASSERT_EQ(whole.size(), 4u) << "the build's list of cut fonts";
+    ASSERT_EQ(whole.size(), 5u) << "the build's list of cut fonts";
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     for (const auto& [name, source] : whole) {
         SCOPED_TRACE(name);
-        Face cut(library, kBuild + "/assets/fonts/" + name), full(library, source);
+        Face cut(library, kBuild + "/assets/fonts/" + name), full(library, source.path);
         ASSERT_TRUE(cut.face && full.face);
+        const bool ownLine = source.ascent == 0 && source.descent == 0;
+        if (!ownLine) {
+            // The line it was given, in font units, and nothing else moved.
+            const double em = cut.face->units_per_EM;
+            EXPECT_EQ(cut.face->ascender, std::lround(source.ascent * em));
+            EXPECT_EQ(cut.face->descender, -std::lround(source.descent * em));
+            EXPECT_EQ(cut.face->height, cut.face->ascender - cut.face->descender);
+            EXPECT_EQ(cut.face->units_per_EM, full.face->units_per_EM);
+        }
         // Sizes in 26.6 points as labels ask for them: small phone captions up to tablet titles.
         for (long size : {12 * 64L, 17 * 64L + 19, 27 * 64L, 40 * 64L + 32, 72 * 64L}) {
             ASSERT_EQ(FT_Set_Char_Size(cut.face, 0, size, 72, 72), 0);
             ASSERT_EQ(FT_Set_Char_Size(full.face, 0, size, 72, 72), 0);
-            EXPECT_EQ(cut.face->size->metrics.ascender, full.face->size->metrics.ascender);
-            EXPECT_EQ(cut.face->size->metrics.height, full.face->size->metrics.height);
+            if (ownLine) {
+                EXPECT_EQ(cut.face->size->metrics.ascender, full.face->size->metrics.ascender);
+                EXPECT_EQ(cut.face->size->metrics.height, full.face->size->metrics.height);
+            }
             int differ = 0;
             for (char32_t code : codes) {
                 if (picture(cut.face, code) != picture(full.face, code) && ++differ <= 5)

@@ -40,13 +40,24 @@ add_custom_command(
   COMMENT "Listing the characters the game draws"
   VERBATIM)
 
-# NAME=candidate:candidate...; "!" marks the one the build cannot do without. The language fonts
-# are wanted but not vital: without one, its labels fall back to DejaVu Sans Bold.
+# NAME=candidate:candidate...; "!" marks the one the build cannot do without; "FILE#N" is face N
+# of a collection, "FILE@A,D" a line of A ems above the baseline and D below. The language fonts
+# are the bold faces of Noto Sans CJK, each language's own (its regional glyph forms), under the
+# names the game asks for, so they sit beside the bold digits and Latin; traditional Chinese has
+# its own "DroidSansFallback.zh-Hant.ttf", which the engine picks for that language. The game
+# sizes a label by its line, so each keeps the line of the face that name stood for before
+# (Motoya L Maru 0.88/0.12, UnDotum Bold 0.963/0.25, Droid Sans Fallback 1.043/0.266 em): the
+# texts stay their size and only get bolder. They are wanted but not vital: without the
+# collection the older thin faces are cut, and without those, the labels fall back to DejaVu.
+set(_numbrel_cjk_bold /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc)
+set(_numbrel_droid
+    /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf:/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf)
 set(_numbrel_outline_fonts
     "DejaVuSans-Bold.ttf!=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-    "DroidSansFallback.ttf=/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf:/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf"
-    "MTLmr3m.ttf=/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"
-    "UnDotumBold.ttf=/usr/share/fonts/truetype/unfonts-core/UnDotumBold.ttf")
+    "DroidSansFallback.ttf=${_numbrel_cjk_bold}#2@1.043,0.266:${_numbrel_droid}"
+    "DroidSansFallback.zh-Hant.ttf=${_numbrel_cjk_bold}#3@1.043,0.266:${_numbrel_droid}"
+    "MTLmr3m.ttf=${_numbrel_cjk_bold}#0@0.88,0.12:/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"
+    "UnDotumBold.ttf=${_numbrel_cjk_bold}#1@0.963,0.25:/usr/share/fonts/truetype/unfonts-core/UnDotumBold.ttf")
 set(_numbrel_font_args)
 foreach(font ${_numbrel_outline_fonts})
   list(APPEND _numbrel_font_args --font ${font})
@@ -54,7 +65,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${NUMBREL_FONTS_STAMP}
   BYPRODUCTS ${NUMBREL_FONTS_MANIFEST} ${NUMBREL_ASSET_DIR}/fonts/DejaVuSans-Bold.ttf ${NUMBREL_ASSET_DIR}/fonts/DroidSansFallback.ttf
-             ${NUMBREL_ASSET_DIR}/fonts/MTLmr3m.ttf ${NUMBREL_ASSET_DIR}/fonts/UnDotumBold.ttf
+             ${NUMBREL_ASSET_DIR}/fonts/DroidSansFallback.zh-Hant.ttf ${NUMBREL_ASSET_DIR}/fonts/MTLmr3m.ttf
+             ${NUMBREL_ASSET_DIR}/fonts/UnDotumBold.ttf
   COMMAND ${NUMBREL_FONT_PYTHON} ${_numbrel_fonts_script} subset --glyphs ${NUMBREL_FONT_GLYPHS}
           --out-dir ${NUMBREL_ASSET_DIR}/fonts --stamp ${NUMBREL_FONTS_STAMP}
           --manifest ${NUMBREL_FONTS_MANIFEST} ${_numbrel_font_args}

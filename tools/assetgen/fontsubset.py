@@ -11,6 +11,11 @@
                        --font NAME=PATH[:PATH...]...
       Writes each font NAME into DIR holding only those characters (of the ones it has), from the
       first PATH that exists; the manifest names that PATH for each font ("NAME PATH" a line).
+      "PATH#N" is face N of a collection (.ttc), written as a single font; a collection named
+      without a face gives its first. "PATH@ASCENT,DESCENT" sets the cut's line (the ascent
+      above and the descent below the baseline, in ems, no gap) where that file stands in for
+      a face of another line height, so labels sized by their line keep their size; the
+      manifest then adds the two numbers.
       Every font keeps every listed character it has, so the chain of fallback fonts picks the
       same face for each character as the whole fonts do. A font marked
       "NAME!" is required; any other that is not on the system is left out with a warning (its
@@ -111,16 +116,65 @@ def subset_options(subset):
     return options
 
 
-def cut(subset, source, target, codes):
+def split_face(path):
+    """"file.ttc#2" -> ("file.ttc", 2); a path without a face number is face 0."""
+    file, mark, number = path.rpartition("#")
+    if mark and number.isdigit():
+        return file, int(number)
+    return path, 0
+
+
+def is_collection(path):
+    with open(path, "rb") as f:
+        return f.read(4) == b"ttcf"
+
+
+def split_line_box(candidate):
+    """"file.ttc#2@1.04,0.27" -> ("file.ttc#2", (1.04, 0.27)); no "@": the file's own line."""
+    source, mark, numbers = candidate.partition("@")
+    if not mark:
+        return candidate, None
+    try:
+        ascent, descent = (float(n) for n in numbers.split(","))
+    except ValueError:
+        raise SystemExit(f"fontsubset: {candidate}: want PATH@ASCENT,DESCENT in ems")
+    if not (0 < ascent <= 4 and 0 <= descent <= 4):
+        raise SystemExit(f"fontsubset: {candidate}: ascent and descent out of range")
+    return source, (ascent, descent)
+
+
+def set_line_box(font, box):
+    """The line FreeType reads (hhea; the OS/2 typo and win fields stay the font's own)."""
+    em = font["head"].unitsPerEm
+    hhea = font["hhea"]
+    hhea.ascent = round(box[0] * em)
+    hhea.descent = -round(box[1] * em)
+    hhea.lineGap = 0
+
+
+def cut(subset, source, target, codes, line_box=None):
     from fontTools.ttLib import TTFont
 
+    from fontTools.ttLib import TTLibError
+
+    path, face = split_face(source)
     # The source's own date stays, so the same inputs give the same bytes.
-    font = TTFont(source, lazy=False, recalcTimestamp=False)
+    try:
+        if is_collection(path):
+            font = TTFont(path, fontNumber=face, lazy=False, recalcTimestamp=False)
+        elif face:
+            raise SystemExit(f"fontsubset: {path} is a single font, it has no face {face}")
+        else:
+            font = TTFont(path, lazy=False, recalcTimestamp=False)
+    except TTLibError as e:
+        raise SystemExit(f"fontsubset: {source}: {e}")
     have = set(font.getBestCmap())
     keep = sorted(codes & have)
     subsetter = subset.Subsetter(options=subset_options(subset))
     subsetter.populate(unicodes=keep)
     subsetter.subset(font)
+    if line_box:
+        set_line_box(font, line_box)
     font.save(target + ".tmp")
     font.close()
     os.replace(target + ".tmp", target)
@@ -166,7 +220,8 @@ def main():
         name, _, paths = font_entry.partition("=")
         required = name.endswith("!")
         name = name.rstrip("!")
-        source = next((p for p in paths.split(":") if os.path.isfile(p)), None)
+        candidates = [split_line_box(p) for p in paths.split(":")]
+        source, box = next(((p, b) for p, b in candidates if os.path.isfile(split_face(p)[0])), (None, None))
         target = os.path.join(args.out_dir, name)
         if source is None:
             print(f"fontsubset: font {name} not found on this system ({paths})", file=sys.stderr)
@@ -174,9 +229,10 @@ def main():
                 os.remove(target)
             failed = failed or required
             continue
-        kept = cut(subset, source, target, codes)
-        manifest.append(f"{name} {source}\n")
-        print(f"fontsubset: {name}: {kept} characters, {os.path.getsize(source)} -> {os.path.getsize(target)} bytes")
+        kept = cut(subset, source, target, codes, box)
+        manifest.append(f"{name} {source} {box[0]:g} {box[1]:g}\n" if box else f"{name} {source}\n")
+        print(f"fontsubset: {name}: {kept} characters from {source}, "
+              f"{os.path.getsize(split_face(source)[0])} -> {os.path.getsize(target)} bytes")
     if failed:
         return 1
     if args.manifest:

@@ -3,6 +3,13 @@
 // browser build here. The browser's fonts cover Chinese, Japanese, Korean and Cyrillic on every
 // phone, so the game's large font files stay out of the page's download. Chosen by the web
 // build's CMake.
+//
+// The CJK texts are drawn bold, as the native builds' cut faces are, and in the region's own
+// family first (the same Noto Sans CJK faces where the system has them, then the platforms' own
+// CJK sans faces), so each language gets its regional glyph forms rather than whichever CJK font
+// the browser reaches first. They keep the line the native cut fonts have (the line of the faces
+// those names stood for before), so the labels, sized by their line, keep their size whichever
+// font the browser finds.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,22 +19,32 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/graphics/OutlineFont.h"
 #include "engine/graphics/OutlineFontFace.h"
 
 namespace engine {
 namespace {
 
 // The face each of the game's font files stands for; the browser picks a font of the system
-// that has the glyphs.
+// that has the glyphs, the families listed first where it has them.
 struct Face {
     const char* file;
-    const char* weight; // CSS font weight
+    const char* language; // the texts' writing system (OutlineFont::getLanguage()); "" for any
+    const char* weight;   // CSS font weight
+    const char* families; // CSS families ahead of sans-serif
+    float ascent = 0.0f;  // the line above and below the baseline, ems; 0: as the font measures
+    float descent = 0.0f;
 };
 const Face kFaces[] = {
-    {"DroidSansFallback.ttf", "normal"},
-    {"MTLmr3m.ttf", "normal"},
-    {"UnDotumBold.ttf", "bold"},
-    {"Neris-Black.otf", "900"},
+    {"DroidSansFallback.ttf", "zh-Hant", "bold",
+     "\"Noto Sans CJK TC\", \"Noto Sans TC\", \"PingFang TC\", \"Microsoft JhengHei\", ", 1.043f, 0.266f},
+    {"DroidSansFallback.ttf", "", "bold",
+     "\"Noto Sans CJK SC\", \"Noto Sans SC\", \"PingFang SC\", \"Microsoft YaHei\", ", 1.043f, 0.266f},
+    {"MTLmr3m.ttf", "", "bold", "\"Noto Sans CJK JP\", \"Noto Sans JP\", \"Hiragino Sans\", \"Yu Gothic\", ",
+     0.88f, 0.12f},
+    {"UnDotumBold.ttf", "", "bold",
+     "\"Noto Sans CJK KR\", \"Noto Sans KR\", \"Apple SD Gothic Neo\", \"Malgun Gothic\", ", 0.963f, 0.25f},
+    {"Neris-Black.otf", "", "900", ""},
 };
 
 // clang-format off
@@ -139,18 +156,30 @@ long outlineFaceSizeStep(float size) {
 
 std::unique_ptr<OutlineFace> openOutlineFace(const std::string& fontFile, float size) {
     const long pixels = outlineFaceSizeStep(size);
-    std::string weight = "normal";
-    for (const Face& f : kFaces)
-        if (fontFile == f.file) weight = f.weight;
+    const std::string& language = OutlineFont::getLanguage();
+    std::string weight = "normal", families;
+    float lineAscent = 0.0f, lineDescent = 0.0f;
+    for (const Face& f : kFaces) {
+        if (fontFile != f.file || (*f.language && language != f.language)) continue;
+        weight = f.weight;
+        families = f.families;
+        lineAscent = f.ascent;
+        lineDescent = f.descent;
+        break;
+    }
     if (announced().insert(fontFile).second)
         log("font %s is drawn by the browser's own fonts", fontFile.c_str());
-    const std::string css = weight + " " + std::to_string(pixels) + "px sans-serif";
+    const std::string css = weight + " " + std::to_string(pixels) + "px " + families + "sans-serif";
 
     auto face = std::make_unique<CanvasFace>(css);
     face->path = css;
     face->size = static_cast<float>(pixels);
     float metrics[2] = {};
     numbrel_font_metrics(css.c_str(), metrics);
+    if (lineAscent > 0.0f) {
+        metrics[0] = lineAscent * face->size;
+        metrics[1] = lineDescent * face->size;
+    }
     face->ascender = std::isfinite(metrics[0]) && metrics[0] > 0 ? std::ceil(metrics[0]) : face->size * 0.8f;
     const float descender =
         std::isfinite(metrics[1]) && metrics[1] > 0 ? std::ceil(metrics[1]) : face->size * 0.2f;

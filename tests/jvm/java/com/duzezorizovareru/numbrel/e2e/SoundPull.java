@@ -151,7 +151,11 @@ public final class SoundPull {
             }
         }, "audio");
         audio.start();
-        for (int i = 0; i < 120; ++i) {
+        // At least 120 frames, and on until the audio thread has heard something: on a loaded
+        // machine it may not be scheduled before the frames are through (bounded all the same).
+        final long deadline = System.nanoTime() + 30_000_000_000L;
+        for (int i = 0; (i < 120 || loud.get() == 0) && System.nanoTime() < deadline; ++i) {
+            if (i >= 120) Thread.sleep(1);
             GameRenderer.frame(FRAME);
             if (i % 20 == 0) GameRenderer.touch(0, BUTTON_X, BUTTON_Y, GameRenderer.TOUCH_DOWN);
             if (i % 20 == 1) GameRenderer.touch(0, BUTTON_X, BUTTON_Y, GameRenderer.TOUCH_UP);
