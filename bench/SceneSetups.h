@@ -8,7 +8,7 @@
 
 #include "Simulator.h"
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/backends/headless/HeadlessBackend.h"
@@ -47,8 +47,8 @@ inline constexpr SceneStateInfo kSceneStates[] = {
     {SceneState::PlaySweep, "play-sweep", 120},
 };
 
-inline GameScene* playScene() {
-    return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+inline PlayScene* playScene() {
+    return dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene());
 }
 inline TitleScene* titleScene() {
     return dynamic_cast<TitleScene*>(engine::Director::get().getRunningScene());
@@ -75,23 +75,23 @@ inline void startOnTitle(sim::Simulator& simulator) {
 }
 
 /// A campaign level on a live board: its pre-game panel closed at once.
-inline GameScene* startCampaignLevel(sim::Simulator& simulator, int index) {
+inline PlayScene* startCampaignLevel(sim::Simulator& simulator, int index) {
     startOnTitle(simulator);
     simulator.startLevel(index);
     simulator.wait(0.5);
-    if (GameScene* s = playScene()) s->startPlayAtOnce();
+    if (PlayScene* s = playScene()) s->startPlayAtOnce();
     simulator.wait(1.0);
     return playScene();
 }
 
 /// An endless CLASSIC game on a live board.
-inline GameScene* startEndless(sim::Simulator& simulator) {
+inline PlayScene* startEndless(sim::Simulator& simulator) {
     quiet();
     simulator.start();
     simulator.wait(2.0);
     simulator.startEndless(0);
     simulator.wait(0.5);
-    if (GameScene* s = playScene()) s->startPlayAtOnce();
+    if (PlayScene* s = playScene()) s->startPlayAtOnce();
     simulator.wait(1.0);
     return playScene();
 }
@@ -99,9 +99,9 @@ inline GameScene* startEndless(sim::Simulator& simulator) {
 /// The steady player of the move benchmarks: deals each row, in turn, 1 1 2 2 1 1 3 (the
 /// seventh tile fills the row to exactly 11 and clears it), so a game never ends and every
 /// 28 moves hold four placements of each kind and four full-row clears.
-inline void presetMove(GameScene& s, int move) {
+inline void presetMove(PlayScene& s, int move) {
     static constexpr int kDeal[7] = {1, 1, 2, 2, 1, 1, 3};
-    s.presetCentreTile(GameScene::PresetTile::Number, kDeal[(move / 4) % 7]);
+    s.presetCentreTile(PlayScene::PresetTile::Number, kDeal[(move / 4) % 7]);
 }
 
 /// Moves the steady player makes before a measured run of moves: two cycles of the deal (every
@@ -112,7 +112,7 @@ constexpr int kWarmUpMoves = 56;
 /// One move of the steady player: waits until input is taken, deals and swipes (the drag ticks
 /// too). False when there is no live game or it never takes input again.
 inline bool playOneMove(sim::Simulator& simulator, int move) {
-    GameScene* s = playScene();
+    PlayScene* s = playScene();
     if (!s || s->gameEnded()) return false;
     for (int guard = 0; !s->inputEnabled && guard < 600; ++guard) {
         simulator.backend()->tick(kFrame);
@@ -174,7 +174,7 @@ inline bool reachState(sim::Simulator& simulator, SceneState state) {
         return moves == kWarmUpMoves;
     }
     case SceneState::PlayClear: {
-        GameScene* s = startCampaignLevel(simulator, 20);
+        PlayScene* s = startCampaignLevel(simulator, 20);
         if (!s) return false;
         // The level's first clear is not measured (its texts are asked of the host then), and a
         // tile placed in another row after it ends the combo, so the measured clear shows the
@@ -188,18 +188,18 @@ inline bool reachState(sim::Simulator& simulator, SceneState state) {
         };
         for (int clear = 0; clear < 2; ++clear) {
             if (!waitForInput()) return false;
-            s->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
-            s->presetCentreTile(GameScene::PresetTile::Number, 3);
-            simulator.swipe(GameScene::Up);
+            s->presetRow(PlayScene::Up, {1, 1, 2, 2, 1, 1});
+            s->presetCentreTile(PlayScene::PresetTile::Number, 3);
+            simulator.swipe(PlayScene::Up);
             if (clear == 1) break;
             if (!waitForInput()) return false;
-            s->presetCentreTile(GameScene::PresetTile::Number, 1);
-            simulator.swipe(GameScene::Down);
+            s->presetCentreTile(PlayScene::PresetTile::Number, 1);
+            simulator.swipe(PlayScene::Down);
         }
         return true;
     }
     case SceneState::PlaySweep: {
-        GameScene* s = startCampaignLevel(simulator, 20);
+        PlayScene* s = startCampaignLevel(simulator, 20);
         if (!s) return false;
         s->gameover(true);
         simulator.wait(0.6);

@@ -162,15 +162,15 @@ void printSites(const char* name, long long frames, int depth) {
 void firstMove(const char* name, bool sevenTileClear, int frames, int depth) {
     auto play = [&](bool record) {
         sim::Simulator simulator;
-        GameScene* s = bench::startEndless(simulator);
+        PlayScene* s = bench::startEndless(simulator);
         if (!s) return false;
         if (sevenTileClear) {
-            s->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
-            s->presetCentreTile(GameScene::PresetTile::Number, 3);
+            s->presetRow(PlayScene::Up, {1, 1, 2, 2, 1, 1});
+            s->presetCentreTile(PlayScene::PresetTile::Number, 3);
         }
         recordedCount = 0;
         recording = record;
-        simulator.swipe(GameScene::Up);
+        simulator.swipe(PlayScene::Up);
         bench::frames(simulator, frames);
         recording = false;
         return true;

@@ -47,15 +47,15 @@ static void BM_AllocationsPerFrame(benchmark::State& state) {
     // One game: the move, and the allocations and frames it took.
     auto play = [&](long long& allocations, long long& frames) {
         sim::Simulator simulator;
-        GameScene* s = bench::startEndless(simulator);
+        PlayScene* s = bench::startEndless(simulator);
         if (!s) return false;
         if (sevenTileClear) {
-            s->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
-            s->presetCentreTile(GameScene::PresetTile::Number, 3);
+            s->presetRow(PlayScene::Up, {1, 1, 2, 2, 1, 1});
+            s->presetCentreTile(PlayScene::PresetTile::Number, 3);
         }
         const long long before = bench::allocationCount.load();
         const uint64_t framesBefore = engine::Director::get().getFrameCount();
-        simulator.swipe(GameScene::Up);
+        simulator.swipe(PlayScene::Up);
         bench::frames(simulator, 120);
         allocations += bench::allocationCount.load() - before;
         frames += static_cast<long long>(engine::Director::get().getFrameCount() - framesBefore);

@@ -60,7 +60,7 @@ static void BM_BuildGameScene(benchmark::State& state) {
     sim::Simulator simulator;
     bench::startOnTitle(simulator);
     GameApp::get()->selectCampaignLevel(20);
-    measureBuilds(state, [] { return GameScene::create(); });
+    measureBuilds(state, [] { return PlayScene::create(); });
 }
 BENCHMARK(BM_BuildGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

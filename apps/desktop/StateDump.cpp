@@ -4,7 +4,7 @@
 
 #include "Json.h"
 #include "SceneProbe.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -33,7 +33,7 @@ void writeGeometry(sim::Json& json) {
         .value(static_cast<double>(win.width))
         .value(static_cast<double>(win.height))
         .endArray();
-    if (auto* scene = dynamic_cast<GameScene*>(engine::Director::get().getRunningScene())) {
+    if (auto* scene = dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene())) {
         json.key("boardCentre");
         writePoint(json, scene->probe().view.boardCentre);
         json.key("tileSize")

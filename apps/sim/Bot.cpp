@@ -7,17 +7,19 @@
 #include "SceneProbe.h"
 #include "Simulator.h"
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/InstructionPanel.h"
+#include "board/PlayScene.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Sprite.h"
+#include "rules/BoardState.h"
 #include "rules/Chooser.h"
 #include "tile/GameTile.h"
 
 namespace sim {
 namespace {
 
-GameScene* playScene() {
-    return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+PlayScene* playScene() {
+    return dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene());
 }
 
 } // namespace
@@ -43,7 +45,7 @@ int runBot(int games, std::ostream& out, solver::PlayerKind player, const solver
                           : simulator.startLevel(3 + (g * 7) % 96);
         if (!ok) continue;
         simulator.wait(1.0);
-        GameScene* s = playScene();
+        PlayScene* s = playScene();
         if (!s) continue;
         solver::StrongPlayer strong(strength, static_cast<uint32_t>(1000 + g));
         int type = s->probe().goalType;

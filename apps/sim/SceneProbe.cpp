@@ -7,13 +7,17 @@
 #include "Json.h"
 #include "app/GameApp.h"
 #include "app/InspectableScene.h"
-#include "board/GameScene.h"
 #include "board/HintMarker.h"
+#include "board/NotificationQueue.h"
+#include "board/PlayScene.h"
+#include "board/ResultsPanel.h"
+#include "board/TutorialScript.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "menus/TitleScene.h"
+#include "rules/BoardState.h"
 #include "scenery/AnimatedBackground.h"
 #include "tile/ColourCue.h"
 #include "tile/GameTile.h"
@@ -21,8 +25,8 @@
 namespace sim {
 namespace {
 
-GameScene* playScene() {
-    return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+PlayScene* playScene() {
+    return dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene());
 }
 
 void writeTile(Json& json, const GameTile* tile) {
@@ -51,7 +55,7 @@ bool visibleInScene(const engine::Node* node) {
 std::string runningSceneName() {
     engine::Scene* scene = engine::Director::get().getRunningScene();
     if (!scene) return "";
-    if (dynamic_cast<GameScene*>(scene)) return "game";
+    if (dynamic_cast<PlayScene*>(scene)) return "game";
     switch (scene->getSceneTag()) {
     case SceneTags::title:
         return "title";
@@ -64,7 +68,7 @@ std::string runningSceneName() {
 
 std::string focusedControl() {
     engine::Scene* scene = engine::Director::get().getRunningScene();
-    if (auto* game = dynamic_cast<GameScene*>(scene))
+    if (auto* game = dynamic_cast<PlayScene*>(scene))
         return game->keyFocus ? game->keyFocus->focusedName() : "";
     if (auto* title = dynamic_cast<TitleScene*>(scene))
         return title->keyFocus ? title->keyFocus->focusedName() : "";
@@ -77,7 +81,7 @@ std::string visiblePage() {
 }
 
 void writeGameState(Json& json) {
-    GameScene* s = playScene();
+    PlayScene* s = playScene();
     if (!s) {
         json.null();
         return;
@@ -304,7 +308,7 @@ void writeTexts(Json& json) {
 }
 
 bool boardCentre(float& x, float& y) {
-    GameScene* s = playScene();
+    PlayScene* s = playScene();
     if (!s) return false;
     x = s->probe().view.boardCentre.x;
     y = s->probe().view.boardCentre.y;
@@ -312,21 +316,21 @@ bool boardCentre(float& x, float& y) {
 }
 
 bool playSceneTakesSwipes() {
-    GameScene* s = playScene();
+    PlayScene* s = playScene();
     return s && s->inputEnabled && !s->gameEnded();
 }
 
 bool playSceneTakesArrowKeys() {
-    GameScene* s = playScene();
+    PlayScene* s = playScene();
     return s && s->boardTakesArrowKeys();
 }
 
-rules::BoardState boardStateOf(GameScene& s) {
+rules::BoardState boardStateOf(PlayScene& s) {
     return s.board;
 }
 
 float swipeDistance() {
-    GameScene* s = playScene();
+    PlayScene* s = playScene();
     return s && s->probe().swipeThreshold > 0 ? s->probe().swipeThreshold : 80.0f;
 }
 

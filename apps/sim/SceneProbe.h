@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "rules/BoardState.h"
+class PlayScene;
 
-class GameScene;
+namespace rules {
+struct BoardState;
+} // namespace rules
 
 namespace sim {
 
@@ -40,6 +42,6 @@ bool playSceneTakesArrowKeys();
 /// Swipe threshold of the play scene in points.
 float swipeDistance();
 /// The play scene's board as the rules see it, for the shared chooser.
-rules::BoardState boardStateOf(GameScene& scene);
+rules::BoardState boardStateOf(PlayScene& scene);
 
 } // namespace sim

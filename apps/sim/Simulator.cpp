@@ -10,7 +10,7 @@
 #include "Json.h"
 #include "SceneProbe.h"
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "daily/DailyChallenges.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessAudio.h"

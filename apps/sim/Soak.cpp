@@ -17,7 +17,9 @@
 #include "Simulator.h"
 #include "app/GameApp.h"
 #include "app/InspectableScene.h"
-#include "board/GameScene.h"
+#include "board/InstructionPanel.h"
+#include "board/NotificationQueue.h"
+#include "board/PlayScene.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -29,6 +31,7 @@
 #include "hosts/desktop/DesktopHost.h"
 #include "menus/TitleScene.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "rules/Chooser.h"
 #include "tile/GameTile.h"
 
@@ -93,16 +96,16 @@ std::string InvariantChecker::check(double now, bool foreground) {
         lastNotificationAt_ = -1.0;
         heldFor_ = 0.0;
     }
-    if (auto* play = dynamic_cast<GameScene*>(running)) return checkPlay(*play, now, dt, foreground);
+    if (auto* play = dynamic_cast<PlayScene*>(running)) return checkPlay(*play, now, dt, foreground);
     if (const auto* title = dynamic_cast<const TitleScene*>(running))
         return checkTitle(*title, dt, foreground);
     return {};
 }
 
 // Only reads the scene (its row accessors are not const).
-std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, bool foreground) {
+std::string InvariantChecker::checkPlay(PlayScene& s, double now, double dt, bool foreground) {
     for (int d = 0; d < 4; ++d) {
-        const GameScene::Row& row = s.probe().view.rowForDirection(d);
+        const PlayScene::Row& row = s.probe().view.rowForDirection(d);
         if (static_cast<int>(row.size()) != s.probe().view.rowCapacity)
             return std::string("row ") + kDirectionNames[d] + " has " + std::to_string(row.size()) + " slots";
         for (size_t i = 0; i < row.size(); ++i) {
@@ -140,7 +143,7 @@ std::string InvariantChecker::checkPlay(GameScene& s, double now, double dt, boo
     // Once a move has been played out, every tile shows its slot on the rules' board.
     if (betweenMoves) {
         for (int d = 0; d < 4; ++d) {
-            const GameScene::Row& row = s.probe().view.rowForDirection(d);
+            const PlayScene::Row& row = s.probe().view.rowForDirection(d);
             for (size_t i = 0; i < row.size(); ++i) {
                 const GameTile* tile = row[i];
                 const rules::Tile& slot = s.board.row(d)[i];
@@ -271,9 +274,9 @@ private:
     void hostDateAnswer();
 
     // What to do next.
-    void playStep(GameScene& scene);
+    void playStep(PlayScene& scene);
     void leaveGame();
-    void resultsStep(const GameScene& ended);
+    void resultsStep(const PlayScene& ended);
     void menuStep(TitleScene& scene);
     void startGameDirectly();
     int nextCampaignLevel();
@@ -297,7 +300,7 @@ private:
     bool foreground_ = true;
     bool quitRequested_ = false;
     const engine::Scene* lastScene_ = nullptr;
-    GameScene* currentGame_ = nullptr;
+    PlayScene* currentGame_ = nullptr;
     /// The play scene seen last frame (compared, never read, once replaced) and how it stood.
     bool currentGameEnded_ = false;
     bool currentGameCounted_ = false;
@@ -340,7 +343,7 @@ int SoakRun::run(std::ostream& out) {
                 startSession();
             }
             engine::Scene* running = engine::Director::get().getRunningScene();
-            if (auto* play = dynamic_cast<GameScene*>(running)) {
+            if (auto* play = dynamic_cast<PlayScene*>(running)) {
                 playStep(*play);
             } else if (auto* title = dynamic_cast<TitleScene*>(running)) {
                 menuStep(*title);
@@ -510,7 +513,7 @@ void SoakRun::noteScene() {
         if (!currentGameEnded_) ++stats_.unfinished;
         currentGame_ = nullptr;
     }
-    auto* play = dynamic_cast<GameScene*>(running);
+    auto* play = dynamic_cast<PlayScene*>(running);
     if (!play) return;
     currentGame_ = play;
     currentGameEnded_ = play->gameEnded();
@@ -691,7 +694,7 @@ void SoakRun::hostDateAnswer() {
 
 // --- Play ----------------------------------------------------------------------------------------
 
-void SoakRun::playStep(GameScene& scene) {
+void SoakRun::playStep(PlayScene& scene) {
     if (scene.gameEnded()) {
         if (!currentGameCounted_ && &scene == currentGame_) {
             currentGameCounted_ = true;
@@ -765,8 +768,8 @@ void SoakRun::playStep(GameScene& scene) {
 
 // Every step runs frames, and a frame may replace the scene: after one, the scene is looked up
 // again, never reached through an old reference.
-GameScene* runningPlay() {
-    return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+PlayScene* runningPlay() {
+    return dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene());
 }
 
 // A game played long enough is left the way players leave: the pause panel's quit or restart,
@@ -784,7 +787,7 @@ void SoakRun::leaveGame() {
     } else if (roll <= 85) {
         pressBack();
         frames(chance(10, 40));
-        const GameScene* scene = runningPlay();
+        const PlayScene* scene = runningPlay();
         if (scene && scene->probe().panel.pausePanel && scene->probe().panel.pausePanel->isVisible())
             tapControl("panelQuitButton");
     } else {
@@ -797,7 +800,7 @@ void SoakRun::leaveGame() {
     gameBudget_ += 5.0;
 }
 
-void SoakRun::resultsStep(const GameScene& ended) {
+void SoakRun::resultsStep(const PlayScene& ended) {
     const bool offersNext = ended.probe().gameWon && !ended.probe().isEndlessMode;
     const void* which = &ended;
     // Let the results slide in, sometimes tapping around them first.

@@ -9,7 +9,7 @@
 #include <iosfwd>
 #include <string>
 
-class GameScene;
+class PlayScene;
 class TitleScene;
 
 namespace sim {
@@ -43,7 +43,7 @@ public:
     static std::string rowLabelText(int sum);
 
 private:
-    std::string checkPlay(GameScene& scene, double now, double dt, bool foreground);
+    std::string checkPlay(PlayScene& scene, double now, double dt, bool foreground);
     std::string checkTitle(const TitleScene& scene, double dt, bool foreground);
 
     const void* scene_ = nullptr;

@@ -14,10 +14,11 @@
 #include "engine/graphics/LayerColor.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "scenery/AnimatedBackground.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"
+#include "scenery/AnimatedBackground.h"
 #include "tile/ColourCue.h"
 #include "tile/GameTile.h"
 
@@ -93,11 +94,11 @@ void fitCaptionToTab(engine::Label* caption, const engine::Sprite* tab, float fi
 } // namespace
 
 // The board lives on the heap so that the header needs only its name; board_ owns it.
-GameScene::GameScene() : board(*new rules::BoardState), board_(&board) {}
+GameScene::GameScene() : PlayScene(*new rules::BoardState), board_(&board) {}
 GameScene::GameScene(const PlaySelection& selection)
-    : board(*new rules::BoardState), givenSelection_(selection), board_(&board) {}
+    : PlayScene(*new rules::BoardState), givenSelection_(selection), board_(&board) {}
 GameScene::GameScene(const PlaySelection& selection, const rules::BoardState& settled)
-    : board(*new rules::BoardState), givenSelection_(selection), board_(&board),
+    : PlayScene(*new rules::BoardState), givenSelection_(selection), board_(&board),
       givenBoard_(std::make_unique<rules::BoardState>(settled)) {}
 GameScene::~GameScene() = default;
 
@@ -167,6 +168,19 @@ std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection) {
 std::unique_ptr<GameScene> GameScene::create(const PlaySelection& selection,
                                              const rules::BoardState& settled) {
     return engine::Node::create<GameScene>(selection, settled);
+}
+
+std::unique_ptr<PlayScene> PlayScene::create() {
+    return GameScene::create();
+}
+
+std::unique_ptr<PlayScene> PlayScene::create(const PlaySelection& selection) {
+    return GameScene::create(selection);
+}
+
+std::unique_ptr<PlayScene> PlayScene::create(const PlaySelection& selection,
+                                             const rules::BoardState& settled) {
+    return GameScene::create(selection, settled);
 }
 
 bool GameScene::isPanicType() const {

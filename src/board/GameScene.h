@@ -17,7 +17,8 @@
 // GameSceneSwipe.cpp (swipes and placement), GameSceneClear.cpp (clears and unlocks),
 // GameSceneInput.cpp (tap routing and keys), GameSceneScoring.cpp (goal progress),
 // GameSceneEnd.cpp (game end and results), GameSceneStart.cpp (HUD squares, buttons, the start
-// of play). Tests and tools read its state through probe() (GameSceneProbe.h).
+// of play). The rest of the game, the tools and the tests see it as a PlayScene (PlayScene.h)
+// and read its state through probe() (GameSceneProbe.h).
 
 #include <array>
 #include <cstdint>
@@ -28,8 +29,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/InspectableScene.h"
-#include "app/KeyboardFocus.h"
 #include "board/BoardView.h"
 #include "board/GameSceneProbe.h"
 #include "board/GoalModes.h"
@@ -37,6 +36,7 @@
 #include "board/InstructionPanel.h"
 #include "board/NotificationQueue.h"
 #include "board/PlayPhase.h"
+#include "board/PlayScene.h"
 #include "board/PlaySelection.h"
 #include "board/ResultsPanel.h"
 #include "board/RulesTrace.h"
@@ -67,63 +67,34 @@ enum class MoveStep : uint8_t;
 class GameApp;
 class GameTile;
 
-class GameScene : public engine::Scene,
-                  public InspectableScene,
-                  private NotificationQueue::Host,
-                  private TimerDisplay::Host,
-                  private ResultsPanel::Host,
-                  private InstructionPanel::Host,
-                  private TutorialScript::Host {
+class GameScene final : public PlayScene,
+                        private NotificationQueue::Host,
+                        private TimerDisplay::Host,
+                        private ResultsPanel::Host,
+                        private InstructionPanel::Host,
+                        private TutorialScript::Host {
 
 public:
-    /// The rules' four swipe directions, named here as GameScene::Up and so on.
-    using enum rules::Direction;
-    /// A row's slots, slot 0 first. The tiles belong to the scene.
-    using Row = BoardView::Row;
-
-    GameScene();
-    explicit GameScene(const PlaySelection& selection);
-    GameScene(const PlaySelection& selection, const rules::BoardState& settled);
-    ~GameScene() override;
-
-    /// A play scene built from GameApp's current selection; null when it cannot be built.
-    static std::unique_ptr<GameScene> create();
-    /// A play scene for this selection instead of GameApp's. Without an application only the
-    /// rules' board is built (dealt, nothing drawn), so tools and tests can play it by the rules.
-    static std::unique_ptr<GameScene> create(const PlaySelection& selection);
-    /// A play scene of this selection rebuilt from a settled board of its game (what the board
-    /// holds between moves): nothing is drawn or dealt, and every tile, label and timer shows
-    /// that board. Play goes on from START, as in any game.
-    static std::unique_ptr<GameScene> create(const PlaySelection& selection,
-                                             const rules::BoardState& settled);
     bool init() override;
 
     // ==== Phase ==================================================================================
-    PlayPhase phase() const { return phase_; }
-    /// START has not been pressed: the instructions panel, or a tutorial level (which keeps that
-    /// meaning for the settings button after its end).
-    bool awaitingStart() const {
+    PlayPhase phase() const override { return phase_; }
+    bool awaitingStart() const override {
         return phase_ == PlayPhase::PreGame || phase_ == PlayPhase::Tutorial ||
                (phase_ == PlayPhase::Ended && endedBeforeStart_);
     }
-    bool gameEnded() const { return phase_ == PlayPhase::Ended; }
-
-    // ==== Rules ==================================================================================
-    /// The board, the queue, the streaks, the goal and the timers as the rules keep them. Every
-    /// decision is the rules' (src/rules); the scene plays the outcomes and its tiles show them.
-    rules::BoardState& board;
+    bool gameEnded() const override { return phase_ == PlayPhase::Ended; }
 
     // ==== Goal ===================================================================================
     bool isPanicType() const;
     bool isReboundType() const;
     bool isSelectorType() const;
-    bool isDetonatorType() const;
+    bool isDetonatorType() const override;
     bool isCompactorType() const;
     bool isClearanceType() const;
     bool isPerfectionType() const;
     bool isSurvivalType() const;
-    /// Selector and detonator types: a per-move timer runs.
-    bool isTimedMoveType() const;
+    bool isTimedMoveType() const override;
 
     // ==== Scene assembly and HUD (GameScene.cpp) =================================================
     /// Visible controls by member name (settingsButton, the toggles, startButton, the panel's
@@ -142,32 +113,27 @@ public:
     static void showTileContent(GameTile* tile, const rules::Tile& content, bool withEffect);
     /// Shows a queue tile's content (the queue tiles have no place effects).
     static void showQueueTile(GameTile* tile, const rules::Tile& content);
-    void changeCenterTileValues();
+    void changeCenterTileValues() override;
     void assignTileOutlineSkin();
-    /// The lock flag of that direction's row; false for anything but 0..3.
-    bool isDirectionLocked(int direction) const;
-    /// Sets a row's lock flag (the board set-ups of the tutorial and of tests).
-    void setDirectionLocked(int direction, bool locked);
-    int unlockedRowCount() const;
-    bool allRowsLocked() const;
+    bool isDirectionLocked(int direction) const override;
+    void setDirectionLocked(int direction, bool locked) override;
+    int unlockedRowCount() const override;
+    bool allRowsLocked() const override;
     /// Shows the whole board as the rules hold it: every slot and queue tile, the row sums,
     /// locks and rebound marks, the centre's outline, the goal progress and the time left.
     /// Between moves the scene's board is a picture of this alone (with the selection).
     void drawBoard();
-    /// Places the centre tile in a random unlocked row, as a swipe would (lastDirection kept).
-    void assignRandomTile();
+    void assignRandomTile() override;
 
     /// "sum/11" on the row's label; the side labels shrink while the sum is negative.
     void showRowSum(int direction, int sum);
-    /// Any text on a row's label ("0/11", "13/11"), a side label fitted beside the centre tile.
     void showRowText(engine::Label* label, const std::string& text) override;
-    /// The lock look of one row: its label when open, its lock icon when locked.
-    void showUILock(bool locked, engine::Label* rowLabel);
+    void showUILock(bool locked, engine::Label* rowLabel) override;
     /// Forever tints node through the colours of the left, top, right and bottom rows.
     void multiColourNode(engine::Node* node, float period);
 
     // ==== Swipes and placement (GameSceneSwipe.cpp) ===============================================
-    void touchMoved(engine::Vec2 start, engine::Vec2 current);
+    void touchMoved(engine::Vec2 start, engine::Vec2 current) override;
     /// True when a placement started.
     bool assignTile(Row& row, engine::Label* label, int direction);
     /// Plays what a swipe or a placement the rules began did; true when a placement started.
@@ -175,8 +141,6 @@ public:
     /// Runs the move's next step in the rules; expected is the step this point of the scene's
     /// timeline shows (a mismatch is logged as an error).
     rules::StepOutcome runMoveStep(rules::MoveStep expected);
-    /// A listener to what the scene hands the rules (one for every play scene); null for none.
-    static void setRulesTrace(RulesTrace* trace);
     void traceInput(RulesInput::Kind kind, int value = 0, bool flag = false) const;
     /// The board was set from outside a move (a deal, the tutorial, a preset).
     void traceBoardSet() const;
@@ -194,17 +158,13 @@ public:
     void clearRow(Row& row, engine::Label* label);
 
     // ==== Input routing (GameSceneInput.cpp) =====================================================
-    /// A touch began on the scene with input enabled: controls first, else it may swipe.
-    void screenTapped(engine::Vec2 location);
-    /// The arrow keys are swipes while the board is live; on a panel they move the focus.
-    bool boardTakesArrowKeys() const;
+    void screenTapped(engine::Vec2 location) override;
+    bool boardTakesArrowKeys() const override;
     /// The back key: a tap on the results' quit button once the game has ended, on the settings
     /// button before that. Ignored while the hourglass is up or a move resolves.
     void backKeyReleased();
-    /// Replaces this scene by a new play scene made from GameApp's current selection.
-    void restartScene();
-    /// Back to the title scene.
-    void quitScene();
+    void restartScene() override;
+    void quitScene() override;
     /// Flip a switch and re-skin every button that shows it.
     void musicPressed();
     void sfxPressed();
@@ -213,7 +173,7 @@ public:
     // ==== Scoring and notifications (GameSceneScoring.cpp) =======================================
     /// The caption's localisation key: "TILES", "PERFECT_11s", "ANY_11" or "SCORE".
     const char* goalCaptionKey() const;
-    void updateProgressLabel();
+    void updateProgressLabel() override;
     void createScoreDisplays();
 
     // ==== Mode timers (TimerDisplay) ============================================================
@@ -224,30 +184,20 @@ public:
     // ==== Game end (GameSceneEnd.cpp) ============================================================
     /// Highest note file there is ("1.mp3" .. "15.mp3").
     static constexpr int kHighestNote = 15;
-    void gameover(bool success);
+    void gameover(bool success) override;
     /// Per-frame steps of the closing sweeps.
     void completeAnim(float dt);
     void completeAnimDetonate(float dt);
     /// The level-start report of a campaign game (none in endless play).
     void reportLevelStartAnalytics();
-    /// The results' restart-or-next button: chooses what to play, then restarts the scene.
-    void resultsNextPressed();
-    /// The board tile a sweep visits at index 0..27 (top row, right column, bottom row, left
-    /// column, each in slot order); null outside that.
-    GameTile* sweepTile(int index) const;
-    void playTileSfx(int note);
+    void resultsNextPressed() override;
+    GameTile* sweepTile(int index) const override;
+    void playTileSfx(int note) override;
     void playStarSfx();
     void playUnlockSound(float dt);
     void playFullPerfectSound();
 
     // ==== HUD squares, buttons and the start of play (GameSceneStart.cpp) ========================
-    static constexpr int kIconTag = goalmodes::kIconTag;
-    /// The board reveal's repeating action on timers.node.
-    static constexpr int kIntroActionTag = 1337;
-    /// The single modes (0..8) a goal type combines, first and second; -1 for none.
-    static std::pair<int, int> modesForGoalType(int goalType) {
-        return goalmodes::modesForGoalType(goalType);
-    }
     static std::string getModeIconTextureForMode(int mode) { return goalmodes::modeIconTexture(mode); }
     static std::string getHudIconTextureForMode(int mode) { return goalmodes::hudIconTexture(mode); }
     /// The localisation key of a mode's instruction text; empty outside 0..8.
@@ -256,46 +206,29 @@ public:
     engine::Sprite* createIconSquare(const std::string& frame, engine::Color3B colour);
     engine::Sprite* createNumberSquare(int n, engine::Color3B colour, engine::Vec2 position,
                                        const engine::Node* reference, engine::Node* parent);
-    /// The START button's own press (sound, dip), then pressedStart.
-    void startButtonPressed();
+    void startButtonPressed() override;
     void pressedStart();
-    void pressedStartPhase2();
+    void pressedStartPhase2() override;
     /// The press effect of a skeletal button; action runs as the effect ends, and input comes
     /// back a moment later.
     void buttonPressSpine(engine::SkeletonAnimation* button, std::function<void()> action, bool withSound);
     /// One step of the board reveal at the start of play.
     void introBlanks();
 
-    // ==== Test set-up ===========================================================================
-    /// What presetCentreTile puts in the centre.
-    enum class PresetTile { Number, Star, Mimic, Stuck };
-    /// Replaces the centre tile's content (a number, or a special tile) without effects.
-    void presetCentreTile(PresetTile kind, int number = 0);
-    /// Fills a row's first slots with numbers (0 leaves a slot empty) and shows its sum.
-    void presetRow(int direction, const std::vector<int>& numbers);
-    /// Puts content in one slot, on the board and on its tile, without effects.
-    void presetSlot(int direction, int slot, const rules::Tile& content);
-    /// Replaces the content of a queue tile (0 centre, 1 next, 2 third) without effects.
-    void presetQueueTile(int index, const rules::Tile& content);
-    /// Marks the game won or not, as the results' buttons read it.
-    void presetWon(bool won) { gameWon = won; }
-    /// A live board at once, for the rules' own tests and tools: the pre-game panel closed (or
-    /// a tutorial level's intro finished) without timers, music or the tutorial panel.
-    void startPlayAtOnce();
+    // ==== Test set-up and what tests and tools read and do (PlayScene) ==========================
+    void presetCentreTile(PresetTile kind, int number = 0) override;
+    void presetRow(int direction, const std::vector<int>& numbers) override;
+    void presetSlot(int direction, int slot, const rules::Tile& content) override;
+    void presetQueueTile(int index, const rules::Tile& content) override;
+    void presetWon(bool won) override { gameWon = won; }
+    void startPlayAtOnce() override;
+    GameSceneProbe probe() const override;
+    void setSwipeThreshold(float points) override { swipeThreshold = points; }
+    void notify(const std::string& text, bool quick) override { notifications.add(text, quick); }
+    void showPanel(bool show) override { panel.showInstructionsOrSettings(show); }
+    void showPregameSettings(bool settings) override { panel.settingsTogglePregame(settings); }
+    void startMoveTimer() override { timers.startMoveTimer(); }
 
-    // ==== What tests and tools read and do ======================================================
-    /// A read-only view of the scene's state, for tests and tools.
-    GameSceneProbe probe() const;
-    /// The swipe length that counts as a swipe, in points.
-    void setSwipeThreshold(float points) { swipeThreshold = points; }
-    /// Queues a notification text of the scene's own.
-    void notify(const std::string& text, bool quick) { notifications.add(text, quick); }
-    /// Opens or closes the panel over the board, as the settings button does.
-    void showPanel(bool show) { panel.showInstructionsOrSettings(show); }
-    /// Before START: the panel's settings view instead of the instructions, or back.
-    void showPregameSettings(bool settings) { panel.settingsTogglePregame(settings); }
-    /// Restarts the per-move fuse of a timed-move game.
-    void startMoveTimer() { timers.startMoveTimer(); }
     /// A scene rebuilt from a saved board: its timers run on from the board's clocks.
     void resumeTimersFromBoard() { timers.resumeFromBoard(); }
     /// Plays a swipe from the board's centre by an offset, as a finger would (a new touch).
@@ -304,11 +237,18 @@ public:
         touchMoved(engine::Vec2(), offset);
     }
 
-    // The scene's only public state: the rules' board, the application, whether input is taken,
-    // and the keyboard focus. Everything else is read through probe().
-    GameApp* app = nullptr;
-    bool inputEnabled = true;
-    std::unique_ptr<KeyboardFocus> keyFocus;
+    /// The scene itself, for the code that needs more of it than PlayScene (the resume): as
+    /// PlayScene::create, which the rest of the game uses.
+    static std::unique_ptr<GameScene> create();
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection);
+    static std::unique_ptr<GameScene> create(const PlaySelection& selection,
+                                             const rules::BoardState& settled);
+
+    // Public for engine::Node::create; the scene is made through create.
+    GameScene();
+    explicit GameScene(const PlaySelection& selection);
+    GameScene(const PlaySelection& selection, const rules::BoardState& settled);
+    ~GameScene() override;
 
 private:
     // ==== The scene's parts ======================================================================

@@ -9,6 +9,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/BoardState.h"
 #include "rules/Move.h"
 #include "rules/TileSupply.h"
 #include "tile/GameTile.h"

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/BoardState.h"
 #include "rules/Move.h"
 #include "rules/Placement.h"
 #include "rules/Timings.h"
@@ -150,7 +151,7 @@ namespace {
 RulesTrace* rulesTrace = nullptr;
 } // namespace
 
-void GameScene::setRulesTrace(RulesTrace* trace) {
+void PlayScene::setRulesTrace(RulesTrace* trace) {
     rulesTrace = trace;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "rules/BoardState.h"
 #include "rules/Placement.h"
 #include "solver/StrongPlayer.h"
 #include "tile/GameTile.h"
@@ -59,7 +60,7 @@ int HintMarker::request(GameScene& scene) {
     return direction;
 }
 
-int HintMarker::shownDirection(const GameScene& scene) {
+int HintMarker::shownDirection(const PlayScene& scene) {
     const auto* marker = dynamic_cast<const HintMarker*>(scene.getChildByTag(kTag));
     return marker ? marker->direction_ : -1;
 }

@@ -9,9 +9,11 @@
 #include <array>
 
 #include "engine/core/Node.h"
-#include "rules/BoardState.h"
+#include "rules/Row.h"
+#include "rules/Tile.h"
 
 class GameScene;
+class PlayScene;
 
 namespace engine {
 class Sprite;
@@ -28,7 +30,7 @@ public:
     /// takes none now (no game under way, a move running, a panel up; a log line says so).
     static int request(GameScene& scene);
     /// The direction on show, -1 for none.
-    static int shownDirection(const GameScene& scene);
+    static int shownDirection(const PlayScene& scene);
 
     void update(float dt) override;
 

@@ -1,7 +1,7 @@
 #include "menus/MenuScenes.h"
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "menus/SplashScene.h"
 #include "menus/TitleScene.h"
 #include "resume/GameResume.h"
@@ -25,7 +25,7 @@ void installSceneMakers() {
     handover::installSceneMakers(
         []() -> std::unique_ptr<engine::Scene> {
             resume::gameSceneStarting();
-            return GameScene::create();
+            return PlayScene::create();
         },
         []() -> std::unique_ptr<engine::Scene> {
             resume::titleSceneStarting();

@@ -6,7 +6,7 @@
 
 namespace menus {
 
-/// Installs the makers of the play scene (GameScene::create) and the title scene.
+/// Installs the makers of the play scene (PlayScene::create) and the title scene.
 void installSceneMakers();
 
 /// installSceneMakers, and the splash scene as GameApp::firstSceneFactory; the front-ends call

@@ -4,7 +4,7 @@
 
 #include "model/GoalTypes.h"
 #include "model/LevelCatalogue.h"
-#include "rules/BoardState.h"
+#include "rules/GameSetup.h"
 #include "rules/MoveTimers.h"
 
 namespace LevelSetup {

@@ -8,38 +8,11 @@
 #include <cstdint>
 
 #include "rules/Direction.h"
-#include "rules/Tile.h"
+#include "rules/GameSetup.h"
+#include "rules/MoveStep.h"
+#include "rules/Row.h"
 
 namespace rules {
-
-inline constexpr int kRowCount = 4;
-inline constexpr int kRowCapacity = 7;
-inline constexpr int kRowTarget = 11;
-
-using Row = std::array<Tile, kRowCapacity>;
-
-/// What a game is: chosen before the board is made and never changed during play.
-struct GameSetup {
-    int32_t goalType = 0;
-    /// Already resolved: the level's value, else the goal type's default; huge in endless play.
-    int32_t goalValue = 0;
-    /// 0-based campaign index, -1 in endless play.
-    int32_t levelIndex = 0;
-    bool endless = false;
-    /// The panic countdown's length, seconds.
-    float goalTime = 30.0f;
-    friend bool operator==(const GameSetup&, const GameSetup&) = default;
-};
-
-/// How the queue deals: the number range and the percent chances of the special tiles.
-struct Chances {
-    int minNumber = -3;
-    int maxNumber = 5;
-    int mimic = 0;
-    int stuck = 0;
-    int star = 0;
-    friend bool operator==(const Chances&, const Chances&) = default;
-};
 
 /// The records scoring keeps; all start at 0.
 struct Score {
@@ -61,18 +34,6 @@ struct Clocks {
     bool moveTimerRunning = false;
     double moveTimerLeft = 0.0;
     friend bool operator==(const Clocks&, const Clocks&) = default;
-};
-
-/// The steps of a move after its swipe, in the order the rules run them (Move.h).
-enum class MoveStep : uint8_t {
-    None,     // no move is under way: the board is settled
-    Advance,  // the centre tile has slid out: the queue moves up
-    Land,     // the slot takes the tile, mimics copy
-    Evaluate, // the row is read: open, clear, stars or lock-out
-    Stars,    // a landed star turns the row to stars
-    Clear,    // the row clears and scores
-    Unlock,   // a locked row reopens
-    Finish,   // control goes back to the player (or the goal is reached)
 };
 
 /// The move under way: its row and slot and the step that runs next.
@@ -134,15 +95,6 @@ struct BoardState {
     bool hasWon() const { return isGoalReached() && !setup.endless; }
 };
 
-/// Slots taken by a number, a stuck tile or a mimic.
-int occupiedCount(const Row& row);
-/// Stuck, mimic and star tiles add 0.
-int rowSum(const Row& row);
-/// First free slot in slot order, -1 when the row is full.
-int firstFreeSlot(const Row& row);
-
-/// The chances a game deals with, by level index (endless games deal every kind).
-Chances chancesFor(const GameSetup& setup);
 /// Ends the game once (later calls change nothing): the clocks stop and nothing more scores;
 /// a won game counts its closing run of notes in the perfect streak.
 void endGame(BoardState& state, bool won);

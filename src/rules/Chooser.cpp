@@ -1,5 +1,6 @@
 #include "rules/Chooser.h"
 
+#include "rules/BoardState.h"
 #include "rules/Placement.h"
 
 namespace rules {

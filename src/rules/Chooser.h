@@ -3,9 +3,9 @@
 // row (a mimic copying its neighbour, a stuck tile taking a slot, a star clearing the row) and
 // takes the row where it does most good. Shared by the simulator's bot and soak and by tools.
 
-#include "rules/BoardState.h"
-
 namespace rules {
+// Declared only: what names the board need not be rebuilt with it.
+struct BoardState;
 
 /// How good landing the centre tile in direction's row is; lower than any playable row when the
 /// row cannot take it or the swipe would bounce.

@@ -1,5 +1,6 @@
 #include "rules/Move.h"
 
+#include "rules/BoardState.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"
 #include "rules/Timings.h"

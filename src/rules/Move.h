@@ -6,12 +6,14 @@
 // anything else, so both reach the same board.
 
 #include "engine/core/Random.h"
-#include "rules/BoardState.h"
+#include "rules/MoveStep.h"
 #include "rules/MoveTimers.h"
 #include "rules/Placement.h"
 #include "rules/RowClear.h"
 
 namespace rules {
+// Declared only: what names the board need not be rebuilt with it.
+struct BoardState;
 
 /// What a swipe (or a placement the rules made themselves) did at once.
 struct MoveStart {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/BoardState.h"
 #include "rules/GoalFamily.h"
 #include "rules/Timings.h"
 

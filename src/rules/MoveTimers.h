@@ -3,9 +3,9 @@
 // tenths of a second) and the per-move timer of detonator and selector games, which burns while
 // the player may swipe. Both are state of the board, advanced by elapsed time.
 
-#include "rules/BoardState.h"
-
 namespace rules {
+// Declared only: what names the board need not be rebuilt with it.
+struct BoardState;
 
 /// The panic countdown's length: the level's time if it is 1 s or more, else 30 s.
 float panicSecondsFor(int goalTime);

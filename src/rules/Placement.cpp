@@ -1,5 +1,6 @@
 #include "rules/Placement.h"
 
+#include "rules/BoardState.h"
 #include "rules/GoalFamily.h"
 #include "rules/Timings.h"
 

@@ -6,10 +6,12 @@
 
 #include <array>
 
-#include "rules/BoardState.h"
 #include "rules/Notification.h"
+#include "rules/Row.h"
 
 namespace rules {
+// Declared only: what names the board need not be rebuilt with it.
+struct BoardState;
 
 /// In a rebound game a repeated direction bounces, unless it is the only open row.
 bool isBounce(const BoardState& state, int direction);

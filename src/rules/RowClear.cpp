@@ -1,5 +1,6 @@
 #include "rules/RowClear.h"
 
+#include "rules/BoardState.h"
 #include "rules/GoalFamily.h"
 #include "rules/Scoring.h"
 #include "rules/Timings.h"

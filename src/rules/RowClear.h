@@ -5,10 +5,12 @@
 #include <array>
 
 #include "engine/core/Random.h"
-#include "rules/BoardState.h"
 #include "rules/Notification.h"
+#include "rules/Row.h"
 
 namespace rules {
+// Declared only: what names the board need not be rebuilt with it.
+struct BoardState;
 
 struct RemovedTile {
     int slot = 0;

@@ -1,5 +1,6 @@
 #include "rules/Scoring.h"
 
+#include "rules/BoardState.h"
 #include "rules/GoalFamily.h"
 
 namespace rules {

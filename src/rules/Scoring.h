@@ -1,10 +1,11 @@
 #pragma once
 // What a clear is worth, how it moves the goal, and the notifications it queues.
 
-#include "rules/BoardState.h"
 #include "rules/Notification.h"
 
 namespace rules {
+// Declared only: what names the board need not be rebuilt with it.
+struct BoardState;
 
 /// Points of the k-th removed tile of a clear (k from 1).
 constexpr int clearPointsForTile(int k) { return 100 * k; }

@@ -1,4 +1,5 @@
 #include "rules/TileSupply.h"
+#include "rules/BoardState.h"
 
 #include <array>
 #include <cstddef>

@@ -4,9 +4,12 @@
 // so one seed deals one game.
 
 #include "engine/core/Random.h"
-#include "rules/BoardState.h"
+#include "rules/GameSetup.h"
+#include "rules/Tile.h"
 
 namespace rules {
+// Declared only: what names the board need not be rebuilt with it.
+struct BoardState;
 
 /// A number in the chances' range (never 0), then three percent rolls (mimic, stuck, star; all
 /// three always drawn); the star roll wins first, then the mimic's, then the stuck tile's.

@@ -13,7 +13,11 @@
 #include <cstdint>
 
 #include "engine/core/Random.h"
-#include "rules/BoardState.h"
+#include "rules/GameSetup.h"
+
+namespace rules {
+struct BoardState;
+} // namespace rules
 
 namespace solver {
 

@@ -17,10 +17,11 @@
 
 #include "ScriptReader.h"
 #include "Simulator.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "board/RulesTrace.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "rules/BoardState.h"
 #include "rules/Move.h"
 #include "rules/MoveTimers.h"
 #include "rules/TileSupply.h"
@@ -157,7 +158,7 @@ TEST_P(Agreement, TheSceneAndTheRulesAloneReachTheSameBoardsOverTheGoldenScripts
     const std::vector<std::string> scripts = goldenScripts();
     ASSERT_GT(scripts.size(), 300u) << "the golden scripts are missing";
     RulesAlone rules;
-    GameScene::setRulesTrace(&rules);
+    PlayScene::setRulesTrace(&rules);
     int played = 0;
     for (size_t i = static_cast<size_t>(GetParam()); i < scripts.size(); i += kShards) {
         rules.script = std::filesystem::path(scripts[i]).filename().string();
@@ -172,13 +173,13 @@ TEST_P(Agreement, TheSceneAndTheRulesAloneReachTheSameBoardsOverTheGoldenScripts
         {
             sim::Simulator simulator;
             simulator.run(*commands, out);
-            if (auto* scene = dynamic_cast<GameScene*>(engine::Director::get().getRunningScene()))
+            if (auto* scene = dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene()))
                 rules.compareFinal(scene->board);
         }
         rules.forget();
         ++played;
     }
-    GameScene::setRulesTrace(nullptr);
+    PlayScene::setRulesTrace(nullptr);
     for (const std::string& f : rules.failures)
         ADD_FAILURE() << f;
     EXPECT_GT(played, 0);

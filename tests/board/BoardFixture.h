@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -26,7 +26,7 @@ protected:
     /// Timing checks step in milliseconds.
     static constexpr double kFine = 0.001;
 
-    GameScene* startGame(const Selection& selection) {
+    PlayScene* startGame(const Selection& selection) {
         app->currentGoalType = selection.goalType;
         app->currentLevelIndex = selection.levelIndex;
         app->currentGoalValue = selection.goalValue;
@@ -34,9 +34,9 @@ protected:
         app->isEndlessMode = selection.endless;
         app->endlessGoalType = selection.goalType;
         app->isDailyMode = false;
-        auto made = GameScene::create();
+        auto made = PlayScene::create();
         EXPECT_NE(made, nullptr);
-        GameScene* raw = made.get();
+        PlayScene* raw = made.get();
         engine::Director::get().replaceScene(std::move(made));
         tick();
         // The rules are tested on a live board, without the pre-game panel or intro.

@@ -4,8 +4,11 @@
 #include <set>
 
 #include "BoardFixture.h"
-#include "rules/TileSupply.h"
+#include "board/GameScene.h"
+#include "board/Hud.h"
 #include "engine/core/Random.h"
+#include "rules/BoardState.h"
+#include "rules/TileSupply.h"
 
 namespace {
 
@@ -25,8 +28,8 @@ TEST_F(BoardTest, BuildsFourRowsWithDistinctThemesAroundTheCentre) {
     std::set<int> themes(scene->board.rowThemes.begin(), scene->board.rowThemes.end());
     EXPECT_EQ(themes.size(), 4u);
     EXPECT_EQ(scene->probe().view.allRowTiles.size(), 28u);
-    for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction) {
-        const GameScene::Row& row = scene->probe().view.rowForDirection(direction);
+    for (int direction = PlayScene::Up; direction <= PlayScene::Left; ++direction) {
+        const PlayScene::Row& row = scene->probe().view.rowForDirection(direction);
         ASSERT_EQ(row.size(), 7u);
         EXPECT_EQ(scene->probe().view.labelForDirection(direction)->getString(), "0/11");
         EXPECT_FALSE(scene->isDirectionLocked(direction));
@@ -127,7 +130,7 @@ TEST_F(BoardTest, ThreeDrawsBelowOneForceAPositiveNumber) {
 
 TEST_F(BoardTest, QueueAdvanceCopiesThePlacedTileAndRotatesRoles) {
     startGame({});
-    scene->presetCentreTile(GameScene::PresetTile::Stuck);
+    scene->presetCentreTile(PlayScene::PresetTile::Stuck);
     GameTile* centre = scene->probe().view.centreTile;
     GameTile* next = scene->probe().view.nextTile;
     GameTile* third = scene->probe().view.thirdTile;
@@ -191,15 +194,15 @@ TEST_F(BoardTest, EndlessSelectionOverridesGoalAndLevel) {
 
 TEST_F(BoardTest, OutlineTellsWhatTheCentreTileIs) {
     struct Case {
-        GameScene::PresetTile kind;
+        PlayScene::PresetTile kind;
         int number;
         const char* skin;
     };
     startGame({});
     for (const Case& c :
-         {Case{GameScene::PresetTile::Number, -3, "red"}, Case{GameScene::PresetTile::Number, 4, "green"},
-          Case{GameScene::PresetTile::Star, 0, "star"}, Case{GameScene::PresetTile::Mimic, 0, "mimic"},
-          Case{GameScene::PresetTile::Stuck, 0, "lock"}}) {
+         {Case{PlayScene::PresetTile::Number, -3, "red"}, Case{PlayScene::PresetTile::Number, 4, "green"},
+          Case{PlayScene::PresetTile::Star, 0, "star"}, Case{PlayScene::PresetTile::Mimic, 0, "mimic"},
+          Case{PlayScene::PresetTile::Stuck, 0, "lock"}}) {
         scene->presetCentreTile(c.kind, c.number);
         EXPECT_EQ(scene->probe().view.centreOutline->getSkinName(), c.skin);
     }
@@ -207,10 +210,10 @@ TEST_F(BoardTest, OutlineTellsWhatTheCentreTileIs) {
 
 TEST_F(BoardTest, SelectorPlacesIntoARandomOpenRowWhenItsTimeRunsOut) {
     startGame({4});
-    presetLockedRow(GameScene::Up, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+    presetLockedRow(PlayScene::Up, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Left, {1, 1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
     scene->startMoveTimer();
     advance(3.0);
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowDown), 0);
@@ -222,7 +225,7 @@ TEST_F(BoardTest, SelectorPlacesIntoARandomOpenRowWhenItsTimeRunsOut) {
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowDown), 2);
 
     // With every row locked nothing moves.
-    presetLockedRow(GameScene::Down, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {1, 1, 1, 1, 1, 1, 1});
     GameTile* centre = scene->probe().view.centreTile;
     scene->assignRandomTile();
     advance(0.5);

@@ -2,6 +2,7 @@
 // unlock of a locked row.
 
 #include "BoardFixture.h"
+#include "board/NotificationQueue.h"
 #include "rules/BoardState.h"
 
 namespace {
@@ -12,7 +13,7 @@ protected:
     /// waits 0.3333 s after the placement at 0.275 s).
     double swipeUpToClear() {
         const double swipeTime = now();
-        swipe(GameScene::Up);
+        swipe(PlayScene::Up);
         return swipeTime + 0.275 + 0.3333;
     }
     /// Advances in fine steps until input comes back; the time it did.
@@ -51,8 +52,8 @@ TEST_F(ClearTest, PointsNotesAndControlByClearSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startGame({});
-        scene->presetRow(GameScene::Up, c.row);
-        scene->presetCentreTile(GameScene::PresetTile::Number, c.centre);
+        scene->presetRow(PlayScene::Up, c.row);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, c.centre);
         clearSounds();
         const double clearStart = swipeUpToClear();
         advance(0.275 + 0.3333 + 0.05, kFine);
@@ -84,8 +85,8 @@ TEST_F(ClearTest, PointsNotesAndControlByClearSize) {
 
 TEST_F(ClearTest, PerfectClearRemovesTilesOneAfterAnother) {
     startGame({});
-    scene->presetRow(GameScene::Up, {3, 2, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+    scene->presetRow(PlayScene::Up, {3, 2, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
     const double clearStart = swipeUpToClear();
     // Tile k is emptied 0.05 x (k - 1) + 1/3 + 0.6 s after the clear starts.
     advance(clearStart + 0.95 - now(), kFine);
@@ -114,11 +115,11 @@ TEST_F(ClearTest, StuckTileStaysOrCompactsTheRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startGame({c.goalType});
-        scene->presetRow(GameScene::Up, {5});
-        scene->presetSlot(GameScene::Up, 1, rules::Tile::ofStuck());
-        scene->presetCentreTile(GameScene::PresetTile::Number, 6);
+        scene->presetRow(PlayScene::Up, {5});
+        scene->presetSlot(PlayScene::Up, 1, rules::Tile::ofStuck());
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 6);
         clearSounds();
-        swipe(GameScene::Up);
+        swipe(PlayScene::Up);
         settle();
         for (size_t i = 0; i < c.stuckAfter.size(); ++i) {
             EXPECT_EQ(scene->probe().view.rowUp[i]->isStuck, c.stuckAfter[i]) << "slot " << i;
@@ -143,11 +144,11 @@ TEST_F(ClearTest, FullRowClearTakesItsStuckTileOutsideCompactorGames) {
     for (int goalType : {0, 6}) {
         SCOPED_TRACE(goalType);
         startGame({goalType});
-        scene->presetRow(GameScene::Up, {3, 2, 0, 1, 1, 2});
-        scene->presetSlot(GameScene::Up, 2, rules::Tile::ofStuck());
-        scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+        scene->presetRow(PlayScene::Up, {3, 2, 0, 1, 1, 2});
+        scene->presetSlot(PlayScene::Up, 2, rules::Tile::ofStuck());
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
         clearSounds();
-        swipe(GameScene::Up);
+        swipe(PlayScene::Up);
         settle();
         EXPECT_TRUE(scene->board.score.lastClearPerfect);
         EXPECT_EQ(scene->probe().view.rowUp[2]->isStuck, goalType == 6);
@@ -158,10 +159,10 @@ TEST_F(ClearTest, FullRowClearTakesItsStuckTileOutsideCompactorGames) {
 
 TEST_F(ClearTest, PerfectClearUnlocksTheLockedRowWithOneStuckTile) {
     startGame({});
-    presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
-    scene->presetSlot(GameScene::Left, 0, rules::Tile::ofMimic());
-    scene->presetRow(GameScene::Up, {3, 2, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+    presetLockedRow(PlayScene::Left, {1, 1, 1, 1, 1, 1, 1});
+    scene->presetSlot(PlayScene::Left, 0, rules::Tile::ofMimic());
+    scene->presetRow(PlayScene::Up, {3, 2, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
     clearSounds();
     const double clearStart = swipeUpToClear();
     // d = 0.6 + 0.05 x 7 + 0.5 after the clear, then 0.8333 s more for the unlock.
@@ -196,16 +197,16 @@ TEST_F(ClearTest, PerfectClearUnlocksTheLockedRowWithOneStuckTile) {
     EXPECT_EQ(shown, (std::vector<std::string>{"UNLOCKED", "+2800"}));
 
     // The reopened row takes tiles again, after its stuck first slot.
-    scene->presetCentreTile(GameScene::PresetTile::Number, 4);
-    swipe(GameScene::Left);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 4);
+    swipe(PlayScene::Left);
     settle();
     EXPECT_EQ(scene->probe().view.rowLeft[1]->tileNumber, 4);
 }
 
 TEST_F(ClearTest, AccountedSevenWithoutALockedRowEndsTheMoveNormally) {
     startGame({});
-    scene->presetRow(GameScene::Up, {3, 2, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+    scene->presetRow(PlayScene::Up, {3, 2, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
     const double clearStart = swipeUpToClear();
     EXPECT_NEAR(timeControlReturns() - clearStart, 1.45, 0.01);
     EXPECT_EQ(scene->unlockedRowCount(), 4);
@@ -220,7 +221,7 @@ TEST_F(ClearTest, ThirdTutorialLevelCompletesTheBottomRowAndUnlocksTheRightColum
     EXPECT_EQ(scene->probe().view.labelDown->getString(), "6/11");
     ASSERT_EQ(scene->probe().view.centreTile->tileNumber, 5);
 
-    swipe(GameScene::Down);
+    swipe(PlayScene::Down);
     settle();
     EXPECT_TRUE(scene->board.score.lastClearPerfect);
     EXPECT_FALSE(scene->board.locked[1]);

@@ -3,6 +3,8 @@
 // ends while a move is still resolving must leave its results usable. Found by numbrel-sim --soak.
 
 #include "BoardFixture.h"
+#include "board/Hud.h"
+#include "board/ResultsPanel.h"
 #include "menus/TitleScene.h"
 #include "rules/BoardState.h"
 
@@ -15,9 +17,9 @@ protected:
     }
     /// Every row one short of 11, so whichever row the next tile goes to clears.
     void presetEveryRowToTen() {
-        for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction)
+        for (int direction = PlayScene::Up; direction <= PlayScene::Left; ++direction)
             scene->presetRow(direction, {5, 5});
-        scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
     }
     void tapNode(const engine::Node* node) {
         const engine::Rect box = node->getBoundingBox();
@@ -27,22 +29,22 @@ protected:
 
 TEST_F(ControlReturnTest, BounceEndingDuringAClearDoesNotLetASwipeIntoTheClearingRow) {
     startGame({3, 20, 100000, 0}); // rebound
-    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
-    swipe(GameScene::Up); // the last direction is now up
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
+    swipe(PlayScene::Up); // the last direction is now up
     settle();
-    scene->presetRow(GameScene::Right, {5, 5});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+    scene->presetRow(PlayScene::Right, {5, 5});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
 
-    swipe(GameScene::Up); // bounces; input stays open
+    swipe(PlayScene::Up); // bounces; input stays open
     ASSERT_TRUE(scene->inputEnabled);
-    swipe(GameScene::Right); // 5 + 5 + 1: the right row clears
+    swipe(PlayScene::Right); // 5 + 5 + 1: the right row clears
     EXPECT_FALSE(scene->inputEnabled);
 
     // The bounce has long ended; the clear has not.
     advance(0.6);
     EXPECT_FALSE(scene->inputEnabled) << "the bounce's end reopened input during the clear";
-    scene->presetCentreTile(GameScene::PresetTile::Number, -3);
-    swipe(GameScene::Right);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, -3);
+    swipe(PlayScene::Right);
     settle();
     EXPECT_EQ(numbers(scene->probe().view.rowRight), std::vector<int>(7, 0))
         << "a tile went into the row being cleared";
@@ -63,7 +65,7 @@ TEST_F(ControlReturnTest, ToggleReleasedDuringASelectorPlacementKeepsInputClosed
     EXPECT_FALSE(scene->inputEnabled);
     advanceTo(start + 3.6);
     int filled = 0;
-    for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction)
+    for (int direction = PlayScene::Up; direction <= PlayScene::Left; ++direction)
         filled += BoardView::occupiedCount(scene->probe().view.rowForDirection(direction));
     ASSERT_EQ(filled, 9) << "the fuse placed the centre tile";
     EXPECT_FALSE(scene->inputEnabled) << "the press's end reopened input during the clear";
@@ -79,12 +81,12 @@ TEST_F(ControlReturnTest, PanicCountdownEndingWhileARowWaitsToClearLeavesTheResu
         scene->startPlayAtOnce();
         scene->pressedStartPhase2();
         const double start = now();
-        scene->presetRow(GameScene::Up, {5, 5});
-        scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+        scene->presetRow(PlayScene::Up, {5, 5});
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
 
         // The countdown reaches 0 at 9.9 s, after the tile lands and before the row clears.
         advanceTo(start + 9.5);
-        swipe(GameScene::Up);
+        swipe(PlayScene::Up);
         advanceTo(start + 11.0);
         ASSERT_TRUE(scene->gameEnded());
         EXPECT_FALSE(scene->probe().gameWon);

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "BoardFixture.h"
+#include "board/Hud.h"
+#include "board/ResultsPanel.h"
 #include "model/GoalTypes.h"
 
 namespace {
@@ -41,12 +43,12 @@ TEST_P(EndlessResults, ScoreAndBestEachSitAsCaptionOnTabAndNumberBelow) {
     s.goalType = GetParam().endlessGoalType;
     s.endless = true;
     startGame(s);
-    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-    swipe(GameScene::Up);
+    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    swipe(PlayScene::Up);
     advance(8.0); // the lock-out, the results' slide and its skew have run out
     ASSERT_TRUE(scene->gameEnded());
 

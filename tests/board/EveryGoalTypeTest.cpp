@@ -24,9 +24,9 @@ TEST_P(EveryGoalType, OnePerfectClearWins) {
     startWithGoalOfOne();
     // Seven tiles adding up to 11 make a perfect clear, which counts for every family:
     // points, tiles, rows and perfect rows.
-    scene->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-    swipe(GameScene::Up);
+    scene->presetRow(PlayScene::Up, {1, 1, 2, 2, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    swipe(PlayScene::Up);
     advance(4.0);
     EXPECT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->probe().gameWon);
@@ -36,12 +36,12 @@ TEST_P(EveryGoalType, OnePerfectClearWins) {
 
 TEST_P(EveryGoalType, FourLockedRowsLose) {
     startWithGoalOfOne();
-    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-    swipe(GameScene::Up);
+    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    swipe(PlayScene::Up);
     advance(2.0);
     EXPECT_TRUE(scene->allRowsLocked());
     EXPECT_TRUE(scene->gameEnded());

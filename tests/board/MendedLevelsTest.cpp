@@ -36,9 +36,9 @@ TEST_P(MendedLevels, PlaysToItsWinFromTheCatalogue) {
     // One perfect seven-tile clear a move: a cleared row and seven tiles each time.
     int moves = 0;
     while (!scene->gameEnded() && moves < expected.goalValue + 5) {
-        scene->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
-        scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-        swipe(GameScene::Up);
+        scene->presetRow(PlayScene::Up, {1, 1, 2, 2, 1, 1});
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+        swipe(PlayScene::Up);
         settle();
         ++moves;
         if (!scene->gameEnded()) {

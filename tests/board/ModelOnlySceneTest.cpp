@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/core/Random.h"
 #include "model/GoalTypes.h"
+#include "rules/BoardState.h"
 #include "rules/Placement.h"
 
 TEST(ModelOnlyScene, BuildsTheBoardOfItsSelectionWithoutTheApplication) {
@@ -25,7 +26,7 @@ TEST(ModelOnlyScene, BuildsTheBoardOfItsSelectionWithoutTheApplication) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto scene = GameScene::create(c.selection);
+        auto scene = PlayScene::create(c.selection);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->board.setup.goalType, c.goalType);
         EXPECT_EQ(scene->board.setup.levelIndex, c.levelIndex);
@@ -36,8 +37,8 @@ TEST(ModelOnlyScene, BuildsTheBoardOfItsSelectionWithoutTheApplication) {
 
         // The board plays by the rules alone.
         scene->board.placed = scene->board.queue[0];
-        const rules::Placement p = rules::placeTile(scene->board, GameScene::Up, 0);
+        const rules::Placement p = rules::placeTile(scene->board, PlayScene::Up, 0);
         EXPECT_EQ(p.slot, 0);
-        EXPECT_TRUE(scene->board.row(GameScene::Up)[0].occupied());
+        EXPECT_TRUE(scene->board.row(PlayScene::Up)[0].occupied());
     }
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "board/GameScene.h"
+#include "board/InstructionPanel.h"
+#include "board/PlayScene.h"
 #include "engine/graphics/Label.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "support/GameFixture.h"
@@ -37,9 +38,9 @@ TEST_P(RangeLabels, NeitherCoversATileOfTheRange) {
     app->currentLevelIndex = 20;
     app->isEndlessMode = false;
     app->isDailyMode = false;
-    auto made = GameScene::create();
+    auto made = PlayScene::create();
     ASSERT_NE(made, nullptr);
-    GameScene* scene = made.get();
+    PlayScene* scene = made.get();
     engine::Director::get().replaceScene(std::move(made));
     tick();
     scene->showPregameSettings(true);

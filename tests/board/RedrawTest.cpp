@@ -2,6 +2,9 @@
 // board (and its selection) shows exactly what the scene that played to it shows.
 
 #include "BoardFixture.h"
+#include "board/Hud.h"
+#include "board/TimerDisplay.h"
+#include "rules/BoardState.h"
 #include "rules/Chooser.h"
 
 namespace {
@@ -17,7 +20,7 @@ protected:
                    (t->numberSkeleton->isVisible() ? " " + t->numberSkeleton->getSkinName() : "") +
                    (t->blankSkeleton->isVisible() ? " blank" : "") + "|";
         };
-        for (int d = GameScene::Up; d <= GameScene::Left; ++d) {
+        for (int d = PlayScene::Up; d <= PlayScene::Left; ++d) {
             for (const GameTile* t : scene->probe().view.rowForDirection(d))
                 tileText(t);
             const engine::Label* label = scene->probe().view.labelForDirection(d);
@@ -76,9 +79,9 @@ TEST_F(RedrawTest, ASceneRebuiltFromASettledBoardShowsWhatThePlayedSceneShows) {
         selection.goalValue = c.selection.goalValue;
         selection.goalTime = c.selection.goalTime;
         selection.levelIndex = c.selection.levelIndex;
-        auto rebuilt = GameScene::create(selection, settled);
+        auto rebuilt = PlayScene::create(selection, settled);
         ASSERT_NE(rebuilt, nullptr);
-        GameScene* raw = rebuilt.get();
+        PlayScene* raw = rebuilt.get();
         engine::Director::get().replaceScene(std::move(rebuilt));
         tick();
         raw->startPlayAtOnce();

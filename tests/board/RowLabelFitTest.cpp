@@ -52,18 +52,18 @@ TEST_P(RowLabelFit, TheSumClearsTheCentreTileAndItsRow) {
         EXPECT_FALSE(overlaps(box, screenBox(tile))) << "a tile of its own row";
     // Fitted, not shrunk away: at least half the height of a four-character sum.
     EXPECT_GT(box.size.height,
-              0.5f * scene->probe().view.labelForDirection(GameScene::Up)->getBoundingBox().size.height);
+              0.5f * scene->probe().view.labelForDirection(PlayScene::Up)->getBoundingBox().size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RowLabelFit,
-    ::testing::Values(LabelCase{540, 960, GameScene::Right, {9, 4}, "13/11"},
-                      LabelCase{540, 960, GameScene::Left, {9, 4}, "13/11"},
-                      LabelCase{540, 960, GameScene::Right, {-3, -3, -3, -4}, "-13/11"},
-                      LabelCase{540, 960, GameScene::Left, {-3}, "-3/11"},
-                      LabelCase{1080, 2400, GameScene::Right, {9, 9}, "18/11"},
-                      LabelCase{1536, 2048, GameScene::Right, {9, 4}, "13/11"},
-                      LabelCase{1536, 2048, GameScene::Left, {-5, -5, -5}, "-15/11"},
-                      LabelCase{768, 1024, GameScene::Left, {9, 9}, "18/11"}));
+    ::testing::Values(LabelCase{540, 960, PlayScene::Right, {9, 4}, "13/11"},
+                      LabelCase{540, 960, PlayScene::Left, {9, 4}, "13/11"},
+                      LabelCase{540, 960, PlayScene::Right, {-3, -3, -3, -4}, "-13/11"},
+                      LabelCase{540, 960, PlayScene::Left, {-3}, "-3/11"},
+                      LabelCase{1080, 2400, PlayScene::Right, {9, 9}, "18/11"},
+                      LabelCase{1536, 2048, PlayScene::Right, {9, 4}, "13/11"},
+                      LabelCase{1536, 2048, PlayScene::Left, {-5, -5, -5}, "-15/11"},
+                      LabelCase{768, 1024, PlayScene::Left, {9, 9}, "18/11"}));
 
 } // namespace

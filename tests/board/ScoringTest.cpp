@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "BoardFixture.h"
+#include "board/Hud.h"
+#include "board/NotificationQueue.h"
 #include "engine/graphics/SpriteFrame.h"
 #include "model/GoalTypes.h"
 #include "rules/BoardState.h"
@@ -21,10 +23,10 @@ protected:
     }
 
     /// Puts `row` in the top row and `centre` in the centre, swipes up and waits for the move.
-    void clearUp(const std::vector<int>& row, int centre) { clearInto(GameScene::Up, row, centre); }
+    void clearUp(const std::vector<int>& row, int centre) { clearInto(PlayScene::Up, row, centre); }
     void clearInto(int direction, const std::vector<int>& row, int centre) {
         scene->presetRow(direction, row);
-        scene->presetCentreTile(GameScene::PresetTile::Number, centre);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, centre);
         swipe(direction);
         settle();
     }
@@ -39,7 +41,7 @@ protected:
         return scene->probe().notifications.shown;
     }
     /// The text of what each removed tile of a row showed as its tag.
-    std::vector<std::string> tags(const GameScene::Row& row, size_t count) const {
+    std::vector<std::string> tags(const PlayScene::Row& row, size_t count) const {
         std::vector<std::string> out;
         for (size_t i = 0; i < count && i < row.size(); ++i) {
             const GameTile* tile = row[i];
@@ -140,9 +142,9 @@ TEST_F(ScoringTest, ProgressCaptionAndTagsFollowTheGoalFamily) {
         EXPECT_EQ(scene->probe().hud.progressTab->getColor(), expectedColour);
 
         // Tags show a third of a second into the clear and fade within the next second.
-        scene->presetRow(GameScene::Up, c.row);
-        scene->presetCentreTile(GameScene::PresetTile::Number, c.centre);
-        swipe(GameScene::Up);
+        scene->presetRow(PlayScene::Up, c.row);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, c.centre);
+        swipe(PlayScene::Up);
         advance(0.275 + 0.3333 + 0.7, kFine);
         EXPECT_EQ(tags(scene->probe().view.rowUp, c.row.size() + 1), c.tags);
         settle();
@@ -170,7 +172,7 @@ TEST_F(ScoringTest, LongProgressTextsShrinkToStayOnScreen) {
 
 TEST_F(ScoringTest, UnlockInASurvivalGameCountsTheEmptiedTiles) {
     startGame({1, 20, 60});
-    presetLockedRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Left, {1, 1, 1, 1, 1, 1, 1});
     clearUp({3, 2, 1, 1, 1, 1}, 2);
     // Seven from the clear, six emptied by the unlock (the seventh slot stays stuck).
     EXPECT_EQ(scene->board.score.goalProgress, 13);
@@ -181,7 +183,7 @@ TEST_F(ScoringTest, UnlockInASurvivalGameCountsTheEmptiedTiles) {
 TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
     startGame({0, 20, 100000});
     // Five two-tile clears in a row, then a placement that does not clear, then one more clear.
-    const int rows[] = {GameScene::Up, GameScene::Right, GameScene::Down, GameScene::Left, GameScene::Up};
+    const int rows[] = {PlayScene::Up, PlayScene::Right, PlayScene::Down, PlayScene::Left, PlayScene::Up};
     for (int direction : rows) {
         if (scene->board.score.comboCount != 1) {
             clearInto(direction, {5}, 6);
@@ -191,7 +193,7 @@ TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
         // over to the score after 0.2 + 0.7 + 0.2 s.
         drainNotifications();
         scene->presetRow(direction, {5});
-        scene->presetCentreTile(GameScene::PresetTile::Number, 6);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 6);
         swipe(direction);
         advance(0.275 + 0.3333 + 0.005, kFine);
         ASSERT_EQ(scene->probe().notifications.shown.back(), "DOUBLE11");
@@ -204,11 +206,11 @@ TEST_F(ScoringTest, CombosCountConsecutiveClearsOnly) {
         settle();
     }
     EXPECT_EQ(scene->board.score.comboCount, 5);
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    swipe(GameScene::Right);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
+    swipe(PlayScene::Right);
     settle();
     EXPECT_EQ(scene->board.score.comboCount, 0);
-    clearInto(GameScene::Down, {5}, 6);
+    clearInto(PlayScene::Down, {5}, 6);
     EXPECT_EQ(drainNotifications(), (std::vector<std::string>{"+300", "DOUBLE11", "+300", "TRIPLE11", "+300",
                                                               "QUAD11", "+300", "+300", "+300"}));
 }
@@ -219,9 +221,9 @@ TEST_F(ScoringTest, StarPlacementKeepsTheComboAndPerfectStreakGoing) {
     ASSERT_EQ(scene->board.score.comboCount, 1);
     ASSERT_EQ(scene->board.score.perfectStreak, 1);
     // A star into a row of one tile: a perfect clear that counts as the next in both runs.
-    scene->presetRow(GameScene::Right, {4});
-    scene->presetCentreTile(GameScene::PresetTile::Star);
-    swipe(GameScene::Right);
+    scene->presetRow(PlayScene::Right, {4});
+    scene->presetCentreTile(PlayScene::PresetTile::Star);
+    swipe(PlayScene::Right);
     settle();
     EXPECT_EQ(scene->board.score.comboCount, 2);
     EXPECT_EQ(scene->board.score.perfectStreak, 2);
@@ -231,7 +233,7 @@ TEST_F(ScoringTest, StarPlacementKeepsTheComboAndPerfectStreakGoing) {
 TEST_F(ScoringTest, CompactorPairFollowsTheScore) {
     startGame({6, 20, 100000});
     clearUp({5}, 6);
-    clearInto(GameScene::Right, {5, 3}, 3);
+    clearInto(PlayScene::Right, {5, 3}, 3);
     EXPECT_EQ(drainNotifications(),
               (std::vector<std::string>{"+300", "NOTPERFECT11", "MINUSONETILE", "NICE", "DOUBLE11", "+600",
                                         "NOTPERFECT11", "MINUSONETILE"}));
@@ -240,9 +242,9 @@ TEST_F(ScoringTest, CompactorPairFollowsTheScore) {
 TEST_F(ScoringTest, LockoutShowsInTheLockedRowsColourOthersCycleTheRowColours) {
     startGame({0, 20, 100000});
     const engine::Color3B upColour = scene->probe().view.labelUp->getColor();
-    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    swipe(GameScene::Up);
+    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
+    swipe(PlayScene::Up);
     advance(0.275 + 0.05, kFine);
     ASSERT_TRUE(scene->board.locked[0]);
     EXPECT_EQ(scene->probe().notifications.label->getString(), "LOCKED OUT!");
@@ -256,7 +258,7 @@ TEST_F(ScoringTest, LockoutShowsInTheLockedRowsColourOthersCycleTheRowColours) {
         return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
     };
     scene->notify("+300", false);
-    for (int direction : {GameScene::Left, GameScene::Up, GameScene::Right, GameScene::Down}) {
+    for (int direction : {PlayScene::Left, PlayScene::Up, PlayScene::Right, PlayScene::Down}) {
         advance(0.1, kFine);
         EXPECT_TRUE(near(scene->probe().notifications.label->getColor(),
                          scene->probe().view.rowForDirection(direction).front()->tileColor))

@@ -2,6 +2,8 @@
 // do not clear, lock-outs and the lost game.
 
 #include "BoardFixture.h"
+#include "board/NotificationQueue.h"
+#include "board/TutorialScript.h"
 #include "rules/BoardState.h"
 
 namespace {
@@ -14,10 +16,10 @@ TEST_F(SwipeTest, RecognisesDirectionsAgainstTheThreshold) {
         int expected; // -1: no swipe
     };
     const Case cases[] = {
-        {60, 80, GameScene::Right}, // both past the threshold: horizontal wins
-        {-60, 80, GameScene::Left},
-        {30, 80, GameScene::Up},
-        {30, -80, GameScene::Down},
+        {60, 80, PlayScene::Right}, // both past the threshold: horizontal wins
+        {-60, 80, PlayScene::Left},
+        {30, 80, PlayScene::Up},
+        {30, -80, PlayScene::Down},
         {50, 50, -1}, // the threshold itself is not enough
         {-50, -49, -1},
     };
@@ -32,7 +34,7 @@ TEST_F(SwipeTest, RecognisesDirectionsAgainstTheThreshold) {
         if (c.expected < 0) {
             // The same touch may still become a swipe further on.
             touchMoved(swipeStart() + engine::Vec2(0, 200));
-            EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
+            EXPECT_EQ(scene->board.lastDirection, PlayScene::Up);
         }
         touchEnded(swipeStart());
         settle();
@@ -41,8 +43,8 @@ TEST_F(SwipeTest, RecognisesDirectionsAgainstTheThreshold) {
 
 TEST_F(SwipeTest, OneTouchMakesOneSwipe) {
     startGame({});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
-    beginSwipe(GameScene::Up);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
+    beginSwipe(PlayScene::Up);
     settle();
     ASSERT_TRUE(scene->inputEnabled);
     // The finger is still down: moving on after the first move finished does nothing.
@@ -51,35 +53,35 @@ TEST_F(SwipeTest, OneTouchMakesOneSwipe) {
     touchEnded(swipeStart());
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 1);
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 0);
-    EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
+    EXPECT_EQ(scene->board.lastDirection, PlayScene::Up);
 }
 
 TEST_F(SwipeTest, TouchBegunDuringAMoveIsRefusedEvenAfterTheMoveEnds) {
     startGame({});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
-    swipe(GameScene::Up);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
+    swipe(PlayScene::Up);
     advance(0.1);
     touchBegan(swipeStart());
     advance(1.0);
     ASSERT_TRUE(scene->inputEnabled);
-    touchMoved(swipeStart() + offsetFor(GameScene::Right, 400));
+    touchMoved(swipeStart() + offsetFor(PlayScene::Right, 400));
     touchEnded(swipeStart());
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 0);
 
     // A fresh touch after the move is accepted.
-    swipe(GameScene::Right);
+    swipe(PlayScene::Right);
     settle();
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 1);
 }
 
 TEST_F(SwipeTest, SlideAdvancesTheQueueAt175msAndPlacesAt275ms) {
     startGame({});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
     GameTile* moving = scene->probe().view.centreTile;
     GameTile* next = scene->probe().view.nextTile;
     clearSounds();
     const double start = now();
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     EXPECT_FALSE(scene->inputEnabled);
     ASSERT_EQ(soundTimes("tileSlide.mp3").size(), 1u);
     EXPECT_FLOAT_EQ(audio()->getStartedSounds().front().volume, 0.25f);
@@ -110,8 +112,8 @@ TEST_F(SwipeTest, SlideAdvancesTheQueueAt175msAndPlacesAt275ms) {
 
 TEST_F(SwipeTest, MimicInFirstSlotWaitsAndCopiesTheNextTile) {
     startGame({});
-    scene->presetCentreTile(GameScene::PresetTile::Mimic);
-    swipe(GameScene::Up);
+    scene->presetCentreTile(PlayScene::PresetTile::Mimic);
+    swipe(PlayScene::Up);
     settle();
     GameTile* mimic = scene->probe().view.rowUp[0];
     EXPECT_TRUE(mimic->isMimic);
@@ -119,9 +121,9 @@ TEST_F(SwipeTest, MimicInFirstSlotWaitsAndCopiesTheNextTile) {
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 1);
     EXPECT_EQ(scene->probe().view.labelUp->getString(), "0/11");
 
-    scene->presetCentreTile(GameScene::PresetTile::Number, 4);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 4);
     const double start = now();
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     settle();
     EXPECT_FALSE(mimic->isMimic);
     EXPECT_EQ(mimic->tileNumber, 4);
@@ -141,12 +143,12 @@ TEST_F(SwipeTest, MimicCopiesItsNeighbour) {
         SCOPED_TRACE(c.name);
         startGame({});
         if (c.previousStuck) {
-            scene->presetSlot(GameScene::Up, 0, rules::Tile::ofStuck());
+            scene->presetSlot(PlayScene::Up, 0, rules::Tile::ofStuck());
         } else {
-            scene->presetRow(GameScene::Up, {c.previousNumber});
+            scene->presetRow(PlayScene::Up, {c.previousNumber});
         }
-        scene->presetCentreTile(GameScene::PresetTile::Mimic);
-        swipe(GameScene::Up);
+        scene->presetCentreTile(PlayScene::PresetTile::Mimic);
+        swipe(PlayScene::Up);
         advance(0.275 + 0.3);
         EXPECT_TRUE(scene->probe().view.rowUp[1]->isMimic); // still resolving
         settle();
@@ -161,11 +163,11 @@ TEST_F(SwipeTest, MimicCopiesItsNeighbour) {
 
 TEST_F(SwipeTest, StarClearsANegativeRow) {
     startGame({});
-    scene->presetRow(GameScene::Up, {-3, -2});
-    scene->presetSlot(GameScene::Up, 2, rules::Tile::ofStuck());
-    scene->presetCentreTile(GameScene::PresetTile::Star);
+    scene->presetRow(PlayScene::Up, {-3, -2});
+    scene->presetSlot(PlayScene::Up, 2, rules::Tile::ofStuck());
+    scene->presetCentreTile(PlayScene::PresetTile::Star);
     clearSounds();
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     advance(0.275 + 0.3333 + 0.01);
     // Converted from slot 6 down to 0, 0.05 s apart.
     EXPECT_TRUE(scene->probe().view.rowUp[2]->isStar);
@@ -197,9 +199,9 @@ TEST_F(SwipeTest, OnlyExactlyElevenClears) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         startGame({});
-        scene->presetRow(GameScene::Up, c.row);
-        scene->presetCentreTile(GameScene::PresetTile::Number, c.centre);
-        swipe(GameScene::Up);
+        scene->presetRow(PlayScene::Up, c.row);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, c.centre);
+        swipe(PlayScene::Up);
         settle();
         EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), c.clears ? 0 : 3);
         EXPECT_EQ(scene->board.score.goalProgress > 0, c.clears);
@@ -210,23 +212,23 @@ TEST_F(SwipeTest, OnlyExactlyElevenClears) {
 
 TEST_F(SwipeTest, SideLabelShrinksWhileItsSumIsNegative) {
     startGame({});
-    scene->presetCentreTile(GameScene::PresetTile::Number, -2);
-    swipe(GameScene::Left);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, -2);
+    swipe(PlayScene::Left);
     settle();
     EXPECT_EQ(scene->probe().view.labelLeft->getString(), "-2/11");
     EXPECT_FLOAT_EQ(scene->probe().view.labelLeft->getScaleX(), 0.8f * scene->probe().view.rowLabelScale);
-    scene->presetCentreTile(GameScene::PresetTile::Number, 5);
-    swipe(GameScene::Left);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 5);
+    swipe(PlayScene::Left);
     settle();
     EXPECT_FLOAT_EQ(scene->probe().view.labelLeft->getScaleX(), scene->probe().view.rowLabelScale);
 }
 
 TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
     startGame({});
-    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
+    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
     clearSounds();
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     settle();
     EXPECT_TRUE(scene->board.locked[0]);
     EXPECT_FALSE(scene->probe().view.labelUp->isVisible());
@@ -243,7 +245,7 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
     // Swiping into the locked row only shows the lock again.
     clearSounds();
     GameTile* centre = scene->probe().view.centreTile;
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     EXPECT_TRUE(scene->inputEnabled);
     EXPECT_EQ(scene->probe().view.centreTile, centre);
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
@@ -252,32 +254,32 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
 
 TEST_F(SwipeTest, FourthLockedRowLosesTheGame) {
     startGame({});
-    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-    swipe(GameScene::Up);
+    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    swipe(PlayScene::Up);
     advance(1.0);
     EXPECT_TRUE(scene->allRowsLocked());
     EXPECT_TRUE(scene->gameEnded());
     EXPECT_FALSE(scene->probe().gameWon);
     // Later swipes are ignored.
-    swipe(GameScene::Right);
-    EXPECT_EQ(scene->board.lastDirection, GameScene::Up);
+    swipe(PlayScene::Right);
+    EXPECT_EQ(scene->board.lastDirection, PlayScene::Up);
 }
 
 TEST_F(SwipeTest, OpenRowOfStuckTilesLocksOutAtTheSwipeAndEndsALockedBoard) {
     // An unlock that found only stuck tiles left the up row full but open.
     startGame({});
-    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
     for (int slot = 0; slot < 7; ++slot)
-        scene->presetSlot(GameScene::Up, slot, rules::Tile::ofStuck());
+        scene->presetSlot(PlayScene::Up, slot, rules::Tile::ofStuck());
     GameTile* centre = scene->probe().view.centreTile;
     clearSounds();
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     advance(1.0);
     EXPECT_EQ(scene->probe().view.centreTile, centre);
     EXPECT_EQ(countSounds("lockOut.mp3"), 1);
@@ -288,12 +290,12 @@ TEST_F(SwipeTest, OpenRowOfStuckTilesLocksOutAtTheSwipeAndEndsALockedBoard) {
 
 TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
     startGame({0, 1});
-    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-    swipe(GameScene::Up);
+    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    swipe(PlayScene::Up);
     advance(1.0);
     EXPECT_FALSE(scene->gameEnded());
     EXPECT_EQ(scene->probe().tutorial.tutorialStep, 19);
@@ -301,15 +303,15 @@ TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
 
 TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {
     startGame({3});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    swipe(GameScene::Up);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
+    swipe(PlayScene::Up);
     settle();
     EXPECT_TRUE(scene->probe().view.rowUp[0]->isRebound);
     EXPECT_FALSE(scene->probe().view.rowRight[0]->isRebound);
 
     clearSounds();
     GameTile* centre = scene->probe().view.centreTile;
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     EXPECT_TRUE(scene->inputEnabled);
     EXPECT_EQ(countSounds("tileRebound.mp3"), 1);
     advance(0.5);
@@ -317,11 +319,11 @@ TEST_F(SwipeTest, ReboundRepeatBouncesUnlessOnlyOneRowIsOpen) {
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 1);
     EXPECT_EQ(centre->numberSkeleton->getPosition(), scene->probe().view.centrePos);
 
-    presetLockedRow(GameScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(GameScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    swipe(GameScene::Up);
+    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
+    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
+    swipe(PlayScene::Up);
     settle();
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowUp), 2);
     EXPECT_FALSE(scene->probe().view.rowUp[0]->isRebound); // no mark when only one row is open

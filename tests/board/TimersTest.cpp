@@ -2,6 +2,9 @@
 // stops, pauses and restarts them, and what their expiry does.
 
 #include "BoardFixture.h"
+#include "board/Hud.h"
+#include "board/InstructionPanel.h"
+#include "board/TimerDisplay.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "rules/BoardState.h"
 
@@ -86,9 +89,9 @@ TEST_F(TimersTest, ReachingTheGoalStopsTheCountdownAndCutsItsSound) {
     advanceTo(start + 7.5);
     const int soundId = scene->probe().timers.panicSfxId;
     ASSERT_NE(soundId, -1);
-    scene->presetRow(GameScene::Up, {5, 3});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 3);
-    swipe(GameScene::Up);
+    scene->presetRow(PlayScene::Up, {5, 3});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    swipe(PlayScene::Up);
     // The clear (0.275 + 0.3333 s after the swipe) reaches 600.
     advance(0.275 + 0.3333 + 0.01, kFine);
     ASSERT_EQ(scene->board.score.goalProgress, 600);
@@ -108,7 +111,7 @@ TEST_F(TimersTest, CountdownStopsWhenEveryRowIsLocked) {
     startGame({8, 20, 100000, 10});
     const double start = startPlay();
     advanceTo(start + 1.0);
-    for (int direction = GameScene::Up; direction <= GameScene::Left; ++direction)
+    for (int direction = PlayScene::Up; direction <= PlayScene::Left; ++direction)
         scene->setDirectionLocked(direction, true);
     const float frozen = scene->board.timeLeft;
     advanceTo(start + 2.0);
@@ -157,8 +160,8 @@ TEST_F(TimersTest, PlacementStopsTheFuseAndTheEndOfTheMoveRestartsIt) {
     startGame({5, 20, 100000});
     const double start = startPlay();
     advanceTo(start + 2.0);
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-    swipe(GameScene::Up);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
+    swipe(PlayScene::Up);
     EXPECT_FALSE(fuseRunning());
     EXPECT_FALSE(scene->probe().timers.modeTimer->isVisible());
     advance(0.275 + 0.002, kFine);
@@ -177,8 +180,8 @@ TEST_F(TimersTest, BounceAndLockedRowLeaveTheFuseBurning) {
         int secondSwipe;
     };
     const Case cases[] = {
-        {"bounce", 17, -1, GameScene::Up},
-        {"locked row", 5, GameScene::Right, GameScene::Right},
+        {"bounce", 17, -1, PlayScene::Up},
+        {"locked row", 5, PlayScene::Right, PlayScene::Right},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,8 +189,8 @@ TEST_F(TimersTest, BounceAndLockedRowLeaveTheFuseBurning) {
         if (c.lockedRow >= 0) presetLockedRow(c.lockedRow, {1, 1, 1, 1, 1, 1, 1});
         const double start = startPlay();
         advanceTo(start + 0.5);
-        scene->presetCentreTile(GameScene::PresetTile::Number, 1);
-        swipe(GameScene::Up);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
+        swipe(PlayScene::Up);
         const double fuseStart = start + 0.5 + 0.275;
         advanceTo(fuseStart + 0.002);
         ASSERT_TRUE(fuseRunning());
@@ -202,10 +205,10 @@ TEST_F(TimersTest, BounceAndLockedRowLeaveTheFuseBurning) {
 TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
     startGame({4, 20, 100000});
     EXPECT_EQ(scene->probe().timers.modeTimer->getSkeletonFile(), "selectorTimer.skel");
-    presetLockedRow(GameScene::Up, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(GameScene::Down, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Up, {1, 1, 1, 1, 1, 1, 1});
+    presetLockedRow(PlayScene::Down, {1, 1, 1, 1, 1, 1, 1});
     // Ones cannot make 11 in two placements, so every move ends in 0.275 s.
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
     scene->presetQueueTile(1, rules::Tile::ofNumber(1));
     scene->presetQueueTile(2, rules::Tile::ofNumber(1));
     auto openTiles = [this] {
@@ -236,7 +239,7 @@ TEST_F(TimersTest, SelectorPlacesTheTileInARandomOpenRowEachTimeItRunsOut) {
 
 TEST_F(TimersTest, SelectorPlacementTakesOverTheTouchInProgress) {
     startGame({4, 20, 100000});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
     scene->presetQueueTile(1, rules::Tile::ofNumber(1));
     const double start = startPlay();
     advanceTo(start + 1.0);
@@ -245,7 +248,7 @@ TEST_F(TimersTest, SelectorPlacementTakesOverTheTouchInProgress) {
     advanceTo(start + 3.2);
     ASSERT_EQ(scene->inputEnabled, false);
     // The finger that was already down swipes now: it must not place a second tile.
-    touchMoved(swipeStart() + offsetFor(GameScene::Up, 400.0f));
+    touchMoved(swipeStart() + offsetFor(PlayScene::Up, 400.0f));
     touchEnded(swipeStart());
     settle();
     EXPECT_EQ(occupiedEverywhere(), 1);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "menus/MenuScenes.h"
 #include "menus/TitleScene.h"
 #include "support/GameFixture.h"
@@ -64,18 +64,18 @@ protected:
         tick();
         ++replacements;
     }
-    GameScene* play() const { return dynamic_cast<GameScene*>(runningScene()); }
+    PlayScene* play() const { return dynamic_cast<PlayScene*>(runningScene()); }
     TitleScene* title() const { return dynamic_cast<TitleScene*>(runningScene()); }
 
     /// A swipe whose move (and maybe a clear) is still running when the scene is replaced.
     void swipeAndLeaveItRunning(int direction) {
-        GameScene* scene = play();
+        PlayScene* scene = play();
         if (!scene) return;
         scene->startPlayAtOnce();
         scene->presetRow(direction, {5, 5});
-        scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
         scene->touchMoved(engine::Vec2(0, 0),
-                          engine::Vec2(direction == GameScene::Right ? 1000.0f : -1000.0f, 0));
+                          engine::Vec2(direction == PlayScene::Right ? 1000.0f : -1000.0f, 0));
         advance(0.4, 0.1); // the row has summed to 11; its clear is pending
     }
 
@@ -92,7 +92,7 @@ protected:
         }
         settleReplacement();
         ASSERT_NE(play(), nullptr);
-        swipeAndLeaveItRunning(n % 2 == 0 ? GameScene::Right : GameScene::Left);
+        swipeAndLeaveItRunning(n % 2 == 0 ? PlayScene::Right : PlayScene::Left);
 
         play()->restartScene();
         settleReplacement();
@@ -103,7 +103,7 @@ protected:
         play()->resultsNextPressed();
         settleReplacement();
         ASSERT_NE(play(), nullptr);
-        swipeAndLeaveItRunning(GameScene::Left);
+        swipeAndLeaveItRunning(PlayScene::Left);
 
         play()->quitScene();
         settleReplacement();

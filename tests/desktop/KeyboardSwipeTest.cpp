@@ -7,7 +7,8 @@
 
 #include "KeyboardSwipe.h"
 #include "SceneProbe.h"
-#include "board/GameScene.h"
+#include "board/InstructionPanel.h"
+#include "board/PlayScene.h"
 #include "engine/graphics/Sprite.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
@@ -105,19 +106,19 @@ protected:
     void startLevel(int index) {
         ASSERT_TRUE(app->selectCampaignLevel(index));
         app->isDailyMode = false;
-        auto scene = GameScene::create();
+        auto scene = PlayScene::create();
         ASSERT_TRUE(scene);
         engine::Director::get().replaceScene(std::move(scene));
         tick();
         // Play begins from the pre-game panel's START button.
-        GameScene* s = board();
+        PlayScene* s = board();
         if (s && s->probe().panel.startButton && s->probe().panel.startButton->isVisible()) {
             tap(s->probe().panel.startButton->getParent()->convertToWorldSpace(
                 s->probe().panel.startButton->getPosition()));
             advance(1.5);
         }
     }
-    GameScene* board() const { return dynamic_cast<GameScene*>(runningScene()); }
+    PlayScene* board() const { return dynamic_cast<PlayScene*>(runningScene()); }
     void keySwipe(int direction) {
         float x = 0, y = 0;
         ASSERT_TRUE(sim::boardCentre(x, y));
@@ -130,7 +131,7 @@ protected:
 TEST_F(KeyboardSwipeOnBoard, EachDirectionPlacesTheCentreTileInItsRow) {
     for (int direction : {0, 1, 2, 3}) {
         startLevel(9); // past the tutorial levels, so every direction is open
-        GameScene* s = board();
+        PlayScene* s = board();
         ASSERT_TRUE(s);
         ASSERT_TRUE(s->inputEnabled);
         const GameTile* centre = s->probe().view.centreTile;
@@ -141,7 +142,7 @@ TEST_F(KeyboardSwipeOnBoard, EachDirectionPlacesTheCentreTileInItsRow) {
         keySwipe(direction);
         advance(1.0);
         for (int d = 0; d < 4; ++d) {
-            const GameScene::Row& row = s->probe().view.rowForDirection(d);
+            const PlayScene::Row& row = s->probe().view.rowForDirection(d);
             EXPECT_EQ(BoardView::occupiedCount(row), d == direction ? 1 : 0)
                 << "swipe " << direction << ", row " << d;
         }
@@ -155,7 +156,7 @@ TEST_F(KeyboardSwipeOnBoard, EachDirectionPlacesTheCentreTileInItsRow) {
 // when the board takes swipes again, so both tiles are placed.
 TEST_F(KeyboardSwipeOnBoard, ASecondKeyDuringTheFirstMoveIsPlayedWhenTheMoveEnds) {
     startLevel(9);
-    GameScene* s = board();
+    PlayScene* s = board();
     ASSERT_TRUE(s);
     ASSERT_TRUE(sim::playSceneTakesSwipes());
     desktop::SwipeKeyQueue queue;
@@ -197,7 +198,7 @@ TEST_F(KeyboardSwipeOnBoard, SwipeKeysReachOnlyTheLiveBoard) {
             now += 1.0 / 60;
         }
     };
-    auto placed = [](GameScene* s) {
+    auto placed = [](PlayScene* s) {
         int count = 0;
         for (int d = 0; d < 4; ++d)
             count += BoardView::occupiedCount(s->probe().view.rowForDirection(d));
@@ -207,11 +208,11 @@ TEST_F(KeyboardSwipeOnBoard, SwipeKeysReachOnlyTheLiveBoard) {
     // With the fixture's seed this level's first four tiles are plain numbers.
     ASSERT_TRUE(app->selectCampaignLevel(6));
     app->isDailyMode = false;
-    auto made = GameScene::create();
+    auto made = PlayScene::create();
     ASSERT_TRUE(made);
     engine::Director::get().replaceScene(std::move(made));
     tick();
-    GameScene* s = board();
+    PlayScene* s = board();
     ASSERT_TRUE(s);
     ASSERT_EQ(s->phase(), PlayPhase::PreGame);
     keys.keyPressed("Up", now);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ReferenceRaster.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/backends/gl/RenderPlan.h"
 #include "engine/core/Director.h"
 #include "engine/core/DrawList.h"
@@ -569,14 +569,14 @@ TEST_F(GameScreenPlans, MenusAndPlaySceneKeepTheirPicture) {
     ASSERT_TRUE(app->selectCampaignLevel(20));
     ASSERT_TRUE(handover::startGameScene());
     advance(0.5);
-    auto* game = dynamic_cast<GameScene*>(runningScene());
+    auto* game = dynamic_cast<PlayScene*>(runningScene());
     ASSERT_NE(game, nullptr);
     expectFewerDrawCallsSamePicture("pre-game panel");
     game->startPlayAtOnce();
     advance(1.0);
     expectFewerDrawCallsSamePicture("board");
-    game->presetRow(GameScene::Up, {1, 1, 2, 2, 1, 1});
-    game->presetCentreTile(GameScene::PresetTile::Number, 3);
+    game->presetRow(PlayScene::Up, {1, 1, 2, 2, 1, 1});
+    game->presetCentreTile(PlayScene::PresetTile::Number, 3);
     drag({540, 960}, {540, 1400});
     advance(0.4);
     expectFewerDrawCallsSamePicture("a row clearing");

@@ -25,7 +25,7 @@ protected:
     /// One step of a player who keeps moving: whatever the running scene offers.
     void playerStep(std::mt19937& random) {
         const int roll = static_cast<int>(random() % 100);
-        if (GameScene* scene = play()) {
+        if (PlayScene* scene = play()) {
             if (scene->gameEnded()) {
                 tapControl(roll < 50 ? "resultsQuitButton" : "resultsNextButton", 0.2);
             } else if (roll < 10) {

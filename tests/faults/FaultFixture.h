@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/InspectableScene.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
+#include "board/TutorialScript.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -29,7 +30,7 @@ protected:
         GameFixture::TearDown();
     }
 
-    GameScene* play() const { return dynamic_cast<GameScene*>(runningScene()); }
+    PlayScene* play() const { return dynamic_cast<PlayScene*>(runningScene()); }
     TitleScene* title() const { return dynamic_cast<TitleScene*>(runningScene()); }
     int errorLines() const { return engine::errorLineCount() - errorsBefore_; }
 
@@ -53,7 +54,7 @@ protected:
     }
 
     void swipe(int direction) {
-        GameScene* scene = play();
+        PlayScene* scene = play();
         if (!scene) return;
         const engine::Vec2 start = scene->probe().view.boardCentre;
         const float d = 2.0f * scene->probe().swipeThreshold + 10.0f;
@@ -65,14 +66,14 @@ protected:
     /// step asks for. False when it did not end within the guard.
     bool playLevelOneTutorial() {
         for (double waited = 0.0; waited < 240.0; waited += 0.1) {
-            GameScene* scene = play();
+            PlayScene* scene = play();
             if (!scene) return false;
             if (scene->gameEnded()) return scene->probe().gameWon && scene->probe().levelIndex == 0;
             if (scene->inputEnabled) {
                 const int step = scene->probe().tutorial.tutorialStep;
-                const int direction = step == 4    ? GameScene::Up
-                                      : step == 8  ? GameScene::Right
-                                      : step == 13 ? GameScene::Left
+                const int direction = step == 4    ? PlayScene::Up
+                                      : step == 8  ? PlayScene::Right
+                                      : step == 13 ? PlayScene::Left
                                                    : -1;
                 if (direction >= 0 && !scene->probe().tutorial.tutorialTapEnabled) {
                     swipe(direction);
@@ -87,20 +88,20 @@ protected:
     }
 
     /// Starts campaign level `index` with a goal of one clear, presses START and wins it.
-    GameScene* winCampaignLevel(int index) {
+    PlayScene* winCampaignLevel(int index) {
         if (!app->selectCampaignLevel(index)) return nullptr;
         app->currentGoalValue = 1;
         app->isDailyMode = false;
         if (!handover::startGameScene()) return nullptr;
         tick();
-        GameScene* scene = play();
+        PlayScene* scene = play();
         if (!scene) return nullptr;
         advance(0.5);
         tapControl("startButton", 1.5);
         for (int attempt = 0; attempt < 5 && !scene->gameEnded(); ++attempt) {
             const int direction = attempt % 4;
             scene->presetRow(direction, {5, 5});
-            scene->presetCentreTile(GameScene::PresetTile::Number, 1);
+            scene->presetCentreTile(PlayScene::PresetTile::Number, 1);
             swipe(direction);
             advance(3.0);
         }

@@ -7,6 +7,7 @@
 
 #include "FaultFixture.h"
 #include "app/LocalisedFormat.h"
+#include "board/ResultsPanel.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_P(HostileHost, TutorialTitlePagesAndACampaignLevelPlayThrough) {
         EXPECT_LE(menu->probe().training.streakLabel->getString().size(), localisedTextMaxBytes);
     }
 
-    GameScene* scene = winCampaignLevel(20);
+    PlayScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->gameEnded());
     EXPECT_TRUE(scene->probe().gameWon);

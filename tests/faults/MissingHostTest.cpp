@@ -3,6 +3,7 @@
 // quits, with empty labels where the texts would be.
 
 #include "FaultFixture.h"
+#include "board/ResultsPanel.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(MissingHost, GameStartsPlaysAndQuitsWithoutAnyHostMethod) {
     EXPECT_EQ(app->hourglassOverlay, nullptr);
     ASSERT_NE(title(), nullptr);
 
-    GameScene* scene = winCampaignLevel(20);
+    PlayScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->probe().gameWon);
     EXPECT_EQ(scene->probe().results.resultsTitle, "21") << "the number alone when the host has no text";

@@ -71,7 +71,7 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesBothStoresOnceThereIs
     ASSERT_NE(title(), nullptr);
 
     // The frontier level won, an endless best, a switch, a new day: all flushed, all refused.
-    GameScene* scene = winCampaignLevel(20);
+    PlayScene* scene = winCampaignLevel(20);
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->probe().gameWon);
     tapControl("resultsQuitButton", 1.0);
@@ -84,9 +84,9 @@ TEST_F(FullDisk, GamePlaysOnWithItsProgressInMemoryAndSavesBothStoresOnceThereIs
     advance(0.5);
     tapControl("startButton", 1.5);
     ASSERT_NE(play(), nullptr);
-    play()->presetRow(GameScene::Up, {5, 5});
-    play()->presetCentreTile(GameScene::PresetTile::Number, 1);
-    swipe(GameScene::Up);
+    play()->presetRow(PlayScene::Up, {5, 5});
+    play()->presetCentreTile(PlayScene::PresetTile::Number, 1);
+    swipe(PlayScene::Up);
     advance(3.0);
     const int score = play()->board.score.goalProgress;
     ASSERT_GT(score, 0);

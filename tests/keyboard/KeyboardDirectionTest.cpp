@@ -37,7 +37,7 @@ protected:
     TitleScene* title() const { return dynamic_cast<TitleScene*>(runningScene()); }
     const KeyboardFocus* focus() const {
         if (TitleScene* t = title()) return t->keyFocus.get();
-        if (GameScene* g = game()) return g->keyFocus.get();
+        if (PlayScene* g = game()) return g->keyFocus.get();
         return nullptr;
     }
     std::string focused() const { return focus() ? focus()->focusedName() : "(no scene)"; }
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FocusWalk, ::testing::ValuesIn(kWalks),
 // Enter or Space with nothing focused presses the panel's main action.
 TEST_F(KeyboardByDirection, EnterWithNothingFocusedRestartsALostLevel) {
     ASSERT_NO_FATAL_FAILURE(reach(Screen::Results));
-    GameScene* ended = game();
+    PlayScene* ended = game();
     ASSERT_TRUE(ended->gameEnded());
     press(KeyCode::Enter);
     advance(1.0);
@@ -237,7 +237,7 @@ TEST_F(KeyboardByDirection, SpaceWithNothingFocusedGoesOnToTheNextLevelAfterAWin
     winByClear();
     advance(2.0);
     ASSERT_EQ(focused(), "");
-    const GameScene* won = game();
+    const PlayScene* won = game();
     press(KeyCode::Space);
     advance(1.0);
     ASSERT_NE(game(), nullptr);
@@ -265,15 +265,15 @@ TEST_F(KeyboardByDirection, EnterWithNothingFocusedOnTheTitleOpensTheLevels) {
 TEST_F(KeyboardByDirection, KeysPressedAsTheGameEndsStayOffTheResults) {
     startLevel(4);
     pressStart();
-    GameScene* s = game();
+    PlayScene* s = game();
     ASSERT_NE(s, nullptr);
-    for (int direction : {GameScene::Right, GameScene::Down, GameScene::Left}) {
+    for (int direction : {PlayScene::Right, PlayScene::Down, PlayScene::Left}) {
         s->presetRow(direction, {1, 1, 1, 1, 1, 1, 1});
         s->setDirectionLocked(direction, true);
     }
-    s->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-    s->presetCentreTile(GameScene::PresetTile::Number, 1);
-    swipe(GameScene::Up);
+    s->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+    s->presetCentreTile(PlayScene::PresetTile::Number, 1);
+    swipe(PlayScene::Up);
 
     const KeyCode keys[] = {KeyCode::Left,  KeyCode::Up,   KeyCode::Left,
                             KeyCode::Enter, KeyCode::Down, KeyCode::Space};

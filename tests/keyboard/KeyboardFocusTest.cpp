@@ -7,7 +7,8 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "board/GameScene.h"
+#include "board/InstructionPanel.h"
+#include "board/PlayScene.h"
 #include "engine/graphics/LayerColor.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "host/CrossPlat.h"
@@ -98,7 +99,7 @@ TEST_F(KeyboardPlay, FromTheTitleToALevelsStartAndThroughThePausePanel) {
     ASSERT_TRUE(focusOn<TitleScene>("levelSquare1", engine::KeyCode::Right));
     press(engine::KeyCode::Space);
     advance(2.0);
-    GameScene* game = running<GameScene>();
+    PlayScene* game = running<PlayScene>();
     ASSERT_NE(game, nullptr);
     ASSERT_EQ(game->phase(), PlayPhase::PreGame);
 
@@ -110,23 +111,23 @@ TEST_F(KeyboardPlay, FromTheTitleToALevelsStartAndThroughThePausePanel) {
     // On the live board the arrow keys are the board's; Tab still reaches the settings button.
     press(engine::KeyCode::Right);
     EXPECT_EQ(game->keyFocus->focusedName(), "");
-    ASSERT_TRUE(focusOn<GameScene>("settingsButton"));
+    ASSERT_TRUE(focusOn<PlayScene>("settingsButton"));
     press(engine::KeyCode::Enter);
     ASSERT_EQ(game->phase(), PlayPhase::Paused);
 
     // On the panel the arrows move the focus: toggle the music, close the panel.
     const bool musicBefore = GameApp::get()->musicOn;
-    ASSERT_TRUE(focusOn<GameScene>("panelMusicToggle", engine::KeyCode::Left));
+    ASSERT_TRUE(focusOn<PlayScene>("panelMusicToggle", engine::KeyCode::Left));
     press(engine::KeyCode::Enter);
     EXPECT_NE(GameApp::get()->musicOn, musicBefore);
-    ASSERT_TRUE(focusOn<GameScene>("settingsButton", engine::KeyCode::Up));
+    ASSERT_TRUE(focusOn<PlayScene>("settingsButton", engine::KeyCode::Up));
     press(engine::KeyCode::Enter);
     EXPECT_EQ(game->phase(), PlayPhase::Playing);
 
     // And quit from the panel to the title.
-    ASSERT_TRUE(focusOn<GameScene>("settingsButton"));
+    ASSERT_TRUE(focusOn<PlayScene>("settingsButton"));
     press(engine::KeyCode::Enter);
-    ASSERT_TRUE(focusOn<GameScene>("panelQuitButton"));
+    ASSERT_TRUE(focusOn<PlayScene>("panelQuitButton"));
     press(engine::KeyCode::Enter);
     advance(3.0);
     EXPECT_NE(running<TitleScene>(), nullptr);
@@ -209,23 +210,23 @@ TEST_F(KeyboardPlay, OnThePausePanelTheFocusStaysWhereThePressLeftIt) {
     pressControl<TitleScene>("levelsButton");
     pressControl<TitleScene>("levelSquare1");
     advance(2.0);
-    GameScene* game = running<GameScene>();
+    PlayScene* game = running<PlayScene>();
     ASSERT_NE(game, nullptr);
 
     // START goes with its panel: nothing is focused on the live board.
-    pressControl<GameScene>("startButton");
+    pressControl<PlayScene>("startButton");
     advance(2.0);
     ASSERT_EQ(game->phase(), PlayPhase::Playing);
     EXPECT_EQ(game->keyFocus->focusedName(), "");
     EXPECT_FALSE(markShown(*game->keyFocus));
 
     // The settings button stays on screen: it opens the panel and, pressed again, closes it.
-    pressControl<GameScene>("settingsButton");
+    pressControl<PlayScene>("settingsButton");
     ASSERT_EQ(game->phase(), PlayPhase::Paused);
     EXPECT_EQ(game->keyFocus->focusedName(), "settingsButton");
 
     const bool musicBefore = GameApp::get()->musicOn;
-    ASSERT_TRUE(focusOn<GameScene>("panelMusicToggle"));
+    ASSERT_TRUE(focusOn<PlayScene>("panelMusicToggle"));
     press(engine::KeyCode::Enter);
     EXPECT_NE(GameApp::get()->musicOn, musicBefore);
     press(engine::KeyCode::Enter);

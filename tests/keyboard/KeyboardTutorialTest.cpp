@@ -51,15 +51,15 @@ TEST_P(KeyboardTutorial, ASwipeStepWaitsForItsSwipeAndTheEndOfTheLevelTakesTheKe
     EXPECT_EQ(scene->probe().tutorial.tutorialStep, 4) << "a key passed a swipe step";
 
     // Swipes where the script asks for them, the keys for every text between them.
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     for (int guard = 0; guard < 40 && !scene->gameEnded(); ++guard) {
         settle();
         if (panelShowing()) waitForRestingPanel();
         const int step = scene->probe().tutorial.tutorialStep;
         if (step == 8)
-            swipe(GameScene::Right);
+            swipe(PlayScene::Right);
         else if (step == 13)
-            swipe(GameScene::Left);
+            swipe(PlayScene::Left);
         else
             press(GetParam());
         advance(0.3);

@@ -1,5 +1,5 @@
 #include "MenuFixture.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/graphics/Label.h"
 #include "model/GoalTypes.h"
 
@@ -133,7 +133,7 @@ TEST_F(RealPlaySceneTest, LevelSquareStartsThePlayScene) {
     TitleScene* menu = openMenu(3);
     menu->changeToLevelSelect();
     tapNode(menu->probe().levels.levelSquares[3]);
-    auto* game = dynamic_cast<GameScene*>(runningScene());
+    auto* game = dynamic_cast<PlayScene*>(runningScene());
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(sceneTag(), SceneTags::game);
     EXPECT_EQ(game->probe().levelIndex, 3);

@@ -2,14 +2,19 @@
 // back key, the in-game toggles, screen shapes and the tutorial levels' own start.
 
 #include "PlayFixture.h"
+#include "board/Hud.h"
+#include "board/InstructionPanel.h"
+#include "board/TimerDisplay.h"
+#include "board/TutorialScript.h"
 #include "rules/BoardState.h"
+#include "scenery/AnimatedBackground.h"
 
 namespace {
 
 class PanelTest : public PlayFixture {
 protected:
     /// A panic level with a short clock, so its countdown sound comes quickly.
-    GameScene* startPanicLevel(int seconds) {
+    PlayScene* startPanicLevel(int seconds) {
         app->currentGoalType = 8;
         app->currentGoalValue = 2500;
         app->currentGoalTime = seconds;
@@ -22,7 +27,7 @@ protected:
 };
 
 TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->probe().panel.pausePanel->isVisible());
     EXPECT_FALSE(s->probe().view.centreTile->isVisible());
@@ -32,7 +37,7 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
     EXPECT_TRUE(s->probe().timers.node->isPaused());
 
     // The panel takes the touch: no swipe under it.
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     advance(0.5);
     EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowUp), 0);
 
@@ -53,18 +58,18 @@ TEST_F(PanelTest, PregamePanelCoversTheBoardUntilStart) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->sweepTile(i)->blankSkeleton->getSkinName(), s->sweepTile(i)->skinPrefix);
     }
-    EXPECT_EQ(s->probe().timers.node->getActionByTag(GameScene::kIntroActionTag), nullptr);
+    EXPECT_EQ(s->probe().timers.node->getActionByTag(PlayScene::kIntroActionTag), nullptr);
     EXPECT_EQ(s->probe().view.centreTile->numberSkeleton->getPosition(), s->probe().view.centrePos);
     EXPECT_EQ(host.count("levelStart"), 1);
 
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     settle();
     EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowUp), 1);
     EXPECT_EQ(missingAssets(), 0);
 }
 
 TEST_F(PanelTest, SettingsBeforePlaySwitchesThePanelsView) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     pressButton(s->probe().hud.settingsButton);
     EXPECT_FALSE(s->probe().panel.startButton->isVisible());
     EXPECT_TRUE(s->probe().panel.panelQuitButton->isVisible());
@@ -80,7 +85,7 @@ TEST_F(PanelTest, SettingsBeforePlaySwitchesThePanelsView) {
 }
 
 TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
-    GameScene* s = startPanicLevel(5);
+    PlayScene* s = startPanicLevel(5);
     pressStart();
     // The countdown sound starts three seconds before the end.
     advance(2.1);
@@ -111,7 +116,7 @@ TEST_F(PanelTest, PausePanelStopsAndResumesThePanicCountdownAndItsSound) {
 }
 
 TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     pressStart();
     pressBack();
     advance(0.25);
@@ -148,10 +153,10 @@ TEST_F(PanelTest, BackKeyOpensAndClosesThePausePanel) {
 }
 
 TEST_F(PanelTest, ClosingThePanelRestoresExactlyTheLockedRows) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     pressStart();
-    s->presetRow(GameScene::Left, {1, 1, 1, 1, 1, 1, 1});
-    s->setDirectionLocked(GameScene::Left, true);
+    s->presetRow(PlayScene::Left, {1, 1, 1, 1, 1, 1, 1});
+    s->setDirectionLocked(PlayScene::Left, true);
     s->showUILock(true, s->probe().view.labelLeft);
     pressButton(s->probe().hud.settingsButton);
     EXPECT_FALSE(s->probe().view.lockIconLeft->isVisible());
@@ -170,12 +175,12 @@ TEST_F(PanelTest, ClosingThePanelRestoresExactlyTheLockedRows) {
 }
 
 TEST_F(PanelTest, PanelRestartAndQuitLeaveTheScene) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     pressStart();
     pressButton(s->probe().hud.settingsButton);
     advance(0.3);
     pressButton(s->probe().panel.panelRestartButton);
-    GameScene* again = game();
+    PlayScene* again = game();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, s);
     EXPECT_EQ(again->probe().levelIndex, 3);
@@ -198,7 +203,7 @@ TEST_F(PanelTest, TogglesFlipTheirSettingAndNeverStartASwipe) {
         {"sfx", &Hud::sfxToggle, &GameApp::sfxOn, "sfxOff"},
         {"vibrate", &Hud::vibrateToggle, &GameApp::hapticsOn, "vibrateOff"},
     };
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     pressStart();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +227,7 @@ TEST_F(PanelTest, TogglesFlipTheirSettingAndNeverStartASwipe) {
     EXPECT_FALSE(SavedState::musicOn());
 
     // A touch on empty board space may still become a swipe.
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     settle();
     EXPECT_EQ(BoardView::occupiedCount(s->probe().view.rowUp), 1);
     EXPECT_EQ(missingAssets(), 0);
@@ -235,7 +240,7 @@ protected:
 
 TEST_F(TabletPanelTest, NoInGameTogglesButThePausePanelStillSwitches) {
     ASSERT_TRUE(app->isiPadAspect());
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     EXPECT_EQ(s->probe().hud.musicToggle, nullptr);
     EXPECT_EQ(s->probe().hud.sfxToggle, nullptr);
     EXPECT_EQ(s->probe().hud.vibrateToggle, nullptr);
@@ -262,7 +267,7 @@ protected:
 
 TEST_F(TallPanelTest, TallScreensGetTheSquaresAndWiderToggles) {
     ASSERT_TRUE(app->isXAspect());
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     EXPECT_EQ(s->probe().background.frameSquares.size(), 36u);
     ASSERT_NE(s->probe().hud.vibrateToggle, nullptr);
     EXPECT_NEAR(centreOf(s->probe().hud.vibrateToggle).x, 540.0f, 1.0f);
@@ -280,7 +285,7 @@ TEST_F(TallPanelTest, TallScreensGetTheSquaresAndWiderToggles) {
 }
 
 TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
-    GameScene* s = startLevel(2);
+    PlayScene* s = startLevel(2);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
     EXPECT_TRUE(s->board.locked[1]);
@@ -295,7 +300,7 @@ TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
     // The first HUD icon points at the tile range (how it stands out: RangeIconSquareTest).
     ASSERT_FALSE(s->probe().hud.modeIconSquares.empty());
     const auto* rangeIcon = dynamic_cast<const engine::Sprite*>(
-        s->probe().hud.modeIconSquares[0]->getChildByTag(GameScene::kIconTag));
+        s->probe().hud.modeIconSquares[0]->getChildByTag(PlayScene::kIconTag));
     ASSERT_NE(rangeIcon, nullptr);
     ASSERT_NE(rangeIcon->getSpriteFrame(), nullptr);
     EXPECT_EQ(rangeIcon->getSpriteFrame()->getName(), "minMax.png");
@@ -306,7 +311,7 @@ TEST_F(PanelTest, ThirdTutorialLevelStartsAtOnceOnItsPresetBoard) {
 }
 
 TEST_F(PanelTest, FirstTutorialLevelHidesItsFirstIcon) {
-    GameScene* s = startLevel(0);
+    PlayScene* s = startLevel(0);
     ASSERT_FALSE(s->probe().hud.modeIconSquares.empty());
     EXPECT_FALSE(s->probe().hud.modeIconSquares[0]->isVisible());
     EXPECT_FALSE(s->probe().panel.pausePanel->isVisible());
@@ -328,10 +333,10 @@ TEST_F(PanelTest, CardsFollowTheModesOfTheGoalType) {
         app->currentGoalValue = 0;
         app->currentGoalTime = 0;
         app->currentLevelIndex = 30;
-        GameScene* s = startScene();
+        PlayScene* s = startScene();
         ASSERT_EQ(s->probe().panel.modeCards.size(), c.texts.size());
         ASSERT_EQ(s->probe().hud.modeIconSquares.size(), c.texts.size());
-        const auto [first, second] = GameScene::modesForGoalType(c.goalType);
+        const auto [first, second] = PlayScene::modesForGoalType(c.goalType);
         for (size_t i = 0; i < c.texts.size(); ++i) {
             auto* text = dynamic_cast<engine::Label*>(s->probe().panel.modeCards[i]->getChildByTag(3));
             ASSERT_NE(text, nullptr);
@@ -353,7 +358,7 @@ TEST_F(PanelTest, LongInstructionTextsShrinkToThreeLinesAndForcedBreaksStop) {
     host.texts["TUTE_SCOREATTACK"] = "SWIPE TILES INTO THE ROWS AND MAKE EVERY ROW ADD UP TO ELEVEN TO SCORE "
                                      "POINTS BEFORE THE BOARD FILLS";
     host.texts["TUTE_SURVIVAL"] = "ONE\nTWO\nTHREE\nFOUR\nFIVE";
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     auto* text = dynamic_cast<engine::Label*>(s->probe().panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getStringNumLines(), 3);
@@ -364,7 +369,7 @@ TEST_F(PanelTest, LongInstructionTextsShrinkToThreeLinesAndForcedBreaksStop) {
     EXPECT_GT(text->getMaxLineWidth(), 1.5f * s->probe().panel.modeCards[0]->getBoundingBox().size.width);
 
     // A text that can never fit stops shrinking at the smallest size instead of looping.
-    GameScene* survival = startLevel(11);
+    PlayScene* survival = startLevel(11);
     auto* forced = dynamic_cast<engine::Label*>(survival->probe().panel.modeCards[0]->getChildByTag(3));
     ASSERT_NE(forced, nullptr);
     EXPECT_EQ(forced->getStringNumLines(), 5);
@@ -374,7 +379,7 @@ TEST_F(PanelTest, LongInstructionTextsShrinkToThreeLinesAndForcedBreaksStop) {
 TEST_F(PanelTest, LevelNumbersAboveNineSitOnAWideSquare) {
     for (int index : {8, 11}) {
         SCOPED_TRACE(index);
-        GameScene* s = startLevel(index);
+        PlayScene* s = startLevel(index);
         const engine::Size size = s->probe().hud.levelNumberSquare->getContentSize();
         if (index + 1 > 9) {
             EXPECT_GT(size.width, size.height);
@@ -389,7 +394,7 @@ TEST_F(PanelTest, LevelNumbersAboveNineSitOnAWideSquare) {
 }
 
 TEST_F(PanelTest, InspectableControlsNameTheVisibleButtons) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     std::vector<std::string> names;
     for (const auto& [name, node] : s->tappableControls())
         names.push_back(name);
@@ -418,7 +423,7 @@ protected:
 
 TEST_F(ForeignPanelTest, CaptionsShrinkToTheirTabs) {
     ASSERT_TRUE(app->isForeignLanguage());
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     // In the tab's own space: fitted to 0.925 of it, then made 0.8 as large for the language.
     const float captionWidth =
         s->probe().hud.levelCaption->getContentSize().width * s->probe().hud.levelCaption->getScaleX();
@@ -429,7 +434,7 @@ TEST_F(ForeignPanelTest, CaptionsShrinkToTheirTabs) {
 }
 
 TEST_F(PanelTest, SettingsOverTheTutorialHideItAndBringItBack) {
-    GameScene* s = startLevel(0);
+    PlayScene* s = startLevel(0);
     advance(1.5);
     ASSERT_NE(s->probe().tutorial.tutorialOverlay, nullptr);
     ASSERT_TRUE(s->probe().tutorial.tutorialOverlay->isVisible());

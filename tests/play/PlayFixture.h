@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/GameScene.h"
+#include "board/InstructionPanel.h"
+#include "board/PlayScene.h"
 #include "daily/DailyChallenges.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
@@ -28,26 +29,26 @@ protected:
         host.texts["DAILY_COMPLETE"] = "DAILY %d/3 DONE";
     }
 
-    GameScene* game() const { return dynamic_cast<GameScene*>(runningScene()); }
+    PlayScene* game() const { return dynamic_cast<PlayScene*>(runningScene()); }
 
     /// Starts catalogue level `index` as the level select does.
-    GameScene* startLevel(int index) {
+    PlayScene* startLevel(int index) {
         EXPECT_TRUE(app->selectCampaignLevel(index));
         app->isDailyMode = false;
         return startScene();
     }
-    GameScene* startEndless(int goalType) {
+    PlayScene* startEndless(int goalType) {
         app->isEndlessMode = true;
         app->isDailyMode = false;
         app->endlessGoalType = goalType;
         app->currentGoalType = goalType;
         return startScene();
     }
-    GameScene* startDaily(int slot) {
+    PlayScene* startDaily(int slot) {
         EXPECT_TRUE(app->selectDailySlot(slot));
         return startScene();
     }
-    GameScene* startScene() {
+    PlayScene* startScene() {
         EXPECT_TRUE(handover::startGameScene());
         tick();
         return game();
@@ -67,7 +68,7 @@ protected:
     }
     /// Taps START and waits for the intro to hand over.
     void pressStart() {
-        GameScene* s = game();
+        PlayScene* s = game();
         ASSERT_NE(s, nullptr);
         ASSERT_NE(s->probe().panel.startButton, nullptr);
         tapNode(s->probe().panel.startButton);
@@ -90,26 +91,26 @@ protected:
     /// Wins the running game by a real clear: a 5 waits in the top row, a 6 comes to the
     /// centre, and the progress is one clear short of the goal.
     void winByClear() {
-        GameScene* s = game();
+        PlayScene* s = game();
         ASSERT_NE(s, nullptr);
-        s->presetRow(GameScene::Up, {5});
-        s->presetCentreTile(GameScene::PresetTile::Number, 6);
+        s->presetRow(PlayScene::Up, {5});
+        s->presetCentreTile(PlayScene::PresetTile::Number, 6);
         s->board.score.goalProgress = std::max(0, s->board.setup.goalValue - 1);
-        swipe(GameScene::Up);
+        swipe(PlayScene::Up);
         settle();
         ASSERT_TRUE(s->gameEnded());
     }
     /// Loses the running game by locking its last open row.
     void loseByLockOut() {
-        GameScene* s = game();
+        PlayScene* s = game();
         ASSERT_NE(s, nullptr);
-        for (int direction : {GameScene::Right, GameScene::Down, GameScene::Left}) {
+        for (int direction : {PlayScene::Right, PlayScene::Down, PlayScene::Left}) {
             s->presetRow(direction, {1, 1, 1, 1, 1, 1, 1});
             s->setDirectionLocked(direction, true);
         }
-        s->presetRow(GameScene::Up, {1, 1, 1, 1, 1, 1});
-        s->presetCentreTile(GameScene::PresetTile::Number, 1);
-        swipe(GameScene::Up);
+        s->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+        s->presetCentreTile(PlayScene::PresetTile::Number, 1);
+        swipe(PlayScene::Up);
         advance(1.0);
         ASSERT_TRUE(s->gameEnded());
     }

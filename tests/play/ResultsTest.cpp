@@ -2,6 +2,10 @@
 // the results buttons play next.
 
 #include "PlayFixture.h"
+#include "board/Hud.h"
+#include "board/InstructionPanel.h"
+#include "board/ResultsPanel.h"
+#include "board/TutorialScript.h"
 #include "rules/BoardState.h"
 
 namespace {
@@ -10,7 +14,7 @@ class ResultsTest : public PlayFixture {};
 
 TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     setPlayerLevel(3);
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     ASSERT_NE(s, nullptr);
     pressStart();
     EXPECT_EQ(host.count("levelStart"), 1);
@@ -43,7 +47,7 @@ TEST_F(ResultsTest, WonFrontierLevelRecordsItAndNextStartsTheFollowingLevel) {
     }
 
     pressButton(s->probe().results.resultsNextButton);
-    GameScene* next = game();
+    PlayScene* next = game();
     ASSERT_NE(next, nullptr);
     ASSERT_NE(next, s);
     EXPECT_EQ(next->probe().levelIndex, 4);
@@ -64,7 +68,7 @@ TEST_F(ResultsTest, OnlyTheFrontierLevelRaisesThePlayerLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.levelIndex);
         setPlayerLevel(c.playerLevel);
-        GameScene* s = startLevel(c.levelIndex);
+        PlayScene* s = startLevel(c.levelIndex);
         s->startPlayAtOnce();
         winByClear();
         EXPECT_EQ(app->getSaveFileLevel(), c.expected);
@@ -73,7 +77,7 @@ TEST_F(ResultsTest, OnlyTheFrontierLevelRaisesThePlayerLevel) {
 
 TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
     setPlayerLevel(3);
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     pressStart();
     const int goalType = s->probe().goalType;
     const int goalValue = s->board.setup.goalValue;
@@ -95,7 +99,7 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
     EXPECT_EQ(s->probe().results.resultsUnderline->getColor(), engine::Color3B(255, 0, 0));
 
     pressButton(s->probe().results.resultsNextButton);
-    GameScene* again = game();
+    PlayScene* again = game();
     ASSERT_NE(again, s);
     EXPECT_EQ(again->probe().levelIndex, 3);
     EXPECT_EQ(again->probe().goalType, goalType);
@@ -105,7 +109,7 @@ TEST_F(ResultsTest, LostLevelRestartsWithTheSameGoal) {
 
 TEST_F(ResultsTest, LongTitlesFitWithinTheBottomRow) {
     host.texts["LEVEL_COMPLETE"] = "CONGRATULATIONS, YOU HAVE COMPLETED LEVEL NUMBER %d OF THE CAMPAIGN";
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     s->startPlayAtOnce();
     winByClear();
     const engine::SkeletonAnimation* first = s->probe().view.rowDown[0]->numberSkeleton;
@@ -123,14 +127,14 @@ TEST_F(ResultsTest, LongTitlesFitWithinTheBottomRow) {
 TEST_F(ResultsTest, HostFormatsAreFilledByTheGameNeverByPrintf) {
     // A text with a stray conversion is shown as it stands with the number after it.
     host.texts["LEVEL_COMPLETE"] = "LEVEL %s DONE %n";
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     s->startPlayAtOnce();
     winByClear();
     EXPECT_EQ(s->probe().results.resultsTitle, "LEVEL %s DONE %n 4");
 }
 
 TEST_F(ResultsTest, GameoverActsOnce) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     s->startPlayAtOnce();
     s->gameover(false);
     engine::SkeletonAnimation* quit = s->probe().results.resultsQuitButton;
@@ -142,10 +146,10 @@ TEST_F(ResultsTest, GameoverActsOnce) {
 
 TEST_F(ResultsTest, DetonatorLossDetonatesTheBoardTileByTile) {
     // Level 11 is a detonator level: three seconds without a move lose it.
-    GameScene* s = startLevel(10);
+    PlayScene* s = startLevel(10);
     ASSERT_TRUE(s->isDetonatorType());
     pressStart();
-    s->presetRow(GameScene::Down, {1, 2, 3});
+    s->presetRow(PlayScene::Down, {1, 2, 3});
     advance(3.2);
     ASSERT_TRUE(s->gameEnded());
     EXPECT_FALSE(s->probe().gameWon);
@@ -171,7 +175,7 @@ TEST_F(ResultsTest, LastLevelOffersRestartNotNext) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.levelIndex);
         setPlayerLevel(99);
-        GameScene* s = startLevel(c.levelIndex);
+        PlayScene* s = startLevel(c.levelIndex);
         s->startPlayAtOnce();
         winByClear();
         advance(1.0);
@@ -185,7 +189,7 @@ TEST_F(ResultsTest, LastLevelOffersRestartNotNext) {
 }
 
 TEST_F(ResultsTest, QuitReturnsToTheTitleScene) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     s->startPlayAtOnce();
     loseByLockOut();
     advance(1.0);
@@ -204,7 +208,7 @@ TEST_F(ResultsTest, RatingPromptOnceAfterTheSweepOfLevelSeven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.levelIndex);
         setPlayerLevel(10);
-        GameScene* s = startLevel(c.levelIndex);
+        PlayScene* s = startLevel(c.levelIndex);
         s->startPlayAtOnce();
         winByClear();
         const int before = host.count("showRatingAlert");
@@ -221,7 +225,7 @@ TEST_F(ResultsTest, RatingPromptOnceAfterTheSweepOfLevelSeven) {
 }
 
 TEST_F(ResultsTest, NotesStopAtTheHighestNoteFile) {
-    GameScene* s = startLevel(3);
+    PlayScene* s = startLevel(3);
     s->startPlayAtOnce();
     s->board.score.perfectStreak = 6;
     if (auto* headless = audio()) headless->clearRecord();
@@ -234,7 +238,7 @@ TEST_F(ResultsTest, NotesStopAtTheHighestNoteFile) {
 class EndlessResultsTest : public PlayFixture {};
 
 TEST_F(EndlessResultsTest, ClassicSetsUpAsEndless) {
-    GameScene* s = startEndless(0);
+    PlayScene* s = startEndless(0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->probe().levelIndex, -1);
     EXPECT_EQ(s->board.setup.goalValue, 999999999);
@@ -268,7 +272,7 @@ TEST_F(EndlessResultsTest, ClassicBestScoreLeaderboardAndAchievements) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         gamesServices->clearCalls();
-        GameScene* s = startEndless(0);
+        PlayScene* s = startEndless(0);
         s->startPlayAtOnce();
         s->board.score.goalProgress = c.score;
         loseByLockOut();
@@ -300,7 +304,7 @@ TEST_F(EndlessResultsTest, EachModeKeepsItsOwnBestAndBoard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.goalType);
         gamesServices->clearCalls();
-        GameScene* s = startEndless(c.goalType);
+        PlayScene* s = startEndless(c.goalType);
         s->startPlayAtOnce();
         s->board.score.goalProgress = 60000;
         s->gameover(false);
@@ -321,7 +325,7 @@ protected:
 };
 
 TEST_F(DailyResultsTest, NextPlaysTheFirstOpenSlotAndTheLastWinLeavesOnlyQuit) {
-    GameScene* s = startDaily(2);
+    PlayScene* s = startDaily(2);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->probe().isDailyMode);
     EXPECT_EQ(s->probe().levelIndex, 39);
@@ -370,7 +374,7 @@ TEST_F(DailyResultsTest, NextPlaysTheFirstOpenSlotAndTheLastWinLeavesOnlyQuit) {
 }
 
 TEST_F(DailyResultsTest, LostDailyLevelSaysSoAndReplays) {
-    GameScene* s = startDaily(3);
+    PlayScene* s = startDaily(3);
     s->startPlayAtOnce();
     loseByLockOut();
     EXPECT_EQ(s->probe().results.resultsTitle, "DAILY_FAILED");

@@ -19,7 +19,7 @@
 #include "ScriptReader.h"
 #include "SimRun.h"
 #include "Simulator.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Director.h"
 #include "resume/GameResume.h"
@@ -80,7 +80,7 @@ Reference playReference(const std::string& script, const std::string& dataDir) {
         return ref;
     }
     sim::Simulator simulator;
-    auto playScene = [] { return dynamic_cast<GameScene*>(engine::Director::get().getRunningScene()); };
+    auto playScene = [] { return dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene()); };
     resume::setStateWriteListener([&](const std::string& bytes) {
         Write w;
         const std::string dump = simulator.dump();
@@ -92,7 +92,7 @@ Reference playReference(const std::string& script, const std::string& dataDir) {
             ref.faults.push_back("a write does not read back: " + why);
             return;
         }
-        const GameScene* scene = playScene();
+        const PlayScene* scene = playScene();
         if (scene && data->saved->board == scene->board &&
             data->saved->inFlight.kind == resume::InFlight::Kind::None)
             w.model = shownModel(dump);
@@ -111,7 +111,7 @@ Reference playReference(const std::string& script, const std::string& dataDir) {
                                      std::to_string(simulator.backend()->now()));
         }
         settledLastFrame.reset();
-        const GameScene* scene = playScene();
+        const PlayScene* scene = playScene();
         if (scene && scene->board.settled() && scene->phase() == PlayPhase::Playing && scene->inputEnabled &&
             !scene->gameEnded())
             settledLastFrame = scene->board;

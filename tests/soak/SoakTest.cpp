@@ -13,20 +13,22 @@
 #include "SceneProbe.h"
 #include "Simulator.h"
 #include "Soak.h"
-#include "board/GameScene.h"
+#include "board/NotificationQueue.h"
+#include "board/PlayScene.h"
 #include "engine/backends/headless/HeadlessBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "menus/TitleScene.h"
+#include "rules/BoardState.h"
 #include "tile/GameTile.h"
 
 namespace {
 
 // The checker's cases forge a notification no path of the game shows; the scene only offers a
 // read-only look, so the forgery writes through it on purpose.
-void forgeShownNotification(GameScene& scene, const char* text) {
+void forgeShownNotification(PlayScene& scene, const char* text) {
     const_cast<NotificationQueue&>(scene.probe().notifications).shown.push_back(text);
 }
 
@@ -85,7 +87,7 @@ protected:
         simulator->wait(2.0);
         ASSERT_TRUE(simulator->startLevel(20));
         simulator->wait(0.5);
-        scene = dynamic_cast<GameScene*>(engine::Director::get().getRunningScene());
+        scene = dynamic_cast<PlayScene*>(engine::Director::get().getRunningScene());
         ASSERT_NE(scene, nullptr);
         scene->startPlayAtOnce();
         checker = sim::InvariantChecker();
@@ -99,39 +101,39 @@ protected:
 
     std::unique_ptr<sim::Simulator> simulator;
     sim::InvariantChecker checker;
-    GameScene* scene = nullptr;
+    PlayScene* scene = nullptr;
     double now = 0.0;
 };
 
 TEST_F(InvariantCheckerTest, EachKindOfBrokenStateIsReported) {
     struct Case {
         const char* name;
-        std::function<void(GameScene&)> breakIt;
+        std::function<void(PlayScene&)> breakIt;
         const char* reported;
     };
     const Case cases[] = {
-        {"number past 9", [](GameScene& s) { s.probe().view.rowUp[0]->tileNumber = 12; }, "out of range"},
+        {"number past 9", [](PlayScene& s) { s.probe().view.rowUp[0]->tileNumber = 12; }, "out of range"},
         {"star with a number",
-         [](GameScene& s) {
+         [](PlayScene& s) {
              s.probe().view.rowLeft[2]->isStar = true;
              s.probe().view.rowLeft[2]->tileNumber = 3;
          },
          "special tile with a number"},
-        {"label behind its row", [](GameScene& s) { s.probe().view.rowRight[0]->setTileNumber(4, false); },
+        {"label behind its row", [](PlayScene& s) { s.probe().view.rowRight[0]->setTileNumber(4, false); },
          "label shows"},
-        {"tile behind the board", [](GameScene& s) { s.board.row(GameScene::Left)[3].setStuck(true); },
+        {"tile behind the board", [](PlayScene& s) { s.board.row(PlayScene::Left)[3].setStuck(true); },
          "shows another tile than the board holds"},
-        {"lock without its icon", [](GameScene& s) { s.setDirectionLocked(GameScene::Down, true); },
+        {"lock without its icon", [](PlayScene& s) { s.setDirectionLocked(PlayScene::Down, true); },
          "locked without its lock icon"},
-        {"icon on an open row", [](GameScene& s) { s.probe().view.lockIconLeft->setVisible(true); },
+        {"icon on an open row", [](PlayScene& s) { s.probe().view.lockIconLeft->setVisible(true); },
          "lock icon but is open"},
         {"two notifications at once",
-         [](GameScene& s) {
+         [](PlayScene& s) {
              forgeShownNotification(s, "NICE!");
              forgeShownNotification(s, "+300");
          },
          "notifications started in one frame"},
-        {"missing asset", [](GameScene&) { engine::reportMissingAsset("sprite frame", "noSuchFrame.png"); },
+        {"missing asset", [](PlayScene&) { engine::reportMissingAsset("sprite frame", "noSuchFrame.png"); },
          "missing assets"},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "support/GameFixture.h"
 #include "tile/GameTile.h"
 
@@ -15,7 +15,7 @@ protected:
         advanceUntil([this] { return scene->inputEnabled; }, limit);
     }
 
-    std::vector<int> numbers(const GameScene::Row& row) const {
+    std::vector<int> numbers(const PlayScene::Row& row) const {
         std::vector<int> out;
         for (const GameTile* tile : row)
             out.push_back(tile->tileNumber);
@@ -23,5 +23,5 @@ protected:
     }
 
     /// The play scene the fixture started (the director owns it).
-    GameScene* scene = nullptr;
+    PlayScene* scene = nullptr;
 };

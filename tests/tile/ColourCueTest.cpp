@@ -29,13 +29,13 @@ class ColourCueBoard : public BoardFixture, public ::testing::WithParamInterface
 protected:
     void beforeLaunch() override { store().setBool(kColourCueKey, GetParam()); }
 
-    GameScene* startBoard() {
-        GameScene* s = startGame({});
+    PlayScene* startBoard() {
+        PlayScene* s = startGame({});
         // Numbers, negatives and empty places in every row.
-        s->presetRow(GameScene::Up, {1, -2});
-        s->presetRow(GameScene::Right, {3});
-        s->presetRow(GameScene::Down, {-1, 4, 2});
-        s->presetRow(GameScene::Left, {});
+        s->presetRow(PlayScene::Up, {1, -2});
+        s->presetRow(PlayScene::Right, {3});
+        s->presetRow(PlayScene::Down, {-1, 4, 2});
+        s->presetRow(PlayScene::Left, {});
         tick();
         return s;
     }
@@ -43,12 +43,12 @@ protected:
 
 TEST_P(ColourCueBoard, EachRowCarriesAShapeOfItsOwnOnItsTilesAndLabelOnlyWhenOn) {
     const bool on = GetParam();
-    GameScene* s = startBoard();
+    PlayScene* s = startBoard();
     ASSERT_EQ(app->colourCueOn, on);
     std::set<std::string> shapes;
-    for (int d = GameScene::Up; d <= GameScene::Left; ++d) {
+    for (int d = PlayScene::Up; d <= PlayScene::Left; ++d) {
         SCOPED_TRACE(kDirectionNames[d]);
-        const GameScene::Row& row = s->probe().view.rowForDirection(d);
+        const PlayScene::Row& row = s->probe().view.rowForDirection(d);
         ASSERT_FALSE(row.empty());
         const std::string rowShape = row.front()->cueShown();
         for (const GameTile* tile : row)
@@ -74,7 +74,7 @@ TEST_P(ColourCueBoard, EachRowCarriesAShapeOfItsOwnOnItsTilesAndLabelOnlyWhenOn)
 
 TEST_P(ColourCueBoard, TheCentreTileShowsItsSignAsAShape) {
     const bool on = GetParam();
-    GameScene* s = startBoard();
+    PlayScene* s = startBoard();
     struct Case {
         int number;
         const char* shape;
@@ -100,8 +100,8 @@ protected:
 };
 
 TEST_F(ColourCueOn, TheShapeStaysThroughEveryLookATileTakes) {
-    GameScene* s = startGame({});
-    GameTile* tile = s->probe().view.rowForDirection(GameScene::Up)[2];
+    PlayScene* s = startGame({});
+    GameTile* tile = s->probe().view.rowForDirection(PlayScene::Up)[2];
     const std::string shape = colourcue::rowShape(tile->skinPrefix);
     ASSERT_FALSE(shape.empty());
     struct Step {
@@ -132,9 +132,9 @@ TEST_F(ColourCueOn, TheShapeStaysThroughEveryLookATileTakes) {
 }
 
 TEST_F(ColourCueOn, ALabelsMarkKeepsToItsSideAsTheTextChangesWidth) {
-    GameScene* s = startGame({});
+    PlayScene* s = startGame({});
     for (const char* text : {"-13/11", "0/11", "10/11"}) {
-        for (int d = GameScene::Up; d <= GameScene::Left; ++d) {
+        for (int d = PlayScene::Up; d <= PlayScene::Left; ++d) {
             SCOPED_TRACE(std::string(kDirectionNames[d]) + " " + text);
             engine::Label* label = s->probe().view.labelForDirection(d);
             s->showRowText(label, text);
@@ -143,7 +143,7 @@ TEST_F(ColourCueOn, ALabelsMarkKeepsToItsSideAsTheTextChangesWidth) {
             ASSERT_NE(mark, nullptr);
             const engine::Rect textBox = worldBox(label);
             const engine::Rect markBox = worldBox(mark);
-            if (d == GameScene::Up || d == GameScene::Down) {
+            if (d == PlayScene::Up || d == PlayScene::Down) {
                 // Before the text, level with it.
                 EXPECT_LE(markBox.getMaxX(), textBox.getMinX());
                 EXPECT_NEAR(markBox.getMidY(), textBox.getMidY(), 0.05f * textBox.size.height);

@@ -1,7 +1,7 @@
 // The tile node: numbers, special looks, the rebound mark, score tags, covering and layout.
 
 #include "tile/GameTile.h"
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -20,7 +20,7 @@ protected:
         if (!scene) {
             app->currentGoalType = 0;
             app->currentLevelIndex = 20;
-            owner = GameScene::create();
+            owner = PlayScene::create();
             scene = owner.get();
         }
         GameTile* tile = scene->addChild(GameTile::create());
@@ -36,8 +36,8 @@ protected:
         return n;
     }
 
-    std::unique_ptr<GameScene> owner;
-    GameScene* scene = nullptr;
+    std::unique_ptr<PlayScene> owner;
+    PlayScene* scene = nullptr;
 };
 
 TEST_F(GameTileTest, NumbersOutsideTheRangeShowAnEmptyPlace) {

@@ -2,6 +2,9 @@
 // moving panel.
 
 #include "TutorialFixture.h"
+#include "board/Hud.h"
+#include "board/InstructionPanel.h"
+#include "board/TutorialScript.h"
 #include "rules/BoardState.h"
 
 namespace {
@@ -32,7 +35,7 @@ protected:
         tapPanel();
         advance(1.0);
         EXPECT_EQ(scene->probe().tutorial.tutorialStep, step) << "a tap moved a swipe step on";
-        for (int other = GameScene::Up; other <= GameScene::Left; ++other) {
+        for (int other = PlayScene::Up; other <= PlayScene::Left; ++other) {
             if (other == direction) continue;
             const std::vector<int> before = numbers(scene->probe().view.rowForDirection(other));
             swipe(other);
@@ -71,9 +74,9 @@ TEST_F(LevelOneTest, ScriptedTapsAndThreeSwipesWinTheLevel) {
     ASSERT_EQ(scene->probe().tutorial.tutorialStep, 4);
     EXPECT_EQ(scene->probe().view.labelUp->getNumberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(scene->probe().view.labelUp->getScale(), scene->probe().view.rowLabelScale);
-    expectOnlySwipe(GameScene::Up, "swipeUp");
+    expectOnlySwipe(PlayScene::Up, "swipeUp");
     ASSERT_EQ(scene->probe().view.centreTile->tileNumber, 4);
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     EXPECT_FALSE(scene->probe().tutorial.swipeHint->isVisible());
     waitForStep(5);
     EXPECT_GT(scene->board.score.goalProgress, 0);
@@ -86,9 +89,9 @@ TEST_F(LevelOneTest, ScriptedTapsAndThreeSwipesWinTheLevel) {
     EXPECT_EQ(scene->probe().view.labelRight->getString(), "10/11");
     nextStep();
     ASSERT_EQ(scene->probe().tutorial.tutorialStep, 8);
-    expectOnlySwipe(GameScene::Right, "swipeRight");
+    expectOnlySwipe(PlayScene::Right, "swipeRight");
     ASSERT_EQ(scene->probe().view.centreTile->tileNumber, 1);
-    swipe(GameScene::Right);
+    swipe(PlayScene::Right);
     waitForStep(9);
     EXPECT_TRUE(scene->board.score.lastClearPerfect);
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowRight), 0);
@@ -99,9 +102,9 @@ TEST_F(LevelOneTest, ScriptedTapsAndThreeSwipesWinTheLevel) {
     EXPECT_EQ(scene->probe().view.labelLeft->getString(), "13/11");
     nextStep();
     ASSERT_EQ(scene->probe().tutorial.tutorialStep, 13);
-    expectOnlySwipe(GameScene::Left, "swipeLeft");
+    expectOnlySwipe(PlayScene::Left, "swipeLeft");
     ASSERT_EQ(scene->probe().view.centreTile->tileNumber, -2);
-    swipe(GameScene::Left);
+    swipe(PlayScene::Left);
     waitForStep(14);
     EXPECT_EQ(BoardView::occupiedCount(scene->probe().view.rowLeft), 0);
     EXPECT_FALSE(scene->gameEnded());
@@ -158,7 +161,7 @@ TEST_F(LevelOneTest, TapsOnAMovingPanelAreSwallowed) {
     ASSERT_EQ(scene->probe().tutorial.tutorialPanel->getTag(), 1);
     GameTile* centre = scene->probe().view.centreTile;
     tapPanel();
-    swipe(GameScene::Up);
+    swipe(PlayScene::Up);
     advance(0.5);
     EXPECT_EQ(scene->probe().tutorial.tutorialStep, 0);
     EXPECT_EQ(scene->probe().view.centreTile, centre);

@@ -2,6 +2,7 @@
 // board, the panel moves and the swipe that makes 6 + 5.
 
 #include "TutorialFixture.h"
+#include "board/TutorialScript.h"
 #include "rules/BoardState.h"
 
 namespace {
@@ -26,12 +27,12 @@ protected:
     /// Fills a row to seven without making 11, through a swipe.
     void lockOutBySwipe(int direction) {
         scene->presetRow(direction, {1, 1, 1, 1, 1, 1});
-        scene->presetCentreTile(GameScene::PresetTile::Number, 3);
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
         swipe(direction);
         advance(1.0);
         ASSERT_TRUE(scene->isDirectionLocked(direction));
     }
-    bool rowPulsing(const GameScene::Row& row) const {
+    bool rowPulsing(const PlayScene::Row& row) const {
         for (const GameTile* tile : row)
             if (tile->numberSkeleton->getNumberOfRunningActions() == 0) return false;
         return true;
@@ -42,7 +43,7 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
     startLevel(1);
     playThroughOpeningPanels();
 
-    lockOutBySwipe(GameScene::Up);
+    lockOutBySwipe(PlayScene::Up);
     EXPECT_EQ(scene->probe().tutorial.tutorialStep, 17);
     EXPECT_TRUE(scene->probe().tutorial.firstLockoutExplained);
     EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
@@ -59,21 +60,21 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
     EXPECT_TRUE(scene->inputEnabled);
 
     // A second lock-out goes by without a panel.
-    lockOutBySwipe(GameScene::Right);
+    lockOutBySwipe(PlayScene::Right);
     EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
     EXPECT_FALSE(scene->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_TRUE(scene->inputEnabled);
 
     // All four locked: the board is explained instead of lost, and a tap starts the level again.
-    lockOutBySwipe(GameScene::Down);
-    lockOutBySwipe(GameScene::Left);
+    lockOutBySwipe(PlayScene::Down);
+    lockOutBySwipe(PlayScene::Left);
     EXPECT_EQ(scene->probe().tutorial.tutorialStep, 19);
     EXPECT_FALSE(scene->gameEnded());
     EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_FALSE(rowPulsing(scene->probe().view.rowLeft));
     waitForRestingPanel();
     EXPECT_EQ(panelText(), "TUTE_LEVEL2_05");
-    GameScene* first = scene;
+    PlayScene* first = scene;
     tapPanel();
     advance(0.3);
     scene = currentScene();
@@ -85,7 +86,7 @@ TEST_F(LevelTwoTest, FirstLockOutIsExplainedOnceAndALockedUpBoardStartsAgain) {
 
     // The new scene explains its first lock-out again.
     playThroughOpeningPanels();
-    lockOutBySwipe(GameScene::Left);
+    lockOutBySwipe(PlayScene::Left);
     EXPECT_EQ(scene->probe().tutorial.tutorialStep, 17);
     EXPECT_TRUE(scene->probe().tutorial.tutorialOverlay->isVisible());
     EXPECT_EQ(missingAssets(), 0);
@@ -134,7 +135,7 @@ TEST_F(LevelThreeTest, PresetBoardAndTheSwipeDownThatUnlocksTheRightColumn) {
     EXPECT_EQ(scene->probe().tutorial.swipeHint->getCurrentAnimationName(0), "swipeDown");
     EXPECT_FALSE(scene->probe().tutorial.tutorialTapEnabled);
 
-    swipe(GameScene::Down);
+    swipe(PlayScene::Down);
     for (double waited = 0.0; scene->probe().tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
         advance(0.05);
     ASSERT_EQ(scene->probe().tutorial.tutorialStep, 25);
@@ -184,7 +185,7 @@ TEST_F(LevelThreeTest, TheLockedEmptyColumnShowsItsLockUntilTheSwipeThatUnlocksI
 
     while (scene->probe().tutorial.tutorialStep < 24)
         nextStep();
-    swipe(GameScene::Down);
+    swipe(PlayScene::Down);
     for (double waited = 0.0; scene->probe().tutorial.tutorialStep == 24 && waited < 8.0; waited += 0.05)
         advance(0.05);
     ASSERT_FALSE(scene->board.locked[1]);

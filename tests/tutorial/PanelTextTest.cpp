@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TutorialFixture.h"
+#include "board/TutorialScript.h"
 #include "support/CaseText.h"
 
 namespace {

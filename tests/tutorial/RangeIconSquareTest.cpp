@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "TutorialFixture.h"
+#include "board/Hud.h"
 #include "engine/graphics/Texture.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_P(RangeIconSquare, TheIconStandsOutFromItsSquare) {
     advance(1.0);
     ASSERT_FALSE(scene->probe().hud.modeIconSquares.empty());
     const engine::Sprite* square = scene->probe().hud.modeIconSquares.front();
-    const auto* icon = dynamic_cast<const engine::Sprite*>(square->getChildByTag(GameScene::kIconTag));
+    const auto* icon = dynamic_cast<const engine::Sprite*>(square->getChildByTag(PlayScene::kIconTag));
     ASSERT_NE(icon, nullptr);
     const engine::SpriteFrame* frame = icon->getSpriteFrame();
     ASSERT_NE(frame, nullptr);

@@ -2,6 +2,8 @@
 // once per scene.
 
 #include "TutorialFixture.h"
+#include "board/InstructionPanel.h"
+#include "board/TutorialScript.h"
 #include "rules/BoardState.h"
 
 namespace {
@@ -59,10 +61,10 @@ TEST_F(SpecialTileTest, FirstSpecialTileAtTheCentreIsExplainedOncePerScene) {
         ASSERT_TRUE(c.isSpecial(*scene->probe().view.thirdTile)) << "the level deals its special tile third";
 
         // Two rows, so the rebound level does not bounce the second swipe.
-        swipe(GameScene::Up);
+        swipe(PlayScene::Up);
         settle();
         EXPECT_EQ(scene->probe().tutorial.tutorialOverlay, nullptr);
-        swipe(GameScene::Right);
+        swipe(PlayScene::Right);
         advance(0.2);
         ASSERT_TRUE(c.isSpecial(*scene->probe().view.centreTile));
         EXPECT_EQ(scene->probe().tutorial.tutorialStep, c.step);
@@ -80,7 +82,7 @@ TEST_F(SpecialTileTest, FirstSpecialTileAtTheCentreIsExplainedOncePerScene) {
 
         // The next one, with the overlay already made, is not explained again.
         scene->presetQueueTile(1, c.special);
-        swipe(GameScene::Left);
+        swipe(PlayScene::Left);
         advance(0.3);
         ASSERT_TRUE(c.isSpecial(*scene->probe().view.centreTile));
         EXPECT_EQ(scene->probe().tutorial.tutorialStep, -1);
@@ -93,10 +95,10 @@ TEST_F(SpecialTileTest, FirstSpecialTileAtTheCentreIsExplainedOncePerScene) {
 
 TEST_F(SpecialTileTest, ExplanationDuringAClearKeepsTheBoardUntilTheClearIsOver) {
     startPlay(5);
-    scene->presetRow(GameScene::Down, {5, 4});
-    scene->presetCentreTile(GameScene::PresetTile::Number, 2);
+    scene->presetRow(PlayScene::Down, {5, 4});
+    scene->presetCentreTile(PlayScene::PresetTile::Number, 2);
     scene->presetQueueTile(1, rules::Tile::ofMimic());
-    swipe(GameScene::Down);
+    swipe(PlayScene::Down);
     advance(0.5);
     ASSERT_EQ(scene->probe().tutorial.tutorialStep, 32);
     // The panel is in, but the row is still clearing: no new touch yet.

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "board/GameScene.h"
+#include "board/PlayScene.h"
+#include "board/TutorialScript.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -14,12 +15,12 @@
 class TutorialFixture : public PlaySceneFixture {
 protected:
     /// Starts catalogue level `index` as the level menu would.
-    GameScene* startLevel(int index) {
+    PlayScene* startLevel(int index) {
         EXPECT_TRUE(app->selectCampaignLevel(index));
         app->isDailyMode = false;
-        auto made = GameScene::create();
+        auto made = PlayScene::create();
         EXPECT_NE(made, nullptr);
-        GameScene* raw = made.get();
+        PlayScene* raw = made.get();
         engine::Director::get().replaceScene(std::move(made));
         tick();
         scene = raw;
@@ -27,7 +28,7 @@ protected:
     }
 
     /// The running play scene (a restart replaces it).
-    GameScene* currentScene() { return dynamic_cast<GameScene*>(runningScene()); }
+    PlayScene* currentScene() { return dynamic_cast<PlayScene*>(runningScene()); }
 
     bool panelShowing() const {
         return scene->probe().tutorial.tutorialOverlay &&
