@@ -6,6 +6,7 @@
 #include "model/LevelCatalogue.h"
 #include "model/LevelSetup.h"
 #include "rules/Chooser.h"
+#include "rules/BoardState.h"
 #include "solver/StrongPlayer.h"
 
 using solver::GameResult;
