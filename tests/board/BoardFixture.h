@@ -66,6 +66,16 @@ protected:
         scene->showUILock(true, scene->probe().view.labelForDirection(direction));
     }
 
+    /// Three rows locked out and the top row one slot from full with a centre 3 that misses 11:
+    /// the next swipe up locks the fourth row, and the game is lost.
+    void presetOneSwipeFromTheLastLockOut() {
+        presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
+        presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
+        presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
+        scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
+        scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    }
+
     int countSounds(const std::string& file) const {
         std::vector<std::string> sounds = startedSounds();
         return static_cast<int>(std::count(sounds.begin(), sounds.end(), file));

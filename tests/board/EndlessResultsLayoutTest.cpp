@@ -43,11 +43,7 @@ TEST_P(EndlessResults, ScoreAndBestEachSitAsCaptionOnTabAndNumberBelow) {
     s.goalType = GetParam().endlessGoalType;
     s.endless = true;
     startGame(s);
-    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    presetOneSwipeFromTheLastLockOut();
     swipe(PlayScene::Up);
     advance(8.0); // the lock-out, the results' slide and its skew have run out
     ASSERT_TRUE(scene->gameEnded());

@@ -36,11 +36,7 @@ TEST_P(EveryGoalType, OnePerfectClearWins) {
 
 TEST_P(EveryGoalType, FourLockedRowsLose) {
     startWithGoalOfOne();
-    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    presetOneSwipeFromTheLastLockOut();
     swipe(PlayScene::Up);
     advance(2.0);
     EXPECT_TRUE(scene->allRowsLocked());

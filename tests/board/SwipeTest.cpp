@@ -254,11 +254,7 @@ TEST_F(SwipeTest, FullRowWithoutElevenLocksOutAndKeepsPlayGoing) {
 
 TEST_F(SwipeTest, FourthLockedRowLosesTheGame) {
     startGame({});
-    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    presetOneSwipeFromTheLastLockOut();
     swipe(PlayScene::Up);
     advance(1.0);
     EXPECT_TRUE(scene->allRowsLocked());
@@ -290,11 +286,7 @@ TEST_F(SwipeTest, OpenRowOfStuckTilesLocksOutAtTheSwipeAndEndsALockedBoard) {
 
 TEST_F(SwipeTest, TutorialLevelTwoExplainsALockedBoardInsteadOfLosing) {
     startGame({0, 1});
-    presetLockedRow(PlayScene::Right, {1, 1, 1, 1, 1, 1, 1});
-    presetLockedRow(PlayScene::Down, {2, 2, 2, 2, 2, 2, 2});
-    presetLockedRow(PlayScene::Left, {-1, -1, -1, -1, -1, -1, -1});
-    scene->presetRow(PlayScene::Up, {1, 1, 1, 1, 1, 1});
-    scene->presetCentreTile(PlayScene::PresetTile::Number, 3);
+    presetOneSwipeFromTheLastLockOut();
     swipe(PlayScene::Up);
     advance(1.0);
     EXPECT_FALSE(scene->gameEnded());
